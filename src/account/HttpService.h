@@ -1,0 +1,64 @@
+#pragma once
+
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPair>
+#include <QSslConfiguration>
+#include <QString>
+#include <chrono>
+
+class LoadingOverlay;
+
+Q_DECLARE_LOGGING_CATEGORY(lcHttp)
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// What a request ended with: either a response (any status, 500 included) or a transport failure
+// (time-out, connection or TLS failure, a URL that does not parse).
+struct HttpResponse
+{
+    QNetworkReply::NetworkError error = QNetworkReply::NoError; // set only for transport failures
+    QString errorString;
+    int status = 0;
+    HttpHeaders headers;
+    QByteArray body;
+    QString text; // body decoded with the charset of the content type, UTF-8 when it names none
+
+    bool failed() const { return error != QNetworkReply::NoError; }
+};
+
+// The HTTP client of the cloud and of a device. Joins the path to the base URL, shows the busy bar while a
+// request runs, limits each request to a total time and hands the raw response back.
+class HttpService : public QObject
+{
+    Q_OBJECT
+public:
+    HttpService(QString baseUrl, std::chrono::milliseconds timeout, LoadingOverlay *overlay,
+                const QString &caCertificatesFile = {}, QObject *parent = nullptr);
+
+    const QString &baseUrl() const { return m_baseUrl; }
+    std::chrono::milliseconds timeout() const { return m_timeout; }
+
+    // POST of `body` as compact JSON, keys in the caller's order, non-ASCII written as itself.
+    QCoro::Task<HttpResponse> post(QString path, boost::json::value body, HttpHeaders headers);
+    QCoro::Task<HttpResponse> get(QString path, HttpHeaders headers);
+
+    // The query string (without "?") of a map: lists give one pair per element, everything outside
+    // A-Z a-z 0-9 - _ . ! ~ * ' ( ) is percent-encoded as UTF-8 with upper-case hex digits.
+    static QString jsonToQueryString(const boost::json::object &params);
+
+private:
+    QCoro::Task<HttpResponse> send(QByteArray verb, QString path, QByteArray body, HttpHeaders headers);
+
+    QString m_baseUrl;
+    std::chrono::milliseconds m_timeout;
+    LoadingOverlay *m_overlay;
+    QSslConfiguration m_ssl;
+    QNetworkAccessManager m_nam;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+// Seals the login token for the current user before it is stored, and opens it again.
+// Windows: DPAPI in user scope. Elsewhere: libsodium crypto_secretbox with a random key held by the
+// desktop keychain (QtKeychain), or, with no keychain backend, in a per-user key file of mode 0600.
+class TokenProtector
+{
+public:
+    virtual ~TokenProtector() = default;
+    // Gets the key ready (reads or creates it). Called once when the store loads.
+    virtual QCoro::Task<> prepare() = 0;
+    // The protected text to store; a fresh nonce on every call.
+    virtual QString protect(const QString &plain) = 0;
+    // The plain token, or nothing when `stored` cannot be opened (it is then read unchanged).
+    virtual std::optional<QString> unprotect(const QString &stored) = 0;
+
+    // The protector for this platform; `keyFileDir` holds the key file when no keychain answers.
+    static std::unique_ptr<TokenProtector> createDefault(const QString &keyFileDir);
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <boost/json/array.hpp>
+#include <boost/json/value.hpp>
+#include <QString>
+#include <QVariantMap>
+#include <vector>
+
+// One device of the account, taken from the first entry of its "Device.Id" in the device list.
+struct DeviceSummary
+{
+    qint64 id = 0;                          // "Device.Id"
+    boost::json::value key;                 // "Device.Key"
+    boost::json::value chip;                // "Device.Chip"
+    boost::json::value mac;                 // "Device.Mac"
+    QString name;                           // "Device.Name", "" when absent or null
+    boost::json::value disconnectionTimeOut; // "Device.DisconnectionTimeOut", 0 when absent or null
+    QString wifiUsername;                   // "Device.WifiUsername", "" when absent or null
+    QString description;                    // "Device.Description", "" when absent or null
+    bool connected = false;                 // "Device.Connected" equals the number 1
+
+    // The summary as a map with the keys "Id", "Key", "Chip", "Mac", "Name",
+    // "Device.DisconnectionTimeOut", "Device.WifiUsername", "Description", "Connected".
+    QVariantMap toVariantMap() const;
+};
+
+// Groups device entries by "Device.Id" in one pass; the devices come out in the order of their first
+// entry. An entry that lacks "Device.Id" (a whole number), "Device.Key", "Device.Chip" or "Device.Mac"
+// cannot be shown and is left out.
+std::vector<DeviceSummary> summarizeDevices(const boost::json::array &entries);
+
+// Text helpers shared by the device screens.
+QString jsonText(const boost::json::value &v);          // a JSON string as is, anything else serialised
+QString jsonStringOr(const boost::json::object &o, std::string_view key, const QString &fallback = {});
+QVariant jsonToVariant(const boost::json::value &v);
