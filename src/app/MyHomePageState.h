@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/LoadingOverlay.h"
 #include "app/TextHolder.h"
+#include "devices/DeviceListModel.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -12,8 +14,6 @@
 #include <QVariantMap>
 #include <functional>
 
-class DeviceListModel;
-class LoadingOverlay;
 
 // Declares a field of the home page state: a public member under the field's own name and a read-only
 // property of the same name for QML, re-read on every rebuild.

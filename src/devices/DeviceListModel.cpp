@@ -1,0 +1,51 @@
+#include "devices/DeviceListModel.h"
+
+int DeviceListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+bool DeviceListModel::isOnline(int row) const
+{
+    return m_channelUp && m_rows.at(size_t(row)).connected;
+}
+
+QVariant DeviceListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
+        return {};
+    const DeviceSummary &s = m_rows[size_t(index.row())];
+    switch (role) {
+    case IdRole:
+        return s.id;
+    case Qt::DisplayRole:
+    case NameRole:
+        return s.name;
+    case DescriptionRole:
+        return s.description;
+    case OnlineRole:
+        return isOnline(index.row());
+    }
+    return {};
+}
+
+QHash<int, QByteArray> DeviceListModel::roleNames() const
+{
+    return {{IdRole, "deviceId"}, {NameRole, "name"}, {DescriptionRole, "description"}, {OnlineRole, "online"}};
+}
+
+void DeviceListModel::setSummaries(std::vector<DeviceSummary> summaries)
+{
+    beginResetModel();
+    m_rows = std::move(summaries);
+    endResetModel();
+}
+
+void DeviceListModel::setChannelUp(bool up)
+{
+    if (up == m_channelUp)
+        return;
+    m_channelUp = up;
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {OnlineRole});
+}

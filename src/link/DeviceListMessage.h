@@ -1,0 +1,18 @@
+#pragma once
+
+#include <boost/json/array.hpp>
+#include <boost/json/value.hpp>
+#include <string_view>
+
+// An incoming command message of the channel, read by member name.
+struct ChannelMessage
+{
+    bool ok = false;              // the text is a JSON object (and, for "ongetswitches", "data" is a list)
+    bool isDeviceList = false;    // "command" is "ongetswitches"
+    boost::json::array list;      // its "data" when isDeviceList
+};
+
+// Parses one text of the channel. Never throws.
+ChannelMessage parseChannelMessage(std::string_view text);
+// Parses the stored or received text of an "ongetswitches" message.
+inline ChannelMessage parseDeviceListMessage(std::string_view text) { return parseChannelMessage(text); }
