@@ -2,6 +2,7 @@
 
 #include "account/HttpService.h"
 #include "app/LoadingOverlay.h"
+#include "app/Preferences.h"
 
 namespace {
 Globals *g_current = nullptr;

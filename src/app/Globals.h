@@ -63,6 +63,7 @@ struct Globals
     std::unique_ptr<QTimer> serviceTimer;
 
     Preferences *prefs = nullptr; // null until the preferences store has been loaded
+    std::unique_ptr<Preferences> prefsStore; // owns *prefs once loaded
     MyHomePageState *homePageState = nullptr;
 
     // Created at first use, like the two global HTTP clients of the behaviour.

@@ -179,8 +179,12 @@ private:
     // Drops the signed-in session on this client: the channel, the token, the user and the device list.
     void signOutLocally();
     void replaceHolder(TextHolder *&holder, const QString &text);
+    // The summaries of the current device list, grouped again only when a new list has arrived.
+    const std::vector<DeviceSummary> &deviceSummaries();
 
     QString m_screen;
+    int m_loginGeneration = -1;     // screen generation at which the Login fields were created
+    quint64 m_summaryGeneration = ~0ull; // device list generation the list model shows
     QString m_lastBuiltView;
     int m_screenGeneration = 0;
     DeviceListModel *m_devices = nullptr;

@@ -1,0 +1,854 @@
+// lumivoke-sim seen from the wire: the cloud's HTTPS REST and WebSocket channel, and the board's HTTP.
+// Every test runs against a fresh in-process SimServer seeded from tests/data/sim-seed.json.
+#include "SimServer.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QSslCertificate>
+#include <QScopeGuard>
+#include <QSslConfiguration>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+#include <boost/json.hpp>
+
+#include <memory>
+
+namespace json = boost::json;
+using lumivoke::sim::SimOptions;
+using lumivoke::sim::SimServer;
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+const QString kCertDir = QStringLiteral(LUMIVOKE_TEST_CERT_DIR);
+const QString kWrongLogin = QStringLiteral("نام کاربری یا رمز عبور اشتباه است.");
+
+// The fixture's secrets and boards (tests/data/sim-seed.json).
+const QString kDemoPassword = QStringLiteral("demo-test-pw");
+const QString kSaraPassword = QStringLiteral("sara-test-pw");
+const QString kAdminPassword = QStringLiteral("admin-test-pw");
+const QString kLocalChip = QStringLiteral("3100031");
+const QString kLocalMac = QStringLiteral("AA:00:00:00:00:31");
+const QList<qint64> kAllRelays = {111, 112, 113, 121, 122, 123, 211, 212, 213};
+
+QSslConfiguration trustTestCa()
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setCaCertificates(QSslCertificate::fromPath(kCertDir + QStringLiteral("/ca.pem")));
+    return config;
+}
+
+json::object parseObject(const QByteArray &text)
+{
+    json::error_code ec;
+    json::value v = json::parse(json::string_view(text.constData(), size_t(text.size())), ec);
+    if (ec || !v.is_object())
+        return {};
+    return std::move(v.get_object());
+}
+
+QString text(const json::object &o, std::string_view key)
+{
+    const json::value *v = o.if_contains(key);
+    return v && v->is_string() ? QString::fromUtf8(v->get_string().data(), qsizetype(v->get_string().size()))
+                               : QString();
+}
+
+// A member that is a whole number; -1 when missing or of another type.
+qint64 number(const json::object &o, std::string_view key)
+{
+    const json::value *v = o.if_contains(key);
+    return v && v->is_int64() ? v->get_int64() : -1;
+}
+
+// A member that is true or false; nothing when missing or of another type.
+std::optional<bool> flag(const json::object &o, std::string_view key)
+{
+    const json::value *v = o.if_contains(key);
+    return v && v->is_bool() ? std::optional<bool>(v->get_bool()) : std::nullopt;
+}
+
+struct HttpResult
+{
+    int status = 0; // 0: no answer
+    QByteArray contentType;
+    QByteArray body;
+    json::object json() const { return parseObject(body); }
+};
+
+// One client end of the channel, collecting every text it is sent.
+class Channel
+{
+public:
+    explicit Channel(const QUrl &url)
+    {
+        m_socket.setSslConfiguration(trustTestCa());
+        QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString &t) { texts << t; });
+        m_socket.open(url);
+    }
+
+    QStringList texts;
+
+    QWebSocket &socket() { return m_socket; }
+    bool waitOpen()
+    {
+        QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState || m_closed.count() > 0; },
+                        kWaitMs);
+        return m_socket.state() == QAbstractSocket::ConnectedState;
+    }
+    bool waitClosed() { return m_closed.count() > 0 || m_closed.wait(kWaitMs); }
+    bool isOpen() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    // Waits for the next text; empty when none came.
+    QString next()
+    {
+        if (texts.isEmpty())
+            QTest::qWaitFor([this] { return !texts.isEmpty(); }, kWaitMs);
+        return texts.isEmpty() ? QString() : texts.takeFirst();
+    }
+    // Sends "0" and returns what arrived before its "1": the channel answers in order, so this is
+    // everything the sim sent here before it read the "0". Fails (nullopt) without the "1".
+    std::optional<QStringList> fence()
+    {
+        m_socket.sendTextMessage(QStringLiteral("0"));
+        if (!QTest::qWaitFor([this] { return texts.contains(QStringLiteral("1")); }, kWaitMs))
+            return std::nullopt;
+        const qsizetype at = texts.indexOf(QStringLiteral("1"));
+        QStringList before = texts.mid(0, at);
+        texts.remove(0, at + 1);
+        return before;
+    }
+    json::object request(const char *command)
+    {
+        m_socket.sendTextMessage(QString::fromUtf8(
+            json::serialize(json::object{{"command", command}, {"data", ""}}).c_str()));
+        return parseObject(next().toUtf8());
+    }
+
+private:
+    QWebSocket m_socket;
+    QSignalSpy m_closed{&m_socket, &QWebSocket::disconnected};
+};
+
+// The relay ids of a list message, in order, with the value it shows for each.
+QList<std::pair<qint64, QString>> relaysOf(const json::object &list)
+{
+    QList<std::pair<qint64, QString>> out;
+    const json::value *data = list.if_contains("data");
+    if (!data || !data->is_array())
+        return out;
+    for (const json::value &e : data->get_array()) {
+        const json::value *id = e.is_object() ? e.get_object().if_contains("Id") : nullptr;
+        out.append({id && id->is_int64() ? id->get_int64() : -1, text(e.get_object(), "Value")});
+    }
+    return out;
+}
+
+const json::object *entryFor(const json::object &list, qint64 relayId)
+{
+    const json::value *data = list.if_contains("data");
+    if (!data || !data->is_array())
+        return nullptr;
+    for (const json::value &e : data->get_array())
+        if (e.is_object() && e.get_object().if_contains("Id") && e.get_object().at("Id") == relayId)
+            return &e.get_object();
+    return nullptr;
+}
+
+QString updateValue(qint64 id, const char *key, bool value)
+{
+    const json::object data{{"Id", id}, {"Key", key}, {"Value", value}};
+    return QString::fromUtf8(json::serialize(json::object{{"command", "updatevalue"}, {"data", data}}).c_str());
+}
+
+QStringList *g_log = nullptr;
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (g_log)
+        g_log->append(message);
+}
+
+} // namespace
+
+class TestSim : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimServer> m_sim;
+    std::unique_ptr<QNetworkAccessManager> m_nam;
+
+    HttpResult finish(QNetworkReply *reply)
+    {
+        HttpResult result;
+        if (QTest::qWaitFor([reply] { return reply->isFinished(); }, kWaitMs)) {
+            result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+            result.body = reply->readAll();
+        }
+        reply->deleteLater();
+        return result;
+    }
+
+    QUrl cloudUrl(const QString &path) const
+    {
+        return QUrl(QStringLiteral("https://localhost:%1%2").arg(m_sim->cloudPort()).arg(path));
+    }
+
+    HttpResult cloudPost(const QString &path, const QByteArray &body)
+    {
+        QNetworkRequest request(cloudUrl(path));
+        request.setSslConfiguration(trustTestCa());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=UTF-8"));
+        return finish(m_nam->post(request, body));
+    }
+
+    HttpResult cloudPost(const QString &path, const json::object &body)
+    {
+        return cloudPost(path, QByteArray::fromStdString(json::serialize(body)));
+    }
+
+    HttpResult cloudGet(const QString &path)
+    {
+        QNetworkRequest request(cloudUrl(path));
+        request.setSslConfiguration(trustTestCa());
+        return finish(m_nam->get(request));
+    }
+
+    HttpResult deviceGet(const QString &path, const QList<std::pair<QString, QString>> &items = {})
+    {
+        QUrl url(QStringLiteral("http://127.0.0.1:%1%2").arg(m_sim->devicePort()).arg(path));
+        QUrlQuery query;
+        for (const auto &[k, v] : items)
+            query.addQueryItem(k, QString::fromLatin1(QUrl::toPercentEncoding(v)));
+        if (!items.isEmpty())
+            url.setQuery(query);
+        return finish(m_nam->get(QNetworkRequest(url)));
+    }
+
+    QString cloudLogin(const QString &user, const QString &password)
+    {
+        const json::object reply =
+            cloudPost(QStringLiteral("/login"),
+                      json::object{{"Username", user.toStdString()}, {"Password", password.toStdString()}})
+                .json();
+        return text(reply, "Token");
+    }
+
+    QString deviceLogin()
+    {
+        return text(deviceGet(QStringLiteral("/login"), {{QStringLiteral("username"), QStringLiteral("admin")},
+                                                         {QStringLiteral("password"), kAdminPassword}})
+                        .json(),
+                    "token");
+    }
+
+    // {"success": ...} of a device command; nullopt when the answer is not exactly that.
+    std::optional<bool> deviceCommand(const QString &path, const QList<std::pair<QString, QString>> &items)
+    {
+        const HttpResult r = deviceGet(path, items);
+        const json::object o = r.json();
+        if (r.status != 200 || o.size() != 1 || !o.contains("success") || !o.at("success").is_bool())
+            return std::nullopt;
+        return o.at("success").get_bool();
+    }
+
+    QUrl channelUrl(const QString &token, const QString &path = QStringLiteral("/ws")) const
+    {
+        QUrl url(QStringLiteral("wss://localhost:%1%2").arg(m_sim->cloudPort()).arg(path));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("device"), QStringLiteral("0"));
+        if (!token.isNull())
+            query.addQueryItem(QStringLiteral("token"), QString::fromLatin1(QUrl::toPercentEncoding(token)));
+        url.setQuery(query);
+        return url;
+    }
+
+    std::unique_ptr<Channel> openChannel(const QString &user, const QString &password)
+    {
+        const QString token = cloudLogin(user, password);
+        if (token.isEmpty())
+            return nullptr;
+        auto channel = std::make_unique<Channel>(channelUrl(token));
+        return channel->waitOpen() ? std::move(channel) : nullptr;
+    }
+
+    QList<std::optional<int>> relayValues() const
+    {
+        QList<std::optional<int>> values;
+        for (qint64 id : kAllRelays)
+            values << m_sim->relayValue(id);
+        return values;
+    }
+
+private slots:
+    void init()
+    {
+        m_sim = std::make_unique<SimServer>();
+        SimOptions options;
+        options.cloudPort = 0;
+        options.devicePort = 0;
+        options.certFile = kCertDir + QStringLiteral("/server.pem");
+        options.keyFile = kCertDir + QStringLiteral("/server.key");
+        options.seedFile = QStringLiteral(LUMIVOKE_TEST_DATA_DIR "/sim-seed.json");
+        QString error;
+        QVERIFY2(m_sim->start(options, &error), qPrintable(error));
+        QVERIFY(m_sim->cloudPort() != 0);
+        QVERIFY(m_sim->devicePort() != 0);
+        m_nam = std::make_unique<QNetworkAccessManager>();
+    }
+
+    void cleanup()
+    {
+        m_nam.reset();
+        m_sim.reset();
+    }
+
+    void startRefusesABadSeed_data()
+    {
+        QTest::addColumn<QByteArray>("seed");
+        const QByteArray board = R"({"id":1,"key":"k","chip":"c","mac":"m","name":"n","relays":[
+            {"id":1,"key":"a"},{"id":2,"key":"b"},{"id":3,"key":"c"}]})";
+        const QByteArray local = R"("localBoard":{"id":9,"key":"k","chip":"c","mac":"m","name":"n","relays":[
+            {"id":91,"key":"a"},{"id":92,"key":"b"},{"id":93,"key":"c"}]})";
+        QTest::newRow("not JSON") << QByteArray("{\"accounts\": [");
+        QTest::newRow("no local board") << QByteArray(R"({"accounts":[]})");
+        QTest::newRow("two relays") << (R"({"accounts":[{"username":"u","password":"p","boards":[
+            {"id":1,"key":"k","chip":"c","mac":"m","name":"n","relays":[{"id":1,"key":"a"},{"id":2,"key":"b"}]}]}],)"
+                                        + local + "}");
+        QTest::newRow("relay id twice") << (R"({"accounts":[{"username":"u","password":"p","boards":[)" + board
+                                            + R"(]},{"username":"v","password":"p","boards":[)"
+                                            + QByteArray(board).replace("\"id\":1,", "\"id\":5,") + "]}]," + local
+                                            + "}");
+        QTest::newRow("id as text") << (R"({"accounts":[{"username":"u","password":"p","boards":[)"
+                                        + QByteArray(board).replace("\"id\":1,\"key\":\"k\"", "\"id\":\"1\",\"key\":\"k\"")
+                                        + "]}]," + local + "}");
+        QTest::newRow("empty password") << (R"({"accounts":[{"username":"u","password":"","boards":[]}],)" + local
+                                            + "}");
+    }
+
+    void startRefusesABadSeed()
+    {
+        QFETCH(QByteArray, seed);
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(seed);
+        file.flush();
+        SimServer sim;
+        SimOptions options;
+        options.cloudPort = 0;
+        options.devicePort = 0;
+        options.certFile = kCertDir + QStringLiteral("/server.pem");
+        options.keyFile = kCertDir + QStringLiteral("/server.key");
+        options.seedFile = file.fileName();
+        QString error;
+        QVERIFY(!sim.start(options, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void cloudLogin_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("email"); // empty: the login must fail
+        QTest::addColumn<QString>("mobile");
+        QTest::newRow("demo") << "demo" << kDemoPassword << "demo@test.example" << "09120000001";
+        QTest::newRow("sara") << "sara" << kSaraPassword << "sara@test.example" << "09120000002";
+        QTest::newRow("wrong password") << "demo" << "demo-test-pw " << "" << "";
+        QTest::newRow("another account's password") << "demo" << kSaraPassword << "" << "";
+        QTest::newRow("unknown user") << "nobody" << kDemoPassword << "" << "";
+        QTest::newRow("user name in other case") << "DEMO" << kDemoPassword << "" << "";
+        QTest::newRow("empty") << "" << "" << "" << "";
+    }
+
+    void cloudLogin()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, email);
+        QFETCH(QString, mobile);
+        const HttpResult r = cloudPost(QStringLiteral("/login"),
+                                       json::object{{"Username", user.toStdString()}, {"Password", password.toStdString()}});
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.contentType, QByteArray("application/json; charset=utf-8"));
+        const json::object o = r.json();
+        QVERIFY(flag(o, "Success").has_value());
+        if (email.isEmpty()) {
+            QCOMPARE(flag(o, "Success"), std::optional<bool>(false));
+            QCOMPARE(text(o, "Message"), kWrongLogin);
+            QVERIFY(!o.contains("Token"));
+            return;
+        }
+        QCOMPARE(flag(o, "Success"), std::optional<bool>(true));
+        QCOMPARE(text(o, "Token").size(), 64);
+        QCOMPARE(flag(o, "IsAdmin"), std::optional<bool>(false));
+        QCOMPARE(text(o, "Email"), email);
+        QCOMPARE(text(o, "Mobile"), mobile);
+    }
+
+    void everyLoginIssuesANewTokenAndOlderOnesStayValid()
+    {
+        const QString first = cloudLogin(QStringLiteral("demo"), kDemoPassword);
+        const QString second = cloudLogin(QStringLiteral("demo"), kDemoPassword);
+        QVERIFY(!first.isEmpty());
+        QVERIFY(!second.isEmpty());
+        QVERIFY(first != second);
+        for (const QString &token : {first, second}) {
+            Channel channel(channelUrl(token));
+            QVERIFY(channel.waitOpen());
+            QCOMPARE(relaysOf(channel.request("getswitches")).size(), 6);
+        }
+    }
+
+    void cloudRefusesOtherRequests_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body"); // null: a GET
+        QTest::addColumn<int>("status");
+        const QByteArray login = R"({"Username":"demo","Password":"demo-test-pw"})";
+        QTest::newRow("malformed JSON") << "/login" << QByteArray(R"({"Username":"demo",)") << 400;
+        QTest::newRow("JSON that is no object") << "/login" << QByteArray(R"(["demo","demo-test-pw"])") << 400;
+        QTest::newRow("empty body") << "/adddevice" << QByteArray("") << 400;
+        QTest::newRow("GET of login") << "/login" << QByteArray() << 404;
+        QTest::newRow("unknown path") << "/nosuch" << login << 404;
+        QTest::newRow("register") << "/register" << QByteArray(R"({"Username":"x","Password":"y","Email":"e","Mobile":"m"})") << 404;
+        QTest::newRow("removedevice") << "/removedevice" << QByteArray(R"({"Id":11,"Token":"x"})") << 404;
+        QTest::newRow("getscheduler") << "/getscheduler" << QByteArray(R"({"Token":"x"})") << 404;
+        QTest::newRow("login below another path") << "/api/login" << login << 404;
+    }
+
+    void cloudRefusesOtherRequests()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        const HttpResult r = body.isNull() ? cloudGet(path) : cloudPost(path, body);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.contentType, QByteArray("application/json; charset=utf-8"));
+        const json::object o = r.json();
+        QCOMPARE(flag(o, "Success"), std::optional<bool>(false));
+        QVERIFY(!text(o, "Message").isEmpty());
+        QVERIFY(!o.contains("Token"));
+    }
+
+    void channelRefuses_data()
+    {
+        QTest::addColumn<QString>("token"); // "valid": a token of a fresh login
+        QTest::addColumn<QString>("path");
+        QTest::newRow("no token") << QString() << "/ws";
+        QTest::newRow("empty token") << "" << "/ws";
+        QTest::newRow("unknown token") << QString(64, QLatin1Char('a')) << "/ws";
+        QTest::newRow("a login's token with one digit changed") << "valid+1" << "/ws";
+        QTest::newRow("valid token on another path") << "valid" << "/other";
+    }
+
+    void channelRefuses()
+    {
+        QFETCH(QString, token);
+        QFETCH(QString, path);
+        if (token.startsWith(QLatin1String("valid"))) {
+            const QString fresh = cloudLogin(QStringLiteral("demo"), kDemoPassword);
+            QVERIFY(!fresh.isEmpty());
+            if (token.endsWith(QLatin1String("+1")))
+                token = fresh.left(63) + (fresh.endsWith(QLatin1Char('0')) ? QLatin1Char('1') : QLatin1Char('0'));
+            else
+                token = fresh;
+        }
+        Channel channel(channelUrl(token, path));
+        QVERIFY(channel.waitClosed());
+        QCOMPARE(channel.socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+        QVERIFY(channel.texts.isEmpty());
+    }
+
+    void channelAnswersKeepAlive()
+    {
+        auto channel = openChannel(QStringLiteral("demo"), kDemoPassword);
+        QVERIFY(channel);
+        for (int i = 0; i < 2; ++i) {
+            channel->socket().sendTextMessage(QStringLiteral("0"));
+            QCOMPARE(channel->next(), QStringLiteral("1"));
+        }
+        QVERIFY(channel->texts.isEmpty());
+    }
+
+    void listMessage_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::newRow("getswitches") << QByteArray("getswitches");
+        QTest::newRow("readserverdeviceinfo") << QByteArray("readserverdeviceinfo");
+    }
+
+    void listMessage()
+    {
+        QFETCH(QByteArray, command);
+        auto channel = openChannel(QStringLiteral("demo"), kDemoPassword);
+        QVERIFY(channel);
+        channel->socket().sendTextMessage(QString::fromLatin1(R"({"command":")" + command + R"(","data":""})"));
+        const QString raw = channel->next();
+        const QByteArray utf8 = raw.toUtf8();
+        const json::object list = parseObject(utf8);
+        QCOMPARE(text(list, "command"), QStringLiteral("ongetswitches"));
+
+        // Compact, members in the order written, non-ASCII as itself.
+        QCOMPARE(QByteArray::fromStdString(json::serialize(list)), utf8);
+        QVERIFY(utf8.startsWith(R"({"command":"ongetswitches","data":[)"));
+        QVERIFY(!utf8.contains("\\u"));
+
+        // Only this account's boards, in board id order, relays in order.
+        const QList<qint64> expectedIds = {111, 112, 113, 121, 122, 123};
+        QList<qint64> ids;
+        for (const auto &[id, value] : relaysOf(list))
+            ids << id;
+        QCOMPARE(ids, expectedIds);
+
+        const std::vector<std::string_view> keys = {
+            "Id", "Key", "Name", "Description", "Value", "DeviceId", "Device.Id", "Device.Key", "Device.Name",
+            "Device.Description", "Device.Connected", "Device.Chip", "Device.Mac", "Device.DisconnectionTimeOut",
+            "Device.TimeZone", "Device.WifiUsername"};
+        const std::vector<bool> isNumber = {true,  false, false, false, false, true,  true, false,
+                                            false, false, true,  false, false, true,  true, false};
+        for (const json::value &e : list.at("data").get_array()) {
+            QVERIFY(e.is_object());
+            const json::object &entry = e.get_object();
+            QCOMPARE(entry.size(), keys.size());
+            size_t i = 0;
+            for (const auto &member : entry) {
+                QCOMPARE(QByteArray(member.key().data(), qsizetype(member.key().size())),
+                         QByteArray(keys[i].data(), qsizetype(keys[i].size())));
+                QVERIFY2(isNumber[i] ? member.value().is_int64() : member.value().is_string(), keys[i].data());
+                ++i;
+            }
+        }
+
+        // One entry in full, of an online board, and what differs for an offline board's third relay.
+        const QByteArray first = QByteArray::fromStdString(json::serialize(list.at("data").get_array().at(0)));
+        QCOMPARE(QString::fromUtf8(first),
+                 QStringLiteral(R"({"Id":111,"Key":"relay-key-111","Name":"Relay1","Description":"لوستر","Value":"0",)"
+                                R"("DeviceId":11,"Device.Id":11,"Device.Key":"board-key-11","Device.Name":"چراغ پذیرایی",)"
+                                R"("Device.Description":"سالن","Device.Connected":1,"Device.Chip":"1100011",)"
+                                R"("Device.Mac":"AA:00:00:00:00:11","Device.DisconnectionTimeOut":5,)"
+                                R"("Device.TimeZone":16200,"Device.WifiUsername":"Home-Net"})"));
+        const json::object *offline = entryFor(list, 123);
+        QVERIFY(offline);
+        QCOMPARE(text(*offline, "Name"), QStringLiteral("Relay3"));
+        QCOMPARE(text(*offline, "Value"), QStringLiteral("0"));
+        QCOMPARE(number(*offline, "Device.Connected"), qint64(0));
+        QCOMPARE(number(*offline, "DeviceId"), qint64(12));
+        QCOMPARE(number(*offline, "Device.DisconnectionTimeOut"), qint64(10));
+        QCOMPARE(text(*entryFor(list, 122), "Value"), QStringLiteral("1"));
+    }
+
+    void updateValueSwitchesAndPushesToEveryChannelOfTheAccount()
+    {
+        auto first = openChannel(QStringLiteral("demo"), kDemoPassword);
+        auto second = openChannel(QStringLiteral("demo"), kDemoPassword);
+        auto other = openChannel(QStringLiteral("sara"), kSaraPassword);
+        QVERIFY(first && second && other);
+
+        for (const bool on : {true, false}) {
+            first->socket().sendTextMessage(updateValue(111, "relay-key-111", on));
+            for (Channel *c : {first.get(), second.get()}) {
+                const json::object list = parseObject(c->next().toUtf8());
+                QCOMPARE(text(list, "command"), QStringLiteral("ongetswitches"));
+                const QList<std::pair<qint64, QString>> expected = {
+                    {111, on ? "1" : "0"}, {112, "1"}, {113, "0"}, {121, "0"}, {122, "1"}, {123, "0"}};
+                QCOMPARE(relaysOf(list), expected);
+            }
+            QCOMPARE(m_sim->relayValue(111), std::optional<int>(on ? 1 : 0));
+            const auto seenByOther = other->fence();
+            QVERIFY(seenByOther);
+            QCOMPARE(*seenByOther, QStringList());
+        }
+        QCOMPARE(m_sim->relayValue(211), std::optional<int>(0));
+    }
+
+    void channelIgnoresMessages_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not JSON") << "hello {";
+        QTest::newRow("JSON list") << R"(["getswitches"])";
+        QTest::newRow("unknown command") << R"({"command":"deleteall","data":""})";
+        QTest::newRow("command not text") << R"({"command":7,"data":""})";
+        QTest::newRow("relay of an offline board") << updateValue(121, "relay-key-121", true);
+        QTest::newRow("wrong relay key") << updateValue(111, "relay-key-112", true);
+        QTest::newRow("another account's relay") << updateValue(211, "relay-key-211", true);
+        QTest::newRow("unknown relay") << updateValue(999, "relay-key-111", true);
+        QTest::newRow("value as text") << R"({"command":"updatevalue","data":{"Id":111,"Key":"relay-key-111","Value":"1"}})";
+        QTest::newRow("id as text") << R"({"command":"updatevalue","data":{"Id":"111","Key":"relay-key-111","Value":true}})";
+        QTest::newRow("no data") << R"({"command":"updatevalue"})";
+    }
+
+    void channelIgnoresMessages()
+    {
+        QFETCH(QString, message);
+        auto channel = openChannel(QStringLiteral("demo"), kDemoPassword);
+        auto other = openChannel(QStringLiteral("sara"), kSaraPassword);
+        QVERIFY(channel && other);
+        const QList<std::optional<int>> before = relayValues();
+
+        channel->socket().sendTextMessage(message);
+        const auto answered = channel->fence();
+        QVERIFY(answered);
+        QCOMPARE(*answered, QStringList());
+        QVERIFY(channel->isOpen());
+        const auto pushedToOther = other->fence();
+        QVERIFY(pushedToOther);
+        QCOMPARE(*pushedToOther, QStringList());
+        QCOMPARE(relayValues(), before);
+    }
+
+    void boardComingOnlineCanBeSwitched()
+    {
+        auto channel = openChannel(QStringLiteral("demo"), kDemoPassword);
+        QVERIFY(channel);
+        QVERIFY(m_sim->setDeviceOnline(12, true));
+        QCOMPARE(number(*entryFor(parseObject(channel->next().toUtf8()), 121), "Device.Connected"), qint64(1));
+        channel->socket().sendTextMessage(updateValue(121, "relay-key-121", true));
+        QCOMPARE(text(*entryFor(parseObject(channel->next().toUtf8()), 121), "Value"), QStringLiteral("1"));
+        QCOMPARE(m_sim->relayValue(121), std::optional<int>(1));
+    }
+
+    void deviceLogin_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("admin") << "admin" << kAdminPassword << true;
+        QTest::newRow("wrong password") << "admin" << "QqRr2736" << false;
+        QTest::newRow("other user") << "root" << kAdminPassword << false;
+        QTest::newRow("no password") << "admin" << "" << false;
+    }
+
+    void deviceLogin()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, success);
+        const HttpResult r = deviceGet(QStringLiteral("/login"),
+                                       {{QStringLiteral("username"), user}, {QStringLiteral("password"), password}});
+        QCOMPARE(r.status, 200);
+        QVERIFY(r.contentType.startsWith("application/json"));
+        const json::object o = r.json();
+        QCOMPARE(flag(o, "success"), std::optional<bool>(success));
+        if (!success) {
+            QCOMPARE(o.size(), size_t(1));
+            return;
+        }
+        QCOMPARE(text(o, "token").size(), 64);
+        QCOMPARE(text(o, "ma"), kLocalMac);
+        QCOMPARE(text(o, "ch"), kLocalChip);
+    }
+
+    void deviceTokenServesOneCommandOfTheLastLogin_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("changewifi") << "/changewifi";
+        QTest::newRow("restart") << "/restart";
+        QTest::newRow("restfactory") << "/restfactory";
+    }
+
+    void deviceTokenServesOneCommandOfTheLastLogin()
+    {
+        QFETCH(QString, path);
+        auto command = [&](const QString &token) {
+            return deviceCommand(path, {{QStringLiteral("username"), QStringLiteral("Home-Net")},
+                                        {QStringLiteral("password"), QStringLiteral("wifi-pw")},
+                                        {QStringLiteral("token"), token}});
+        };
+        QCOMPARE(command(QString()), std::optional<bool>(false)); // before any login
+
+        const QString token = deviceLogin();
+        QVERIFY(!token.isEmpty());
+        QCOMPARE(command(QString(64, QLatin1Char('f'))), std::optional<bool>(false));
+        QCOMPARE(command(token), std::optional<bool>(true));
+        QCOMPARE(command(token), std::optional<bool>(false));
+
+        const QString replaced = deviceLogin();
+        const QString latest = deviceLogin();
+        QVERIFY(!replaced.isEmpty() && replaced != latest);
+        QCOMPARE(command(replaced), std::optional<bool>(false));
+        QCOMPARE(command(latest), std::optional<bool>(true));
+    }
+
+    void changeWifiNeedsANetworkName()
+    {
+        const QString token = deviceLogin();
+        QVERIFY(!token.isEmpty());
+        QCOMPARE(deviceCommand(QStringLiteral("/changewifi"), {{QStringLiteral("username"), QString()},
+                                                               {QStringLiteral("password"), QStringLiteral("x")},
+                                                               {QStringLiteral("token"), token}}),
+                 std::optional<bool>(false));
+    }
+
+    void deviceOtherRequests_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("status"); // query item "status"; null: none
+        QTest::addColumn<int>("code");
+        QTest::newRow("firmware page") << "/preupdate" << "1" << 200;
+        QTest::newRow("firmware page, other status") << "/preupdate" << "0" << 404;
+        QTest::newRow("unknown path") << "/adddevice" << QString() << 404;
+        QTest::newRow("root") << "/" << QString() << 404;
+    }
+
+    void deviceOtherRequests()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, status);
+        QFETCH(int, code);
+        QList<std::pair<QString, QString>> items;
+        if (!status.isNull())
+            items.append({QStringLiteral("status"), status});
+        const HttpResult r = deviceGet(path, items);
+        QCOMPARE(r.status, code);
+        if (code == 200) {
+            QVERIFY(r.contentType.startsWith("text/html"));
+            QVERIFY(QString::fromUtf8(r.body).contains(QStringLiteral("میان‌افزار")));
+        }
+    }
+
+    void addDeviceBindsTheLocalBoard_data()
+    {
+        QTest::addColumn<QString>("network"); // set with changewifi; empty: none
+        QTest::addColumn<bool>("factoryReset");
+        QTest::addColumn<QString>("mac");     // as sent to adddevice
+        QTest::addColumn<QString>("shownNetwork");
+        QTest::newRow("after changewifi") << "Test-Net" << false << kLocalMac << "Test-Net";
+        QTest::newRow("without a network") << "" << false << kLocalMac << "";
+        QTest::newRow("factory reset forgets the network") << "Test-Net" << true << kLocalMac << "";
+        QTest::newRow("mac in lower case") << "Test-Net" << false << kLocalMac.toLower() << "Test-Net";
+    }
+
+    void addDeviceBindsTheLocalBoard()
+    {
+        QFETCH(QString, network);
+        QFETCH(bool, factoryReset);
+        QFETCH(QString, mac);
+        QFETCH(QString, shownNetwork);
+        if (!network.isEmpty())
+            QCOMPARE(deviceCommand(QStringLiteral("/changewifi"), {{QStringLiteral("username"), network},
+                                                                   {QStringLiteral("password"), QStringLiteral("pw")},
+                                                                   {QStringLiteral("token"), deviceLogin()}}),
+                     std::optional<bool>(true));
+        if (factoryReset)
+            QCOMPARE(deviceCommand(QStringLiteral("/restfactory"), {{QStringLiteral("token"), deviceLogin()}}),
+                     std::optional<bool>(true));
+
+        auto channel = openChannel(QStringLiteral("demo"), kDemoPassword);
+        auto other = openChannel(QStringLiteral("sara"), kSaraPassword);
+        QVERIFY(channel && other);
+        const QString token = cloudLogin(QStringLiteral("demo"), kDemoPassword);
+        const json::object add{{"chip", kLocalChip.toStdString()}, {"mac", mac.toStdString()}, {"Token", token.toStdString()}};
+        const HttpResult r = cloudPost(QStringLiteral("/adddevice"), add);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(flag(r.json(), "Success"), std::optional<bool>(true));
+
+        // Pushed to the account's channel: the new board's relays come last (highest board id).
+        const json::object pushed = parseObject(channel->next().toUtf8());
+        QList<qint64> ids;
+        for (const auto &[id, value] : relaysOf(pushed))
+            ids << id;
+        QCOMPARE(ids, (QList<qint64>{111, 112, 113, 121, 122, 123, 311, 312, 313}));
+        const json::object *added = entryFor(pushed, 312);
+        QVERIFY(added);
+        QCOMPARE(text(*added, "Name"), QStringLiteral("Relay2"));
+        QCOMPARE(text(*added, "Description"), QStringLiteral("پریز ۲"));
+        QCOMPARE(number(*added, "DeviceId"), qint64(31));
+        QCOMPARE(text(*added, "Device.Key"), QStringLiteral("board-key-31"));
+        QCOMPARE(text(*added, "Device.Name"), QStringLiteral("برد جدید"));
+        QCOMPARE(text(*added, "Device.Chip"), kLocalChip);
+        QCOMPARE(text(*added, "Device.Mac"), kLocalMac);
+        QCOMPARE(number(*added, "Device.DisconnectionTimeOut"), qint64(7));
+        QCOMPARE(text(*added, "Device.WifiUsername"), shownNetwork);
+
+        // The next list has it too; the other account sees nothing of it.
+        QCOMPARE(relaysOf(channel->request("getswitches")).size(), 9);
+        const auto seenByOther = other->fence();
+        QVERIFY(seenByOther);
+        QCOMPARE(*seenByOther, QStringList());
+        QCOMPARE(relaysOf(other->request("getswitches")).size(), 3);
+
+        // A bound board cannot be added again, to either account.
+        const QString saraToken = cloudLogin(QStringLiteral("sara"), kSaraPassword);
+        for (const QString &t : {token, saraToken}) {
+            const json::object again{{"chip", kLocalChip.toStdString()}, {"mac", kLocalMac.toStdString()}, {"Token", t.toStdString()}};
+            QCOMPARE(flag(cloudPost(QStringLiteral("/adddevice"), again).json(), "Success"), std::optional<bool>(false));
+        }
+    }
+
+    void addDeviceRefuses_data()
+    {
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QString>("mac");
+        QTest::addColumn<bool>("validToken");
+        QTest::newRow("unknown token") << kLocalChip << kLocalMac << false;
+        QTest::newRow("wrong chip") << "3100032" << kLocalMac << true;
+        QTest::newRow("wrong mac") << kLocalChip << "AA:00:00:00:00:32" << true;
+        QTest::newRow("a bound board's chip and mac") << "1100011" << "AA:00:00:00:00:11" << true;
+        QTest::newRow("no chip or mac") << "" << "" << true;
+    }
+
+    void addDeviceRefuses()
+    {
+        QFETCH(QString, chip);
+        QFETCH(QString, mac);
+        QFETCH(bool, validToken);
+        auto channel = openChannel(QStringLiteral("demo"), kDemoPassword);
+        QVERIFY(channel);
+        const QString token = validToken ? cloudLogin(QStringLiteral("demo"), kDemoPassword) : QString(64, QLatin1Char('b'));
+        QVERIFY(!token.isEmpty());
+        const HttpResult r = cloudPost(QStringLiteral("/adddevice"), json::object{{"chip", chip.toStdString()},
+                                                                                   {"mac", mac.toStdString()},
+                                                                                   {"Token", token.toStdString()}});
+        QCOMPARE(r.status, 200);
+        const json::object o = r.json();
+        QCOMPARE(flag(o, "Success"), std::optional<bool>(false));
+        QVERIFY(!text(o, "Message").isEmpty());
+        const auto pushed = channel->fence();
+        QVERIFY(pushed);
+        QCOMPARE(*pushed, QStringList());
+        QCOMPARE(relaysOf(channel->request("getswitches")).size(), 6);
+    }
+
+    void logsCarryNoSecrets()
+    {
+        QStringList log;
+        g_log = &log;
+        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+        auto restore = qScopeGuard([previous] {
+            qInstallMessageHandler(previous);
+            g_log = nullptr;
+        });
+
+        QCOMPARE(cloudLogin(QStringLiteral("demo"), QStringLiteral("not-the-pw")), QString());
+        const QString token = cloudLogin(QStringLiteral("demo"), kDemoPassword);
+        QVERIFY(!token.isEmpty());
+        Channel channel(channelUrl(token));
+        QVERIFY(channel.waitOpen());
+        QCOMPARE(relaysOf(channel.request("getswitches")).size(), 6);
+        Channel refused(channelUrl(QString(64, QLatin1Char('c'))));
+        QVERIFY(refused.waitClosed());
+        const QString deviceToken = deviceLogin();
+        QVERIFY(!deviceToken.isEmpty());
+        QCOMPARE(deviceCommand(QStringLiteral("/changewifi"), {{QStringLiteral("username"), QStringLiteral("Net")},
+                                                               {QStringLiteral("password"), QStringLiteral("wifi-secret")},
+                                                               {QStringLiteral("token"), deviceToken}}),
+                 std::optional<bool>(true));
+
+        const QString all = log.join(QLatin1Char('\n'));
+        QVERIFY2(all.contains(QLatin1String("/login")) && all.contains(QLatin1String("/changewifi"))
+                     && all.contains(QLatin1String("/ws")) && all.contains(QLatin1String("getswitches")),
+                 qPrintable(all));
+        for (const QString &secret : {token, deviceToken, kDemoPassword, QStringLiteral("not-the-pw"), kAdminPassword,
+                                      QStringLiteral("wifi-secret"), QString(64, QLatin1Char('c'))})
+            QVERIFY2(!all.contains(secret), qPrintable(all));
+        QVERIFY(!all.contains(QLatin1String("token="), Qt::CaseInsensitive));
+        QVERIFY(!all.contains(QLatin1Char('?')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSim)
+#include "tst_sim.moc"

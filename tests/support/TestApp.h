@@ -1,0 +1,86 @@
+#pragma once
+
+// A fresh client for one test case: its own globals with short timings, a scratch configuration folder,
+// scripted platform ports and the home page state.
+
+#include "FakePorts.h"
+#include "app/Globals.h"
+#include "app/MyHomePageState.h"
+#include "app/Preferences.h"
+#include "app/TokenProtector.h"
+
+#include <QCoroTask>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+inline Timing shortTiming()
+{
+    Timing t;
+    t.tick = std::chrono::milliseconds(60);
+    t.reconnectThrottle = std::chrono::milliseconds(400);
+    t.reconnectDelay = std::chrono::milliseconds(20);
+    t.permissionWait = std::chrono::milliseconds(20);
+    t.addDeviceDelay = std::chrono::milliseconds(30);
+    t.httpTimeout = std::chrono::milliseconds(3000);
+    return t;
+}
+
+// Runs the event loop until the task has finished (or the limit passes).
+template<typename T>
+inline bool waitFor(QCoro::Task<T> &task, int ms = 10000)
+{
+    return QTest::qWaitFor([&] { return task.isReady(); }, ms);
+}
+
+class TestApp
+{
+public:
+    explicit TestApp(Settings settings = {}, Timing timing = shortTiming(), QString configDir = {})
+        : g(settings, timing)
+    {
+        setGlobals(&g);
+        g.configDir = configDir.isEmpty() ? dir.path() : configDir;
+        protector = TokenProtector::createDefault(g.configDir);
+        g.tokenProtector = protector.get();
+        g.dialogs = &dialogs;
+        g.urlLauncher = &urls;
+        g.appExit = &appExit;
+        g.locationPermission = &permission;
+        state = std::make_unique<MyHomePageState>();
+    }
+    ~TestApp()
+    {
+        state.reset();
+        setGlobals(nullptr);
+    }
+
+    // Loads the preferences and runs the restore, as the page does at start.
+    bool start()
+    {
+        auto task = state->initState();
+        return waitFor(task) && g.prefs;
+    }
+
+    // Writes preferences into the scratch folder before the client starts, through a separate store.
+    void seedPreferences(const QList<QPair<QString, QString>> &values)
+    {
+        auto load = Preferences::load(g.configDir, protector.get());
+        QVERIFY(waitFor(load));
+        std::unique_ptr<Preferences> store = load.result();
+        QVERIFY(store);
+        for (const auto &[k, v] : values) {
+            auto set = store->setString(k, v);
+            QVERIFY(waitFor(set));
+        }
+    }
+
+    QTemporaryDir dir;
+    Globals g;
+    std::unique_ptr<TokenProtector> protector;
+    ScriptedDialogPresenter dialogs;
+    FakeUrlLauncher urls;
+    FakeAppExit appExit;
+    FakeLocationPermission permission;
+    std::unique_ptr<MyHomePageState> state;
+};
