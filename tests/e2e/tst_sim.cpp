@@ -165,9 +165,9 @@ QString updateValue(qint64 id, const char *key, bool value)
 }
 
 QStringList *g_log = nullptr;
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
+void captureLog(QtMsgType, const QMessageLogContext &context, const QString &message)
 {
-    if (g_log)
+    if (g_log && context.category && qstrcmp(context.category, "lumivoke.sim") == 0)
         g_log->append(message);
 }
 
@@ -491,6 +491,7 @@ private slots:
         const QByteArray utf8 = raw.toUtf8();
         const json::object list = parseObject(utf8);
         QCOMPARE(text(list, "command"), QStringLiteral("ongetswitches"));
+        QVERIFY(list.contains("data") && list.at("data").is_array() && !list.at("data").get_array().empty());
 
         // Compact, members in the order written, non-ASCII as itself.
         QCOMPARE(QByteArray::fromStdString(json::serialize(list)), utf8);
@@ -538,6 +539,7 @@ private slots:
         QCOMPARE(number(*offline, "Device.Connected"), qint64(0));
         QCOMPARE(number(*offline, "DeviceId"), qint64(12));
         QCOMPARE(number(*offline, "Device.DisconnectionTimeOut"), qint64(10));
+        QVERIFY(entryFor(list, 122));
         QCOMPARE(text(*entryFor(list, 122), "Value"), QStringLiteral("1"));
     }
 
@@ -605,9 +607,14 @@ private slots:
         auto channel = openChannel(QStringLiteral("demo"), kDemoPassword);
         QVERIFY(channel);
         QVERIFY(m_sim->setDeviceOnline(12, true));
-        QCOMPARE(number(*entryFor(parseObject(channel->next().toUtf8()), 121), "Device.Connected"), qint64(1));
+        const json::object online = parseObject(channel->next().toUtf8());
+        QVERIFY(entryFor(online, 121));
+        QCOMPARE(number(*entryFor(online, 121), "Device.Connected"), qint64(1));
+        QCOMPARE(text(*entryFor(online, 121), "Value"), QStringLiteral("0"));
         channel->socket().sendTextMessage(updateValue(121, "relay-key-121", true));
-        QCOMPARE(text(*entryFor(parseObject(channel->next().toUtf8()), 121), "Value"), QStringLiteral("1"));
+        const json::object switched = parseObject(channel->next().toUtf8());
+        QVERIFY(entryFor(switched, 121));
+        QCOMPARE(text(*entryFor(switched, 121), "Value"), QStringLiteral("1"));
         QCOMPARE(m_sim->relayValue(121), std::optional<int>(1));
     }
 

@@ -65,14 +65,10 @@ public:
     // Writes preferences into the scratch folder before the client starts, through a separate store.
     void seedPreferences(const QList<QPair<QString, QString>> &values)
     {
-        auto load = Preferences::load(g.configDir, protector.get());
-        QVERIFY(waitFor(load));
-        std::unique_ptr<Preferences> store = load.result();
+        std::unique_ptr<Preferences> store = QCoro::waitFor(Preferences::load(g.configDir, protector.get()));
         QVERIFY(store);
-        for (const auto &[k, v] : values) {
-            auto set = store->setString(k, v);
-            QVERIFY(waitFor(set));
-        }
+        for (const auto &[k, v] : values)
+            QCoro::waitFor(store->setString(k, v));
     }
 
     QTemporaryDir dir;
