@@ -26,11 +26,21 @@ inline Timing shortTiming()
     return t;
 }
 
-// Runs the event loop until the task has finished (or the limit passes).
+// Runs the event loop until the task has finished (or the limit passes). Argument-dependent lookup also
+// finds QCoro::waitFor(Task<T> &) for an unqualified call; the (trivial) constraint makes these overloads
+// the more specialised ones, so `waitFor(task)` picks them instead of being ambiguous.
 template<typename T>
-inline bool waitFor(QCoro::Task<T> &task, int ms = 10000)
+    requires true
+inline bool waitFor(QCoro::Task<T> &task, int ms)
 {
     return QTest::qWaitFor([&] { return task.isReady(); }, ms);
+}
+
+template<typename T>
+    requires true
+inline bool waitFor(QCoro::Task<T> &task)
+{
+    return waitFor(task, 10000);
 }
 
 class TestApp
