@@ -349,7 +349,7 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
-    void cloudLogin_data()
+    void cloudLoginAnswers_data()
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
@@ -364,7 +364,7 @@ private slots:
         QTest::newRow("empty") << "" << "" << "" << "";
     }
 
-    void cloudLogin()
+    void cloudLoginAnswers()
     {
         QFETCH(QString, user);
         QFETCH(QString, password);
@@ -618,7 +618,7 @@ private slots:
         QCOMPARE(m_sim->relayValue(121), std::optional<int>(1));
     }
 
-    void deviceLogin_data()
+    void deviceLoginAnswers_data()
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
@@ -629,7 +629,7 @@ private slots:
         QTest::newRow("no password") << "admin" << "" << false;
     }
 
-    void deviceLogin()
+    void deviceLoginAnswers()
     {
         QFETCH(QString, user);
         QFETCH(QString, password);
