@@ -47,24 +47,36 @@ void LoginTest::failures_data()
     const QString failed = QStringLiteral("ورود ناموفق بود.");
     const QString wrong = QStringLiteral("نام کاربری یا رمز عبور اشتباه است.");
     const QString notOk = QStringLiteral("اتصال موفقیتآمیز نبود.");
-    QTest::newRow("no user name") << "" << "pw" << 200 << kGoodReply << empty << 0;
-    QTest::newRow("no password") << "ali" << "" << 200 << kGoodReply << empty << 0;
-    QTest::newRow("401") << "ali" << "pw" << 401 << QByteArray(R"({"Success":true})") << failed << 1;
-    QTest::newRow("500") << "ali" << "pw" << 500 << QByteArray("oops") << failed << 1;
-    QTest::newRow("Success false") << "ali" << "pw" << 200 << QByteArray(R"({"Success":false,"Message":"x"})")
-                                   << wrong << 1;
-    QTest::newRow("Success as text") << "ali" << "pw" << 200 << QByteArray(R"({"Success":"true","Token":"t"})")
+    QTest::newRow("no user name") << ""
+                                  << "pw" << 200 << kGoodReply << empty << 0;
+    QTest::newRow("no password") << "ali"
+                                 << "" << 200 << kGoodReply << empty << 0;
+    QTest::newRow("401") << "ali"
+                         << "pw" << 401 << QByteArray(R"({"Success":true})") << failed << 1;
+    QTest::newRow("500") << "ali"
+                         << "pw" << 500 << QByteArray("oops") << failed << 1;
+    QTest::newRow("Success false") << "ali"
+                                   << "pw" << 200 << QByteArray(R"({"Success":false,"Message":"x"})") << wrong
+                                   << 1;
+    QTest::newRow("Success as text") << "ali"
+                                     << "pw" << 200 << QByteArray(R"({"Success":"true","Token":"t"})")
                                      << wrong << 1;
-    QTest::newRow("not JSON") << "ali" << "pw" << 200 << QByteArray("<html>ok</html>") << notOk << 1;
-    QTest::newRow("not an object") << "ali" << "pw" << 200 << QByteArray("[true]") << notOk << 1;
-    QTest::newRow("no token") << "ali" << "pw" << 200
-                              << QByteArray(R"({"Success":true,"Email":"e","Mobile":"m"})") << notOk << 1;
-    QTest::newRow("e-mail not text") << "ali" << "pw" << 200
+    QTest::newRow("not JSON") << "ali"
+                              << "pw" << 200 << QByteArray("<html>ok</html>") << notOk << 1;
+    QTest::newRow("not an object") << "ali"
+                                   << "pw" << 200 << QByteArray("[true]") << notOk << 1;
+    QTest::newRow("no token") << "ali"
+                              << "pw" << 200 << QByteArray(R"({"Success":true,"Email":"e","Mobile":"m"})")
+                              << notOk << 1;
+    QTest::newRow("e-mail not text") << "ali"
+                                     << "pw" << 200
                                      << QByteArray(R"({"Success":true,"Token":"t","Email":5,"Mobile":"m"})")
                                      << notOk << 1;
-    QTest::newRow("no mobile") << "ali" << "pw" << 200
-                               << QByteArray(R"({"Success":true,"Token":"t","Email":"e"})") << notOk << 1;
-    QTest::newRow("server unreachable") << "ali" << "pw" << 0 << QByteArray() << notOk << 0;
+    QTest::newRow("no mobile") << "ali"
+                               << "pw" << 200 << QByteArray(R"({"Success":true,"Token":"t","Email":"e"})")
+                               << notOk << 1;
+    QTest::newRow("server unreachable") << "ali"
+                                        << "pw" << 0 << QByteArray() << notOk << 0;
 }
 
 void LoginTest::failures()
@@ -107,51 +119,52 @@ void LoginTest::success()
 {
     ScriptedHttpServer server;
     server.respond(QStringLiteral("/login"), 200, kGoodReply);
-    TestApp app(settingsFor(server));
-    QVERIFY(app.start());
-    app.state->rebuild();
-    app.state->edit(QStringLiteral("loginUsername"), QStringLiteral("علی"));
-    app.state->edit(QStringLiteral("loginPassword"), QStringLiteral("p\"ss wörd"));
+    QTemporaryDir config;
+    {
+        TestApp app(settingsFor(server), shortTiming(), config.path());
+        QVERIFY(app.start());
+        app.state->rebuild();
+        app.state->edit(QStringLiteral("loginUsername"), QStringLiteral("علی"));
+        app.state->edit(QStringLiteral("loginPassword"), QStringLiteral("p\"ss wörd"));
 
-    auto task = app.state->_doLogin();
-    QVERIFY(waitFor(task));
+        auto task = app.state->_doLogin();
+        QVERIFY(waitFor(task));
 
-    QCOMPARE(server.requests().size(), 1);
-    const auto &request = server.requests().constFirst();
-    QCOMPARE(request.method, QByteArray("POST"));
-    QCOMPARE(request.target, QByteArray("/login"));
-    QCOMPARE(request.header("Content-Type"), QByteArray("application/json; charset=UTF-8"));
-    QCOMPARE(request.body, QStringLiteral(R"({"Username":"علی","Password":"p\"ss wörd"})").toUtf8());
+        QCOMPARE(server.requests().size(), 1);
+        const auto &request = server.requests().constFirst();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.target, QByteArray("/login"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json; charset=UTF-8"));
+        QCOMPARE(request.body, QStringLiteral(R"({"Username":"علی","Password":"p\"ss wörd"})").toUtf8());
 
-    QVERIFY(app.state->isLoggedIn);
-    QCOMPARE(app.state->currentView, QStringLiteral("Devices"));
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewDevices"));
-    QVERIFY(app.state->loginPassword.isEmpty());
-    QVERIFY(app.state->loginMessage.isEmpty());
-    QCOMPARE(app.g.appUsername, QStringLiteral("علی"));
-    QCOMPARE(app.g.appToken, QStringLiteral("tok+/=&#%"));
-    QCOMPARE(app.state->profileEmail, QStringLiteral("ali@example.com"));
-    QCOMPARE(app.state->profilePhoneController->text(), QStringLiteral("09120000000"));
+        QVERIFY(app.state->isLoggedIn);
+        QCOMPARE(app.state->currentView, QStringLiteral("Devices"));
+        QCOMPARE(app.state->screen(), QStringLiteral("ViewDevices"));
+        QVERIFY(app.state->loginPassword.isEmpty());
+        QVERIFY(app.state->loginMessage.isEmpty());
+        QCOMPARE(app.g.appUsername, QStringLiteral("علی"));
+        QCOMPARE(app.g.appToken, QStringLiteral("tok+/=&#%"));
+        QCOMPARE(app.state->profileEmail, QStringLiteral("ali@example.com"));
+        QCOMPARE(app.state->profilePhoneController->text(), QStringLiteral("09120000000"));
 
-    QCOMPARE(prefGet("IsloggedIn").value_or(QString()), QStringLiteral("1"));
-    QCOMPARE(prefGet("IsAdmin").value_or(QString()), QStringLiteral("true"));
-    QCOMPARE(prefGet("AppUsername").value_or(QString()), QStringLiteral("علی"));
-    QCOMPARE(prefGet("AppToken").value_or(QString()), QStringLiteral("tok+/=&#%"));
-    QCOMPARE(prefGet("Email").value_or(QString()), QStringLiteral("ali@example.com"));
-    QCOMPARE(prefGet("Mobile").value_or(QString()), QStringLiteral("09120000000"));
-    // The token is never on disk in the clear.
-    QFile file(app.g.prefs->filePath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray onDisk = file.readAll();
-    QVERIFY(!onDisk.contains("tok+/=&#%"));
-    QVERIFY(!onDisk.contains(QUrl::toPercentEncoding(QStringLiteral("tok+/=&#%"))));
+        QCOMPARE(prefGet("IsloggedIn").value_or(QString()), QStringLiteral("1"));
+        QCOMPARE(prefGet("IsAdmin").value_or(QString()), QStringLiteral("true"));
+        QCOMPARE(prefGet("AppUsername").value_or(QString()), QStringLiteral("علی"));
+        QCOMPARE(prefGet("AppToken").value_or(QString()), QStringLiteral("tok+/=&#%"));
+        QCOMPARE(prefGet("Email").value_or(QString()), QStringLiteral("ali@example.com"));
+        QCOMPARE(prefGet("Mobile").value_or(QString()), QStringLiteral("09120000000"));
+        // The token is never on disk in the clear.
+        QFile file(app.g.prefs->filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray onDisk = file.readAll();
+        QVERIFY(!onDisk.contains("tok+/=&#%"));
+        QVERIFY(!onDisk.contains(QUrl::toPercentEncoding(QStringLiteral("tok+/=&#%"))));
 
-    // The channel was opened for the new login.
-    QVERIFY(!app.g.wsChannel.isNull());
-
+        // The channel was opened for the new login.
+        QVERIFY(!app.g.wsChannel.isNull());
+    }
     // A restart goes straight to the device list with the same login.
-    app.state.reset();
-    TestApp next(settingsFor(server), shortTiming(), app.g.configDir);
+    TestApp next(settingsFor(server), shortTiming(), config.path());
     QVERIFY(next.start());
     QVERIFY(next.state->isLoggedIn);
     QCOMPARE(next.g.appToken, QStringLiteral("tok+/=&#%"));
@@ -217,8 +230,9 @@ void LoginTest::downloadLinks()
     TestApp app(settings);
     app.state->run(QStringLiteral("openDownloadLink"), QStringLiteral("windowsapp.zip"));
     app.state->run(QStringLiteral("openDownloadLink"), QStringLiteral("app-release.apk"));
-    QCOMPARE(app.urls.opened, (QList<QUrl>{QUrl(QStringLiteral("https://cloud.example.com/windowsapp.zip")),
-                                           QUrl(QStringLiteral("https://cloud.example.com/app-release.apk"))}));
+    QCOMPARE(app.urls.opened,
+             (QList<QUrl>{QUrl(QStringLiteral("https://cloud.example.com/windowsapp.zip")),
+                          QUrl(QStringLiteral("https://cloud.example.com/app-release.apk"))}));
 }
 
 QTEST_MAIN(LoginTest)
