@@ -2,6 +2,7 @@
 // Every test runs against a fresh in-process SimServer seeded from tests/data/sim-seed.json.
 #include "SimServer.h"
 
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -34,6 +35,20 @@ const QString kAdminPassword = QStringLiteral("admin-test-pw");
 const QString kLocalChip = QStringLiteral("3100031");
 const QString kLocalMac = QStringLiteral("AA:00:00:00:00:31");
 const QList<qint64> kAllRelays = {111, 112, 113, 121, 122, 123, 211, 212, 213};
+
+// Runs the event loop until pred() holds, looking again at each emission of the signal; false when it
+// still does not hold after kWaitMs.
+template <typename Sender, typename Signal, typename Pred>
+bool waitFor(Sender *sender, Signal signal, Pred pred)
+{
+    QSignalSpy spy(sender, signal);
+    QDeadlineTimer deadline(kWaitMs);
+    while (!pred()) {
+        if (deadline.hasExpired() || !spy.wait(int(qMax<qint64>(1, deadline.remainingTime()))))
+            return pred();
+    }
+    return true;
+}
 
 QSslConfiguration trustTestCa()
 {
@@ -96,17 +111,20 @@ public:
     QWebSocket &socket() { return m_socket; }
     bool waitOpen()
     {
-        QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState || m_closed.count() > 0; },
-                        kWaitMs);
+        waitFor(&m_socket, &QWebSocket::stateChanged, [this] {
+            return m_socket.state() == QAbstractSocket::ConnectedState || m_closed.count() > 0;
+        });
         return m_socket.state() == QAbstractSocket::ConnectedState;
     }
-    bool waitClosed() { return m_closed.count() > 0 || m_closed.wait(kWaitMs); }
+    bool waitClosed()
+    {
+        return waitFor(&m_socket, &QWebSocket::disconnected, [this] { return m_closed.count() > 0; });
+    }
     bool isOpen() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     // Waits for the next text; empty when none came.
     QString next()
     {
-        if (texts.isEmpty())
-            QTest::qWaitFor([this] { return !texts.isEmpty(); }, kWaitMs);
+        waitFor(&m_socket, &QWebSocket::textMessageReceived, [this] { return !texts.isEmpty(); });
         return texts.isEmpty() ? QString() : texts.takeFirst();
     }
     // Sends "0" and returns what arrived before its "1": the channel answers in order, so this is
@@ -114,7 +132,7 @@ public:
     std::optional<QStringList> fence()
     {
         m_socket.sendTextMessage(QStringLiteral("0"));
-        if (!QTest::qWaitFor([this] { return texts.contains(QStringLiteral("1")); }, kWaitMs))
+        if (!waitFor(&m_socket, &QWebSocket::textMessageReceived, [this] { return texts.contains(QStringLiteral("1")); }))
             return std::nullopt;
         const qsizetype at = texts.indexOf(QStringLiteral("1"));
         QStringList before = texts.mid(0, at);
@@ -141,7 +159,11 @@ QList<std::pair<qint64, QString>> relaysOf(const json::object &list)
     if (!data || !data->is_array())
         return out;
     for (const json::value &e : data->get_array()) {
-        const json::value *id = e.is_object() ? e.get_object().if_contains("Id") : nullptr;
+        if (!e.is_object()) {
+            out.append({-1, QString()});
+            continue;
+        }
+        const json::value *id = e.get_object().if_contains("Id");
         out.append({id && id->is_int64() ? id->get_int64() : -1, text(e.get_object(), "Value")});
     }
     return out;
@@ -184,7 +206,7 @@ private:
     HttpResult finish(QNetworkReply *reply)
     {
         HttpResult result;
-        if (QTest::qWaitFor([reply] { return reply->isFinished(); }, kWaitMs)) {
+        if (waitFor(reply, &QNetworkReply::finished, [reply] { return reply->isFinished(); })) {
             result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
             result.body = reply->readAll();
@@ -349,7 +371,7 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
-    void cloudLogin_data()
+    void cloudLoginAnswers_data()
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
@@ -364,7 +386,7 @@ private slots:
         QTest::newRow("empty") << "" << "" << "" << "";
     }
 
-    void cloudLogin()
+    void cloudLoginAnswers()
     {
         QFETCH(QString, user);
         QFETCH(QString, password);
@@ -618,7 +640,7 @@ private slots:
         QCOMPARE(m_sim->relayValue(121), std::optional<int>(1));
     }
 
-    void deviceLogin_data()
+    void deviceLoginAnswers_data()
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
@@ -629,7 +651,7 @@ private slots:
         QTest::newRow("no password") << "admin" << "" << false;
     }
 
-    void deviceLogin()
+    void deviceLoginAnswers()
     {
         QFETCH(QString, user);
         QFETCH(QString, password);
@@ -845,15 +867,24 @@ private slots:
                                                                {QStringLiteral("token"), deviceToken}}),
                  std::optional<bool>(true));
 
+        // Failure messages name which secret leaked, never the log itself (it would show the secret).
         const QString all = log.join(QLatin1Char('\n'));
-        QVERIFY2(all.contains(QLatin1String("/login")) && all.contains(QLatin1String("/changewifi"))
-                     && all.contains(QLatin1String("/ws")) && all.contains(QLatin1String("getswitches")),
-                 qPrintable(all));
-        for (const QString &secret : {token, deviceToken, kDemoPassword, QStringLiteral("not-the-pw"), kAdminPassword,
-                                      QStringLiteral("wifi-secret"), QString(64, QLatin1Char('c'))})
-            QVERIFY2(!all.contains(secret), qPrintable(all));
-        QVERIFY(!all.contains(QLatin1String("token="), Qt::CaseInsensitive));
-        QVERIFY(!all.contains(QLatin1Char('?')));
+        QVERIFY(all.contains(QLatin1String("/login")));
+        QVERIFY(all.contains(QLatin1String("/changewifi")));
+        QVERIFY(all.contains(QLatin1String("/ws")));
+        QVERIFY(all.contains(QLatin1String("getswitches")));
+        const QList<std::pair<const char *, QString>> secrets = {
+            {"cloud token", token},
+            {"device token", deviceToken},
+            {"password", kDemoPassword},
+            {"wrong password", QStringLiteral("not-the-pw")},
+            {"admin password", kAdminPassword},
+            {"network password", QStringLiteral("wifi-secret")},
+            {"refused token", QString(64, QLatin1Char('c'))}};
+        for (const auto &[what, secret] : secrets)
+            QVERIFY2(!all.contains(secret), what);
+        QVERIFY2(!all.contains(QLatin1String("token"), Qt::CaseInsensitive), "a query item");
+        QVERIFY2(!all.contains(QLatin1Char('?')), "a query string");
     }
 };
 
