@@ -47,7 +47,7 @@ class TestApp
 {
 public:
     explicit TestApp(Settings settings = {}, Timing timing = shortTiming(), QString configDir = {})
-        : g(settings, timing)
+        : previous(currentGlobals()), g(settings, timing)
     {
         setGlobals(&g);
         g.configDir = configDir.isEmpty() ? dir.path() : configDir;
@@ -62,7 +62,7 @@ public:
     ~TestApp()
     {
         state.reset();
-        setGlobals(nullptr);
+        setGlobals(previous);
     }
 
     // Loads the preferences and runs the restore, as the page does at start.
@@ -81,6 +81,7 @@ public:
             QCoro::waitFor(store->setString(k, v));
     }
 
+    Globals *previous; // a client made inside another's test case gives the globals back when it ends
     QTemporaryDir dir;
     Globals g;
     std::unique_ptr<TokenProtector> protector;
