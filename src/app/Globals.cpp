@@ -19,6 +19,11 @@ void setGlobals(Globals *g)
     g_current = g;
 }
 
+bool isCurrentGlobals(const Globals *g)
+{
+    return g && g == g_current;
+}
+
 Globals::Globals(const Settings &s, const Timing &t)
     : settings(s), timing(t)
 {

@@ -1,0 +1,224 @@
+// The device list: grouping entries into devices, the online badges, the switch rows, and what flipping a
+// switch does when the channel is down.
+#include "support/TestApp.h"
+
+#include "devices/DeviceListModel.h"
+#include "devices/DeviceSummary.h"
+
+#include <boost/json.hpp>
+#include <QTest>
+
+namespace {
+
+boost::json::array parseList(const char *json)
+{
+    return boost::json::parse(json).as_array();
+}
+
+// A minimal complete entry of switch `id` on device `deviceId`.
+boost::json::object entry(int id, int deviceId, boost::json::object extra = {})
+{
+    boost::json::object e;
+    e["Id"] = id;
+    e["Key"] = "k" + std::to_string(id);
+    e["Name"] = "Relay" + std::to_string(id);
+    e["Description"] = "کلید " + std::to_string(id);
+    e["DeviceId"] = deviceId;
+    e["Device.Id"] = deviceId;
+    e["Device.Key"] = "dev" + std::to_string(deviceId);
+    e["Device.Chip"] = "chip" + std::to_string(deviceId);
+    e["Device.Mac"] = "mac" + std::to_string(deviceId);
+    for (auto &kv : extra)
+        e[kv.key()] = kv.value();
+    return e;
+}
+
+} // namespace
+
+class DeviceListTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void groupsByFirstEntry();
+    void summaryDefaultsAndUnshowableEntries();
+    void badges_data();
+    void badges();
+    void switchRows_data();
+    void switchRows();
+    void selectingAndAdding();
+    void switchWhileChannelDown();
+};
+
+void DeviceListTest::groupsByFirstEntry()
+{
+    boost::json::array list;
+    list.push_back(entry(1, 7, {{"Device.Name", "اول"}, {"Device.Description", "از ورودی اول"}}));
+    list.push_back(entry(2, 3, {{"Device.Name", "سه"}}));
+    list.push_back(entry(3, 7, {{"Device.Name", "نام دیگر"}, {"Device.Connected", 1}}));
+    list.push_back(entry(4, 9, {{"Device.Name", "نه"}}));
+
+    const auto summaries = summarizeDevices(list);
+    QCOMPARE(summaries.size(), size_t(3));
+    QCOMPARE(summaries[0].id, 7);
+    QCOMPARE(summaries[1].id, 3);
+    QCOMPARE(summaries[2].id, 9);
+    // Device fields of the later entries of a device are not read.
+    QCOMPARE(summaries[0].name, QStringLiteral("اول"));
+    QCOMPARE(summaries[0].description, QStringLiteral("از ورودی اول"));
+    QVERIFY(!summaries[0].connected);
+
+    const QVariantMap map = summaries[0].toVariantMap();
+    QCOMPARE(map.value("Id").toLongLong(), 7);
+    QCOMPARE(map.value("Key").toString(), QStringLiteral("dev7"));
+    QCOMPARE(map.value("Chip").toString(), QStringLiteral("chip7"));
+    QCOMPARE(map.value("Mac").toString(), QStringLiteral("mac7"));
+    QCOMPARE(map.value("Device.DisconnectionTimeOut").toInt(), 0);
+
+    // The list shows the same rows in the same order.
+    TestApp app;
+    app.g.listSwitches = list;
+    ++app.g.listSwitchesGeneration;
+    app.state->isLoggedIn = true;
+    app.state->rebuild();
+    DeviceListModel *model = app.state->devices();
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->data(model->index(1), DeviceListModel::NameRole).toString(), QStringLiteral("سه"));
+    QCOMPARE(model->data(model->index(2), DeviceListModel::IdRole).toLongLong(), 9);
+    QCOMPARE(app.state->appBarActions, QStringList{QStringLiteral("addDevice")});
+}
+
+void DeviceListTest::summaryDefaultsAndUnshowableEntries()
+{
+    const auto list = parseList(R"([
+        {"Id":1,"Key":"a","Name":"R1","Description":"","Device.Id":5,"Device.Key":12,"Device.Chip":"c",
+         "Device.Mac":"m","Device.Name":null},
+        {"Id":2,"Key":"b","Name":"R1","Description":"","Device.Id":"6","Device.Key":"k","Device.Chip":"c","Device.Mac":"m"},
+        {"Id":3,"Key":"c","Name":"R1","Description":"","Device.Id":8,"Device.Chip":"c","Device.Mac":"m"},
+        "not an entry"
+    ])");
+    const auto summaries = summarizeDevices(list);
+    // Entries without a numeric "Device.Id" or without "Device.Key" cannot be shown.
+    QCOMPARE(summaries.size(), size_t(1));
+    QCOMPARE(summaries[0].id, 5);
+    QCOMPARE(summaries[0].name, QString());
+    QCOMPARE(summaries[0].description, QString());
+    QCOMPARE(jsonText(summaries[0].key), QStringLiteral("12"));
+}
+
+void DeviceListTest::badges_data()
+{
+    QTest::addColumn<QString>("connected"); // JSON text of "Device.Connected", empty for absent
+    QTest::addColumn<bool>("channelUp");
+    QTest::addColumn<bool>("online");
+    QTest::newRow("1, channel up") << "1" << true << true;
+    QTest::newRow("1, channel down") << "1" << false << false;
+    QTest::newRow("0") << "0" << true << false;
+    QTest::newRow("absent") << "" << true << false;
+    QTest::newRow("text \"1\"") << "\"1\"" << true << false;
+    QTest::newRow("true") << "true" << true << false;
+}
+
+void DeviceListTest::badges()
+{
+    QFETCH(QString, connected);
+    QFETCH(bool, channelUp);
+    QFETCH(bool, online);
+    TestApp app;
+    boost::json::object extra;
+    if (!connected.isEmpty())
+        extra["Device.Connected"] = boost::json::parse(connected.toStdString());
+    app.g.listSwitches.push_back(entry(1, 4, extra));
+    ++app.g.listSwitchesGeneration;
+    app.g.socketConnected = channelUp;
+    app.state->isLoggedIn = true;
+    app.state->rebuild();
+    DeviceListModel *model = app.state->devices();
+    QCOMPARE(model->data(model->index(0), DeviceListModel::OnlineRole).toBool(), online);
+
+    // The badges follow the channel on the next rebuild, without a new list.
+    app.g.socketConnected = !channelUp;
+    app.state->rebuild();
+    const bool onlineAfter = !channelUp && (connected == QLatin1String("1"));
+    QCOMPARE(model->data(model->index(0), DeviceListModel::OnlineRole).toBool(), onlineAfter);
+
+    // The detail screen's status line agrees with the badge.
+    app.state->currentView = QStringLiteral("DeviceDetail");
+    app.state->selectedDeviceId = 4;
+    app.state->rebuild();
+    QCOMPARE(app.state->deviceConnected, onlineAfter);
+}
+
+void DeviceListTest::switchRows_data()
+{
+    QTest::addColumn<QString>("value"); // JSON text of "Value", empty for absent
+    QTest::addColumn<bool>("on");
+    QTest::newRow("\"0\"") << "\"0\"" << false;
+    QTest::newRow("\"1\"") << "\"1\"" << true;
+    QTest::newRow("\"2\"") << "\"2\"" << true;
+    QTest::newRow("absent") << "" << false;
+    QTest::newRow("null") << "null" << false;
+    QTest::newRow("\"-1\"") << "\"-1\"" << false;
+}
+
+void DeviceListTest::switchRows()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, on);
+    TestApp app;
+    boost::json::object extra;
+    if (!value.isEmpty())
+        extra["Value"] = boost::json::parse(value.toStdString());
+    app.g.listSwitches.push_back(entry(11, 4, extra));
+    app.g.listSwitches.push_back(entry(12, 5)); // another device's switch is not shown
+    app.g.listSwitches.push_back(entry(13, 4, {{"Value", "1"}}));
+    ++app.g.listSwitchesGeneration;
+    app.state->isLoggedIn = true;
+    app.state->currentView = QStringLiteral("DeviceDetail");
+    app.state->selectedDeviceId = 4;
+    app.state->rebuild();
+
+    const QVariantList rows = app.state->selectedSwitches();
+    QCOMPARE(rows.size(), 2);
+    const QVariantMap first = rows[0].toMap();
+    QCOMPARE(first.value("id").toLongLong(), 11);
+    QCOMPARE(first.value("key").toString(), QStringLiteral("k11"));
+    QCOMPARE(first.value("description").toString(), QStringLiteral("کلید 11"));
+    QCOMPARE(first.value("on").toBool(), on);
+    QCOMPARE(rows[1].toMap().value("id").toLongLong(), 13);
+    QCOMPARE(app.state->selectedDeviceKey, QStringLiteral("dev4"));
+    QCOMPARE(app.state->viewState.value("BackView").toString(), QStringLiteral("Devices"));
+    QCOMPARE(app.state->appBarActions, QStringList{QStringLiteral("back")});
+}
+
+void DeviceListTest::selectingAndAdding()
+{
+    TestApp app;
+    app.state->isLoggedIn = true;
+    app.state->deviceMac = QStringLiteral("old");
+    app.state->newWifiSent = true;
+    app.state->onDeviceSelected(9);
+    QCOMPARE(app.state->currentView, QStringLiteral("DeviceDetail"));
+    QCOMPARE(app.state->selectedDeviceId, 9);
+    QCOMPARE(app.state->screen(), QStringLiteral("ViewDeviceDetail"));
+
+    app.state->onAddevice();
+    QCOMPARE(app.state->currentView, QStringLiteral("NewDevice"));
+    QVERIFY(app.state->deviceMac.isEmpty());
+    QVERIFY(app.state->deviceChip.isEmpty());
+    QVERIFY(!app.state->newWifiSent);
+}
+
+void DeviceListTest::switchWhileChannelDown()
+{
+    TestApp app;
+    app.g.socketConnected = false;
+    app.dialogs.queueAnswer(QStringLiteral("OK"));
+    app.state->onSwitchChaged(12, QStringLiteral("k12"), true);
+    QCOMPARE(app.dialogs.shown.size(), 1);
+    QCOMPARE(app.dialogs.shown[0].title, QStringLiteral("خطا"));
+    QCOMPARE(app.dialogs.shown[0].message, QStringLiteral("اتصال اینترنت شما قطع شده است."));
+}
+
+QTEST_MAIN(DeviceListTest)
+#include "tst_devicelist.moc"

@@ -1,0 +1,373 @@
+// The home page: the screen table, the restore of a stored login, the drawer, the back logic, the exit
+// dialog, the message dialogs and the busy bar.
+#include "support/TestApp.h"
+
+#include "app/LoadingOverlay.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+class HomePageTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void screenTable_data();
+    void screenTable();
+    void restore_data();
+    void restore();
+    void drawerSignOut_data();
+    void drawerSignOut();
+    void drawerScreens_data();
+    void drawerScreens();
+    void backButton_data();
+    void backButton();
+    void backRequest_data();
+    void backRequest();
+    void locationPermission_data();
+    void locationPermission();
+    void alertOutcomes_data();
+    void alertOutcomes();
+    void confirmOutcomes_data();
+    void confirmOutcomes();
+    void busyBar();
+};
+
+void HomePageTest::screenTable_data()
+{
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("in, default") << true << "" << "ViewDevices";
+    QTest::newRow("in, Devices") << true << "Devices" << "ViewDevices";
+    QTest::newRow("in, DeviceDetail") << true << "DeviceDetail" << "ViewDeviceDetail";
+    QTest::newRow("in, NewDevice") << true << "NewDevice" << "ViewNewDevice";
+    QTest::newRow("in, ChangePassword") << true << "ChangePassword" << "ViewChangePassword";
+    QTest::newRow("in, Profile") << true << "Profile" << "ViewProfile";
+    QTest::newRow("in, Login is no screen") << true << "Login" << "";
+    QTest::newRow("in, unknown") << true << "Elsewhere" << "";
+    QTest::newRow("out, default") << false << "" << "ViewLogin";
+    QTest::newRow("out, Login") << false << "Login" << "ViewLogin";
+    QTest::newRow("out, Register") << false << "Register" << "ViewRegister";
+    QTest::newRow("out, ForgetPassword") << false << "ForgetPassword" << "ViewForgetPassword";
+    QTest::newRow("out, Devices is no screen") << false << "Devices" << "";
+    QTest::newRow("out, view names are case-sensitive") << false << "login" << "";
+}
+
+void HomePageTest::screenTable()
+{
+    QFETCH(bool, loggedIn);
+    QFETCH(QString, view);
+    QFETCH(QString, screen);
+    QCOMPARE(MyHomePageState::screenFor(loggedIn, view), screen);
+
+    TestApp app;
+    app.state->isLoggedIn = loggedIn;
+    app.state->currentView = view;
+    app.state->rebuild();
+    QCOMPARE(app.state->screen(), screen);
+}
+
+void HomePageTest::restore_data()
+{
+    QTest::addColumn<QList<QPair<QString, QString>>>("stored");
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<int>("rebuilds");
+
+    using Prefs = QList<QPair<QString, QString>>;
+    QTest::newRow("nothing stored") << Prefs{} << false << "" << "" << "" << "" << 0;
+    QTest::newRow("signed in")
+        << Prefs{{"IsloggedIn", "1"}, {"AppToken", "tok&en#%1"}, {"AppUsername", "علی"},
+                 {"Email", "ali@example.com"}, {"Mobile", "0912"}}
+        << true << "" << "tok&en#%1" << "علی" << "ali@example.com" << 1;
+    QTest::newRow("stored login not active")
+        << Prefs{{"IsloggedIn", "0"}, {"AppToken", "t"}, {"AppUsername", "ali"}} << false << "Login" << "t"
+        << "ali" << "" << 1;
+    // Without "IsloggedIn" nothing of the account is kept, not even the user name.
+    QTest::newRow("user name without a login") << Prefs{{"AppUsername", "ali"}} << false << "" << "" << "" << ""
+                                               << 0;
+}
+
+void HomePageTest::restore()
+{
+    QFETCH(QList<QPair<QString, QString>>, stored);
+    QFETCH(bool, loggedIn);
+    QFETCH(QString, view);
+    QFETCH(QString, token);
+    QFETCH(QString, user);
+    QFETCH(QString, email);
+    QFETCH(int, rebuilds);
+
+    TestApp app;
+    app.seedPreferences(stored);
+    QSignalSpy rebuildSpy(app.state.get(), &MyHomePageState::rebuilt);
+    QVERIFY(app.start());
+
+    QCOMPARE(app.state->isLoggedIn, loggedIn);
+    QCOMPARE(app.state->currentView, view);
+    QCOMPARE(app.g.appToken, token);
+    QCOMPARE(app.g.appUsername, user);
+    QCOMPARE(app.state->profileEmail, email);
+    QCOMPARE(app.state->profileEmailController->text(), email);
+    // A stored login is shown in one rebuild; with none the page already shows the start values.
+    QCOMPARE(rebuildSpy.count(), rebuilds);
+    // A connection is attempted only with a token (the channel exists then).
+    QCOMPARE(!app.g.wsChannel.isNull(), !token.isEmpty());
+}
+
+void HomePageTest::drawerSignOut_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("Logout") << "Logout";
+    QTest::newRow("Login") << "Login";
+}
+
+void HomePageTest::drawerSignOut()
+{
+    QFETCH(QString, item);
+    TestApp app;
+    app.seedPreferences({{"IsloggedIn", "1"}, {"AppToken", "secret-token"}, {"AppUsername", "ali"},
+                         {"devices", R"({"command":"ongetswitches","data":[]})"}});
+    QVERIFY(app.start());
+    QVERIFY(app.state->isLoggedIn);
+    app.g.listSwitches.push_back(boost::json::object{{"Device.Id", 1}});
+
+    auto task = app.state->_onItemTapped(item);
+    QVERIFY(waitFor(task));
+
+    QVERIFY(!app.state->isLoggedIn);
+    QCOMPARE(app.state->currentView, QStringLiteral("Login"));
+    QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+    // The signed-out client keeps nothing of the account: no token, no user, no list, no channel.
+    QVERIFY(app.g.appToken.isEmpty());
+    QVERIFY(app.g.appUsername.isEmpty());
+    QVERIFY(app.g.listSwitches.empty());
+    QVERIFY(app.g.wsChannel.isNull());
+    QVERIFY(!app.g.socketConnected);
+    // Every stored preference is gone, on disk too.
+    for (const char *key : {"IsloggedIn", "AppToken", "AppUsername", "devices"})
+        QVERIFY2(!prefGet(QString::fromLatin1(key)), key);
+    QFile file(app.g.prefs->filePath());
+    QVERIFY(!file.open(QIODevice::ReadOnly) || !file.readAll().contains("AppUsername"));
+
+    // The drawer now offers the Login entry only, and the next start shows Login with an empty user field.
+    TestApp next(Settings{}, shortTiming(), app.g.configDir);
+    QVERIFY(next.start());
+    next.state->rebuild();
+    QVERIFY(!next.state->isLoggedIn);
+    QCOMPARE(next.state->screen(), QStringLiteral("ViewLogin"));
+    QCOMPARE(next.state->loginUsernameInitial, QString());
+}
+
+void HomePageTest::drawerScreens_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<bool>("holdersEmptied");
+    QTest::newRow("Devices") << "Devices" << "Devices" << false;
+    QTest::newRow("ChangePassword") << "ChangePassword" << "ChangePassword" << true;
+    QTest::newRow("Profile") << "Profile" << "Profile" << true;
+    QTest::newRow("unknown entry changes nothing") << "Settings" << "DeviceDetail" << false;
+}
+
+void HomePageTest::drawerScreens()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, view);
+    QFETCH(bool, holdersEmptied);
+    TestApp app;
+    app.state->isLoggedIn = true;
+    app.state->currentView = QStringLiteral("DeviceDetail");
+    for (TextHolder *h : {app.state->currentPasswordController, app.state->newPasswordController,
+                          app.state->confirmPasswordController})
+        h->setText(QStringLiteral("typed"));
+
+    auto task = app.state->_onItemTapped(item);
+    QVERIFY(waitFor(task));
+
+    QCOMPARE(app.state->currentView, view);
+    QVERIFY(app.state->isLoggedIn);
+    for (TextHolder *h : {app.state->currentPasswordController, app.state->newPasswordController,
+                          app.state->confirmPasswordController})
+        QCOMPARE(h->text().isEmpty(), holdersEmptied);
+}
+
+void HomePageTest::backButton_data()
+{
+    QTest::addColumn<QString>("backView");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("to Devices") << "Devices" << "Devices" << 0;
+    QTest::newRow("to Login") << "Login" << "Login" << 7;
+    QTest::newRow("nowhere") << "" << "DeviceDetail" << 7;
+    QTest::newRow("unknown") << "Profile" << "DeviceDetail" << 7;
+}
+
+void HomePageTest::backButton()
+{
+    QFETCH(QString, backView);
+    QFETCH(QString, view);
+    QFETCH(int, selected);
+    TestApp app;
+    app.state->isLoggedIn = true;
+    app.state->currentView = QStringLiteral("DeviceDetail");
+    app.state->selectedDeviceId = 7;
+    app.state->viewState[QStringLiteral("BackView")] = backView;
+
+    app.state->onBackButtonPress();
+    QCOMPARE(app.state->currentView, view);
+    QCOMPARE(app.state->selectedDeviceId, selected);
+}
+
+void HomePageTest::backRequest_data()
+{
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<int>("exits");
+    QTest::addColumn<QString>("viewAfter");
+    QTest::newRow("Devices, no") << true << "Devices" << "no" << true << 0 << "Devices";
+    QTest::newRow("default, yes") << true << "" << "yes" << true << 1 << "";
+    QTest::newRow("Login, dismissed") << false << "Login" << "" << true << 0 << "Login";
+    QTest::newRow("detail goes back") << true << "DeviceDetail" << "" << false << 0 << "Devices";
+    QTest::newRow("register goes back") << false << "Register" << "" << false << 0 << "Login";
+}
+
+void HomePageTest::backRequest()
+{
+    QFETCH(bool, loggedIn);
+    QFETCH(QString, view);
+    QFETCH(QString, answer);
+    QFETCH(bool, dialog);
+    QFETCH(int, exits);
+    QFETCH(QString, viewAfter);
+    TestApp app;
+    app.state->isLoggedIn = loggedIn;
+    app.state->currentView = view;
+    app.state->rebuild();
+    app.state->viewState[QStringLiteral("BackView")] = loggedIn ? QStringLiteral("Devices") : QStringLiteral("Login");
+    if (dialog)
+        app.dialogs.queueAnswer(answer);
+
+    app.state->backRequested();
+    QTRY_COMPARE(app.dialogs.shown.size(), dialog ? 1 : 0);
+    if (dialog) {
+        const ShownDialog &d = app.dialogs.shown.constFirst();
+        QCOMPARE(d.kind, QStringLiteral("exit"));
+        QCOMPARE(d.title, QStringLiteral("لطفاً تأیید کنید"));
+        QCOMPARE(d.message, QStringLiteral("آیا می‌خواهید برنامه را ترک کنید؟"));
+        QCOMPARE(d.buttons, (QStringList{QStringLiteral("خیر"), QStringLiteral("بله")}));
+    }
+    QCOMPARE(app.appExit.exits, exits);
+    QCOMPARE(app.state->currentView, viewAfter);
+}
+
+void HomePageTest::locationPermission_data()
+{
+    QTest::addColumn<std::optional<bool>>("granted");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("held: nothing asked") << std::optional<bool>(true) << 0;
+    QTest::newRow("not held: asked once") << std::optional<bool>(false) << 1;
+    QTest::newRow("question failed: nothing asked") << std::optional<bool>() << 0;
+}
+
+void HomePageTest::locationPermission()
+{
+    QFETCH(std::optional<bool>, granted);
+    QFETCH(int, requests);
+    TestApp app;
+    app.permission.granted = granted;
+    auto task = app.state->afterFirstFrame();
+    QVERIFY(waitFor(task));
+    QCOMPARE(app.permission.questions, 1);
+    QCOMPARE(app.permission.requests, requests);
+}
+
+void HomePageTest::alertOutcomes_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shownTitle");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<std::optional<QString>>("outcome");
+    QTest::newRow("key title, pressed") << "errorTitle" << "خطا" << "OK" << std::optional<QString>("OK");
+    QTest::newRow("plain title, dismissed") << "پیام سرور" << "پیام سرور" << "" << std::optional<QString>();
+}
+
+void HomePageTest::alertOutcomes()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shownTitle);
+    QFETCH(QString, answer);
+    QFETCH(std::optional<QString>, outcome);
+    TestApp app;
+    app.g.loadingOverlay().show();
+
+    auto task = app.state->ShowSimpleAlert(title, QStringLiteral("internetDisconnected"));
+    QVERIFY(app.dialogs.open);
+    // The busy bar is gone before the dialog shows.
+    QVERIFY(!app.g.loadingOverlay().isShown());
+    const ShownDialog d = app.dialogs.shown.constLast();
+    QCOMPARE(d.title, shownTitle);
+    QCOMPARE(d.message, QStringLiteral("اتصال اینترنت شما قطع شده است."));
+    QCOMPARE(d.buttons, QStringList{QStringLiteral("تأیید")});
+    app.dialogs.answer(answer);
+    QCOMPARE(QCoro::waitFor(task), outcome);
+}
+
+void HomePageTest::confirmOutcomes_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("ran");
+    QTest::newRow("OK runs the action") << "OK" << true;
+    QTest::newRow("Cancel does not") << "Cancel" << false;
+    QTest::newRow("dismissed does not") << "" << false;
+}
+
+void HomePageTest::confirmOutcomes()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, ran);
+    TestApp app;
+    bool dialogOpenWhenRun = true;
+    bool actionRan = false;
+    auto task = app.state->ShowSimpleConfirm(QStringLiteral("restartTitle"), QStringLiteral("restartConfirmation"),
+                                             [&]() -> QCoro::Task<> {
+                                                 actionRan = true;
+                                                 dialogOpenWhenRun = app.dialogs.open;
+                                                 co_return;
+                                             });
+    const ShownDialog d = app.dialogs.shown.constLast();
+    QCOMPARE(d.kind, QStringLiteral("confirm"));
+    QCOMPARE(d.buttons, (QStringList{QStringLiteral("لغو"), QStringLiteral("تأیید")}));
+    app.dialogs.answer(answer);
+    const auto outcome = QCoro::waitFor(task);
+    QCOMPARE(outcome.value_or(QString()), answer);
+    QCOMPARE(actionRan, ran);
+    if (ran)
+        QVERIFY(!dialogOpenWhenRun);
+}
+
+void HomePageTest::busyBar()
+{
+    TestApp app;
+    LoadingOverlay &bar = app.g.loadingOverlay();
+    QSignalSpy changes(&bar, &LoadingOverlay::shownChanged);
+    bar.hide(); // nothing shown: nothing happens
+    QCOMPARE(changes.count(), 0);
+    bar.show();
+    bar.show(); // one bar, never two
+    QVERIFY(bar.isShown());
+    QCOMPARE(changes.count(), 1);
+    bar.hide();
+    QVERIFY(!bar.isShown());
+    QCOMPARE(changes.count(), 2);
+}
+
+QTEST_MAIN(HomePageTest)
+#include "tst_homepage.moc"
