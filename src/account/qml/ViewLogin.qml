@@ -10,6 +10,8 @@ FocusScope {
     objectName: "viewLogin"
 
     implicitHeight: card.implicitHeight + 48
+    focus: true
+    readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
     // The user-name field has the keyboard when the screen opens.
     Component.onCompleted: usernameField.forceActiveFocus()
@@ -22,6 +24,7 @@ FocusScope {
         padding: 20
         Material.elevation: 4
         Material.background: "white"
+        FlatWithoutShaders { part: card.background; software: screen.softwareRendering }
 
         ColumnLayout {
             anchors.left: parent.left
@@ -29,6 +32,7 @@ FocusScope {
             spacing: 6
 
             Label {
+                objectName: "usernameLabel"
                 text: MyHomePageState.tr("usernameLabel")
                 font.pixelSize: 13
                 color: usernameField.activeFocus ? Material.accentColor : Material.secondaryTextColor
@@ -40,7 +44,6 @@ FocusScope {
                 objectName: "usernameField"
                 Layout.fillWidth: true
                 focus: true
-                placeholderText: MyHomePageState.tr("usernameLabel")
                 Accessible.name: MyHomePageState.tr("usernameLabel")
                 horizontalAlignment: TextInput.AlignLeft
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
@@ -50,6 +53,7 @@ FocusScope {
             }
 
             Label {
+                objectName: "passwordLabel"
                 text: MyHomePageState.tr("passwordLabel")
                 font.pixelSize: 13
                 color: passwordField.activeFocus ? Material.accentColor : Material.secondaryTextColor
@@ -61,7 +65,6 @@ FocusScope {
                 id: passwordField
                 objectName: "passwordField"
                 Layout.fillWidth: true
-                placeholderText: MyHomePageState.tr("passwordLabel")
                 Accessible.name: MyHomePageState.tr("passwordLabel")
                 horizontalAlignment: TextInput.AlignLeft
                 echoMode: TextInput.Password

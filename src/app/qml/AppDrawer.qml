@@ -15,6 +15,9 @@ Drawer {
     width: Math.min(parent ? parent.width * 0.8 : 304, 304)
     height: parent ? parent.height : 0
 
+    property bool softwareRendering: false
+    FlatWithoutShaders { part: drawer.background; software: drawer.softwareRendering }
+
     // Re-read only when the login state changes, so rebuilds do not recreate the entries.
     readonly property bool loggedIn: MyHomePageState.isLoggedIn
 
@@ -51,6 +54,7 @@ Drawer {
                 required property var modelData
                 objectName: "drawerEntry_" + modelData.item
                 Layout.fillWidth: true
+                focusPolicy: Qt.StrongFocus
                 text: MyHomePageState.tr(modelData.key)
                 Accessible.name: text
                 onClicked: {

@@ -15,6 +15,8 @@ ProgressBar {
     anchors.right: parent ? parent.right : undefined
     z: 10000
     indeterminate: true
+    // Amber, so that it stands out on the blue app bar.
+    Material.accent: Material.Amber
     visible: shown
     Accessible.name: "busy"
 }

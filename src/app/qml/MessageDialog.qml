@@ -10,6 +10,8 @@ Dialog {
 
     // The QmlDialogPresenter; null when the program runs without one.
     property QtObject presenter: null
+    property bool softwareRendering: false
+    FlatWithoutShaders { part: dialog.background; software: dialog.softwareRendering }
 
     // Alerts and confirmations are laid out right to left; the exit question keeps the default direction.
     readonly property bool rightToLeft: presenter !== null && presenter.kind !== "exit"
@@ -24,7 +26,6 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     visible: presenter !== null && presenter.open
     title: presenter !== null ? presenter.title : ""
-    Accessible.name: title
 
     // Closing without a button (Escape, a press outside) is a dismissal. Closing because the presenter
     // finished leaves it alone: by then it is no longer open.
@@ -70,16 +71,13 @@ Dialog {
 
             Repeater {
                 model: dialog.buttonTexts
-                delegate: Button {
+                delegate: AppButton {
                     required property string modelData
                     required property int index
                     objectName: "dialogButton_" + index
                     flat: true
                     text: modelData
-                    Accessible.name: text
                     onClicked: dialog.presenter.finish(dialog.buttonResults[index])
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                 }
             }
         }

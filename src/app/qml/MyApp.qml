@@ -27,11 +27,21 @@ ApplicationWindow {
     }
 
     MyHomePage {
+        id: home
         anchors.fill: parent
+    }
+
+    // The mouse's back button is a back request; every other button passes through to what lies below.
+    MouseArea {
+        objectName: "backButtonArea"
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        onClicked: MyHomePageState.run("backRequested")
     }
 
     MessageDialog {
         presenter: MyHomePageState.dialogs
+        softwareRendering: home.softwareRendering
     }
 
     LoadingBar {

@@ -14,12 +14,18 @@ Page {
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
 
+    // True when the window renders without a GPU; see FlatWithoutShaders.
+    readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
+
     // The page's first build; later builds come from the state.
     Component.onCompleted: MyHomePageState.rebuild()
 
     header: ToolBar {
+        id: appBar
         objectName: "appBar"
         Material.foreground: "white"
+
+        FlatWithoutShaders { part: appBar.background; software: page.softwareRendering }
 
         RowLayout {
             anchors.fill: parent
@@ -80,6 +86,7 @@ Page {
 
     AppDrawer {
         id: drawer
+        softwareRendering: page.softwareRendering
     }
 
     // The body scrolls vertically as one piece. The screen fills at least the visible area; a screen

@@ -10,6 +10,8 @@ FocusScope {
     objectName: "viewDeviceDetail"
 
     implicitHeight: content.implicitHeight + 32
+    focus: true
+    readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
     ColumnLayout {
         id: content
@@ -48,6 +50,7 @@ FocusScope {
                 required property var modelData
                 objectName: "switchRow_" + modelData.id
                 Layout.fillWidth: true
+                focusPolicy: Qt.StrongFocus
                 text: modelData.description
                 Accessible.name: text
                 // Shows the relay as the last device list says; a flip only asks for the change.
@@ -56,6 +59,7 @@ FocusScope {
                     MyHomePageState.run("onSwitchChaged", { id: modelData.id, key: modelData.key, value: checked })
                     checked = Qt.binding(() => modelData.on)
                 }
+                FlatWithoutShaders { part: switchRow.indicator.handle; software: screen.softwareRendering }
                 Keys.onReturnPressed: { toggle(); toggled() }
                 Keys.onEnterPressed: { toggle(); toggled() }
             }

@@ -12,6 +12,7 @@ FocusScope {
 
     // No height of its own: the page gives it the visible area.
     implicitHeight: 0
+    focus: true
 
     ListView {
         id: list
@@ -36,6 +37,7 @@ FocusScope {
 
             objectName: "deviceRow_" + deviceId
             width: ListView.view.width
+            focusPolicy: Qt.StrongFocus
             text: name
             Accessible.name: name
             Accessible.description: description
