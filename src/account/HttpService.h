@@ -15,6 +15,8 @@
 #include <chrono>
 
 class LoadingOverlay;
+class QTimer;
+class QUrl;
 
 Q_DECLARE_LOGGING_CATEGORY(lcHttp)
 
@@ -40,6 +42,8 @@ class HttpService : public QObject
 {
     Q_OBJECT
 public:
+    // `caCertificatesFile`: a PEM file (one or more certificates) trusted in addition to the system's
+    // roots, for a private cloud; empty for none. A file that cannot be read is logged and ignored.
     HttpService(QString baseUrl, std::chrono::milliseconds timeout, LoadingOverlay *overlay,
                 const QString &caCertificatesFile = {}, QObject *parent = nullptr);
 
@@ -47,6 +51,7 @@ public:
     std::chrono::milliseconds timeout() const { return m_timeout; }
 
     // POST of `body` as compact JSON, keys in the caller's order, non-ASCII written as itself.
+    // `path` is appended to the base URL as it is, query included; `headers` are sent exactly as given.
     QCoro::Task<HttpResponse> post(QString path, boost::json::value body, HttpHeaders headers);
     QCoro::Task<HttpResponse> get(QString path, HttpHeaders headers);
 
@@ -56,6 +61,9 @@ public:
 
 private:
     QCoro::Task<HttpResponse> send(QByteArray verb, QString path, QByteArray body, HttpHeaders headers);
+    QNetworkReply *start(const QByteArray &verb, const QUrl &url, const QByteArray &body,
+                         const HttpHeaders &headers);
+    void armDeadline(QTimer &deadline, QNetworkReply *reply) const;
 
     QString m_baseUrl;
     std::chrono::milliseconds m_timeout;

@@ -1,12 +1,15 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QSettings>
-#include <QString>
 #include <memory>
 #include <optional>
+#include <QCoroTask>
+#include <QLoggingCategory>
+#include <QSettings>
+#include <QString>
 
 class TokenProtector;
+
+Q_DECLARE_LOGGING_CATEGORY(lcPrefs)
 
 // The preferences store: text values in preferences.ini beside settings.ini. "AppToken" is kept in
 // protected form; every other key is plain text. A write, removal or clearing is on disk before the
@@ -14,7 +17,9 @@ class TokenProtector;
 class Preferences
 {
 public:
-    // Opens the store in `configDir`; the protector seals and opens "AppToken" (not owned).
+    // Opens the store in `configDir` (created when missing; empty means the user's configuration folder)
+    // once the protector has its key. The protector seals and opens "AppToken" (not owned); without one,
+    // the token is not stored.
     static QCoro::Task<std::unique_ptr<Preferences>> load(QString configDir, TokenProtector *protector);
 
     std::optional<QString> getString(const QString &key) const;
@@ -26,6 +31,9 @@ public:
 
 private:
     Preferences(QString path, TokenProtector *protector);
+    void reopenAfterError();
+    // Writes pending changes to disk; a failure is logged with the key but never the value.
+    void syncToDisk(const QString &key, const char *action);
 
     std::unique_ptr<QSettings> m_ini;
     TokenProtector *m_protector;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
-#include <optional>
 
 // Seals the login token for the current user before it is stored, and opens it again.
 // Windows: DPAPI in user scope. Elsewhere: libsodium crypto_secretbox with a random key held by the
@@ -12,13 +13,16 @@ class TokenProtector
 {
 public:
     virtual ~TokenProtector() = default;
-    // Gets the key ready (reads or creates it). Called once when the store loads.
+    // Gets the key ready (reads or creates it). Called when the store loads; later calls do nothing more.
     virtual QCoro::Task<> prepare() = 0;
-    // The protected text to store; a fresh nonce on every call.
-    virtual QString protect(const QString &plain) = 0;
+    // The protected text to store; a fresh nonce on every call. Nothing when no key could be had: the
+    // token is then not stored at all (never in the clear).
+    virtual std::optional<QString> protect(const QString &plain) = 0;
     // The plain token, or nothing when `stored` cannot be opened (it is then read unchanged).
     virtual std::optional<QString> unprotect(const QString &stored) = 0;
 
     // The protector for this platform; `keyFileDir` holds the key file when no keychain answers.
     static std::unique_ptr<TokenProtector> createDefault(const QString &keyFileDir);
+    // The libsodium protector with its key in `<keyFileDir>/token.key` only, never asking a keychain.
+    static std::unique_ptr<TokenProtector> createForKeyFile(const QString &keyFileDir);
 };

@@ -2,6 +2,7 @@
 // Every test runs against a fresh in-process SimServer seeded from tests/data/sim-seed.json.
 #include "SimServer.h"
 
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -34,6 +35,20 @@ const QString kAdminPassword = QStringLiteral("admin-test-pw");
 const QString kLocalChip = QStringLiteral("3100031");
 const QString kLocalMac = QStringLiteral("AA:00:00:00:00:31");
 const QList<qint64> kAllRelays = {111, 112, 113, 121, 122, 123, 211, 212, 213};
+
+// Runs the event loop until pred() holds, looking again at each emission of the signal; false when it
+// still does not hold after kWaitMs.
+template <typename Sender, typename Signal, typename Pred>
+bool waitFor(Sender *sender, Signal signal, Pred pred)
+{
+    QSignalSpy spy(sender, signal);
+    QDeadlineTimer deadline(kWaitMs);
+    while (!pred()) {
+        if (deadline.hasExpired() || !spy.wait(int(qMax<qint64>(1, deadline.remainingTime()))))
+            return pred();
+    }
+    return true;
+}
 
 QSslConfiguration trustTestCa()
 {
@@ -96,17 +111,20 @@ public:
     QWebSocket &socket() { return m_socket; }
     bool waitOpen()
     {
-        QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState || m_closed.count() > 0; },
-                        kWaitMs);
+        waitFor(&m_socket, &QWebSocket::stateChanged, [this] {
+            return m_socket.state() == QAbstractSocket::ConnectedState || m_closed.count() > 0;
+        });
         return m_socket.state() == QAbstractSocket::ConnectedState;
     }
-    bool waitClosed() { return m_closed.count() > 0 || m_closed.wait(kWaitMs); }
+    bool waitClosed()
+    {
+        return waitFor(&m_socket, &QWebSocket::disconnected, [this] { return m_closed.count() > 0; });
+    }
     bool isOpen() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     // Waits for the next text; empty when none came.
     QString next()
     {
-        if (texts.isEmpty())
-            QTest::qWaitFor([this] { return !texts.isEmpty(); }, kWaitMs);
+        waitFor(&m_socket, &QWebSocket::textMessageReceived, [this] { return !texts.isEmpty(); });
         return texts.isEmpty() ? QString() : texts.takeFirst();
     }
     // Sends "0" and returns what arrived before its "1": the channel answers in order, so this is
@@ -114,7 +132,7 @@ public:
     std::optional<QStringList> fence()
     {
         m_socket.sendTextMessage(QStringLiteral("0"));
-        if (!QTest::qWaitFor([this] { return texts.contains(QStringLiteral("1")); }, kWaitMs))
+        if (!waitFor(&m_socket, &QWebSocket::textMessageReceived, [this] { return texts.contains(QStringLiteral("1")); }))
             return std::nullopt;
         const qsizetype at = texts.indexOf(QStringLiteral("1"));
         QStringList before = texts.mid(0, at);
@@ -184,7 +202,7 @@ private:
     HttpResult finish(QNetworkReply *reply)
     {
         HttpResult result;
-        if (QTest::qWaitFor([reply] { return reply->isFinished(); }, kWaitMs)) {
+        if (waitFor(reply, &QNetworkReply::finished, [reply] { return reply->isFinished(); })) {
             result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
             result.body = reply->readAll();
@@ -349,7 +367,7 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
-    void cloudLogin_data()
+    void cloudLoginAnswers_data()
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
@@ -364,7 +382,7 @@ private slots:
         QTest::newRow("empty") << "" << "" << "" << "";
     }
 
-    void cloudLogin()
+    void cloudLoginAnswers()
     {
         QFETCH(QString, user);
         QFETCH(QString, password);
@@ -618,7 +636,7 @@ private slots:
         QCOMPARE(m_sim->relayValue(121), std::optional<int>(1));
     }
 
-    void deviceLogin_data()
+    void deviceLoginAnswers_data()
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
@@ -629,7 +647,7 @@ private slots:
         QTest::newRow("no password") << "admin" << "" << false;
     }
 
-    void deviceLogin()
+    void deviceLoginAnswers()
     {
         QFETCH(QString, user);
         QFETCH(QString, password);

@@ -41,7 +41,7 @@ public:
     {
         setGlobals(&g);
         g.configDir = configDir.isEmpty() ? dir.path() : configDir;
-        protector = TokenProtector::createDefault(g.configDir);
+        protector = TokenProtector::createForKeyFile(g.configDir);
         g.tokenProtector = protector.get();
         g.dialogs = &dialogs;
         g.urlLauncher = &urls;

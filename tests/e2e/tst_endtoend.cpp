@@ -1,0 +1,133 @@
+// The client against lumivoke-sim: sign in, the device list arrives over the channel, a relay is switched
+// and the next list shows it; after signing out nothing of the account reaches the client any more.
+#include "support/TestApp.h"
+
+#include "SimServer.h"
+#include "devices/DeviceListModel.h"
+#include "link/Channel.h"
+
+#include <QTest>
+
+using lumivoke::sim::SimOptions;
+using lumivoke::sim::SimServer;
+
+class EndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void signInListAndSwitch();
+    void signOutStopsTheAccountsUpdates();
+    void wrongPassword();
+
+private:
+    bool signIn(TestApp &app, const QString &user, const QString &password);
+    Settings settings() const;
+
+    std::unique_ptr<SimServer> m_sim;
+};
+
+void EndToEndTest::init()
+{
+    m_sim = std::make_unique<SimServer>();
+    SimOptions o;
+    o.cloudPort = 0;
+    o.devicePort = 0;
+    o.certFile = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/server.pem");
+    o.keyFile = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/server.key");
+    o.seedFile = QStringLiteral(LUMIVOKE_TEST_DATA_DIR "/sim-seed.json");
+    QString error;
+    QVERIFY2(m_sim->start(o, &error), qPrintable(error));
+}
+
+void EndToEndTest::cleanup()
+{
+    m_sim.reset();
+}
+
+Settings EndToEndTest::settings() const
+{
+    Settings s;
+    s.cloudHost = QStringLiteral("localhost:%1").arg(m_sim->cloudPort());
+    s.caCertificates = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/ca.pem");
+    s.deviceAddress = QStringLiteral("127.0.0.1:%1").arg(m_sim->devicePort());
+    return s;
+}
+
+bool EndToEndTest::signIn(TestApp &app, const QString &user, const QString &password)
+{
+    if (!app.start())
+        return false;
+    app.state->rebuild();
+    app.state->edit(QStringLiteral("loginUsername"), user);
+    app.state->edit(QStringLiteral("loginPassword"), password);
+    auto login = app.state->_doLogin();
+    return waitFor(login) && app.state->isLoggedIn;
+}
+
+void EndToEndTest::signInListAndSwitch()
+{
+    TestApp app(settings());
+    initializeService();
+    QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
+
+    // The list arrives over the channel: boards in the service's order, online badges from the service.
+    DeviceListModel *devices = app.state->devices();
+    QTRY_COMPARE_WITH_TIMEOUT(devices->rowCount(), 2, 10000);
+    QVERIFY(app.g.socketConnected);
+    QCOMPARE(devices->data(devices->index(0), DeviceListModel::NameRole).toString(), QStringLiteral("چراغ پذیرایی"));
+    QVERIFY(devices->data(devices->index(0), DeviceListModel::OnlineRole).toBool());
+    QVERIFY(!devices->data(devices->index(1), DeviceListModel::OnlineRole).toBool());
+    // The last list is kept for when the channel is down.
+    QVERIFY(prefGet(QStringLiteral("devices")).value_or(QString()).startsWith(QStringLiteral("{\"command\":\"ongetswitches\"")));
+
+    // Open the online board and switch its first relay on.
+    app.state->onDeviceSelected(11);
+    QCOMPARE(app.state->selectedSwitches().size(), 3);
+    QVERIFY(!app.state->selectedSwitches().at(0).toMap().value("on").toBool());
+    QVERIFY(app.state->deviceConnected);
+    app.state->onSwitchChaged(111, QStringLiteral("relay-key-111"), true);
+
+    // The row follows once the service's next list carries the new value.
+    QTRY_VERIFY_WITH_TIMEOUT(app.state->selectedSwitches().at(0).toMap().value("on").toBool(), 10000);
+    QCOMPARE(m_sim->relayValue(111), std::optional<int>(1));
+
+    // And off again.
+    app.state->onSwitchChaged(111, QStringLiteral("relay-key-111"), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!app.state->selectedSwitches().at(0).toMap().value("on").toBool(), 10000);
+    QCOMPARE(m_sim->relayValue(111), std::optional<int>(0));
+}
+
+void EndToEndTest::signOutStopsTheAccountsUpdates()
+{
+    TestApp app(settings());
+    initializeService();
+    QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
+    QTRY_COMPARE_WITH_TIMEOUT(app.state->devices()->rowCount(), 2, 10000);
+
+    auto logout = app.state->_onItemTapped(QStringLiteral("Logout"));
+    QVERIFY(waitFor(logout));
+    QVERIFY(app.g.listSwitches.empty());
+
+    // The service pushes a new list to the account's channels; the signed-out client gets none of it.
+    QVERIFY(m_sim->setDeviceOnline(12, true));
+    QTest::qWait(300);
+    QVERIFY(app.g.listSwitches.empty());
+    QVERIFY(!prefGet(QStringLiteral("devices")));
+    QVERIFY(!app.g.socketConnected);
+    app.state->rebuild();
+    QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+}
+
+void EndToEndTest::wrongPassword()
+{
+    TestApp app(settings());
+    QVERIFY(!signIn(app, QStringLiteral("demo"), QStringLiteral("not-the-password")));
+    QCOMPARE(app.state->loginMessage, QStringLiteral("نام کاربری یا رمز عبور اشتباه است."));
+    QVERIFY(app.g.wsChannel.isNull());
+}
+
+QTEST_MAIN(EndToEndTest)
+#include "tst_endtoend.moc"

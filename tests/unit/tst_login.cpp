@@ -1,0 +1,239 @@
+// Signing in: what is sent, what the user reads on failure, and what is kept after a success.
+#include "support/ScriptedHttpServer.h"
+#include "support/TestApp.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+Settings settingsFor(const ScriptedHttpServer &server)
+{
+    Settings s;
+    s.cloudHost = QStringLiteral("localhost:%1").arg(server.port());
+    s.caCertificates = ScriptedHttpServer::caCertificatesFile();
+    return s;
+}
+
+const QByteArray kGoodReply =
+    R"({"Success":true,"Token":"tok+/=&#%","IsAdmin":true,"Email":"ali@example.com","Mobile":"09120000000"})";
+
+} // namespace
+
+class LoginTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void failures_data();
+    void failures();
+    void success();
+    void isAdminTextForm_data();
+    void isAdminTextForm();
+    void storedUserNamePrefillsOnce();
+    void downloadLinks();
+};
+
+void LoginTest::failures_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("status"); // 0: the server is not there
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("requests");
+
+    const QString empty = QStringLiteral("نام کاربری یا رمز عبور خالی است.");
+    const QString failed = QStringLiteral("ورود ناموفق بود.");
+    const QString wrong = QStringLiteral("نام کاربری یا رمز عبور اشتباه است.");
+    const QString notOk = QStringLiteral("اتصال موفقیتآمیز نبود.");
+    QTest::newRow("no user name") << ""
+                                  << "pw" << 200 << kGoodReply << empty << 0;
+    QTest::newRow("no password") << "ali"
+                                 << "" << 200 << kGoodReply << empty << 0;
+    QTest::newRow("401") << "ali"
+                         << "pw" << 401 << QByteArray(R"({"Success":true})") << failed << 1;
+    QTest::newRow("500") << "ali"
+                         << "pw" << 500 << QByteArray("oops") << failed << 1;
+    QTest::newRow("Success false") << "ali"
+                                   << "pw" << 200 << QByteArray(R"({"Success":false,"Message":"x"})") << wrong
+                                   << 1;
+    QTest::newRow("Success as text") << "ali"
+                                     << "pw" << 200 << QByteArray(R"({"Success":"true","Token":"t"})")
+                                     << wrong << 1;
+    QTest::newRow("not JSON") << "ali"
+                              << "pw" << 200 << QByteArray("<html>ok</html>") << notOk << 1;
+    QTest::newRow("not an object") << "ali"
+                                   << "pw" << 200 << QByteArray("[true]") << notOk << 1;
+    QTest::newRow("no token") << "ali"
+                              << "pw" << 200 << QByteArray(R"({"Success":true,"Email":"e","Mobile":"m"})")
+                              << notOk << 1;
+    QTest::newRow("e-mail not text") << "ali"
+                                     << "pw" << 200
+                                     << QByteArray(R"({"Success":true,"Token":"t","Email":5,"Mobile":"m"})")
+                                     << notOk << 1;
+    QTest::newRow("no mobile") << "ali"
+                               << "pw" << 200 << QByteArray(R"({"Success":true,"Token":"t","Email":"e"})")
+                               << notOk << 1;
+    QTest::newRow("server unreachable") << "ali"
+                                        << "pw" << 0 << QByteArray() << notOk << 0;
+}
+
+void LoginTest::failures()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(int, status);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, message);
+    QFETCH(int, requests);
+
+    ScriptedHttpServer server;
+    if (status)
+        server.respond(QStringLiteral("/login"), status, reply);
+    Settings settings = settingsFor(server);
+    if (!status)
+        settings.cloudHost = QStringLiteral("localhost:%1").arg(ScriptedHttpServer::closedPort());
+    TestApp app(settings);
+    QVERIFY(app.start());
+    app.state->loginUsername = user;
+    app.state->loginPassword = password;
+
+    auto task = app.state->_doLogin();
+    QVERIFY(waitFor(task));
+
+    QCOMPARE(app.state->loginMessage, message);
+    QVERIFY(!app.state->isLoggedIn);
+    QCOMPARE(server.requests().size(), requests);
+    // A failed login leaves nothing behind: no token, no stored preference, no channel.
+    QVERIFY(app.g.appToken.isEmpty());
+    for (const char *key : {"IsloggedIn", "IsAdmin", "AppUsername", "AppToken", "Email", "Mobile"})
+        QVERIFY2(!prefGet(QString::fromLatin1(key)), key);
+    QVERIFY(app.g.wsChannel.isNull());
+    // The typed values stay for the next try.
+    QCOMPARE(app.state->loginUsername, user);
+    QCOMPARE(app.state->loginPassword, password);
+}
+
+void LoginTest::success()
+{
+    ScriptedHttpServer server;
+    server.respond(QStringLiteral("/login"), 200, kGoodReply);
+    QTemporaryDir config;
+    {
+        TestApp app(settingsFor(server), shortTiming(), config.path());
+        QVERIFY(app.start());
+        app.state->rebuild();
+        app.state->edit(QStringLiteral("loginUsername"), QStringLiteral("علی"));
+        app.state->edit(QStringLiteral("loginPassword"), QStringLiteral("p\"ss wörd"));
+
+        auto task = app.state->_doLogin();
+        QVERIFY(waitFor(task));
+
+        QCOMPARE(server.requests().size(), 1);
+        const auto &request = server.requests().constFirst();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.target, QByteArray("/login"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json; charset=UTF-8"));
+        QCOMPARE(request.body, QStringLiteral(R"({"Username":"علی","Password":"p\"ss wörd"})").toUtf8());
+
+        QVERIFY(app.state->isLoggedIn);
+        QCOMPARE(app.state->currentView, QStringLiteral("Devices"));
+        QCOMPARE(app.state->screen(), QStringLiteral("ViewDevices"));
+        QVERIFY(app.state->loginPassword.isEmpty());
+        QVERIFY(app.state->loginMessage.isEmpty());
+        QCOMPARE(app.g.appUsername, QStringLiteral("علی"));
+        QCOMPARE(app.g.appToken, QStringLiteral("tok+/=&#%"));
+        QCOMPARE(app.state->profileEmail, QStringLiteral("ali@example.com"));
+        QCOMPARE(app.state->profilePhoneController->text(), QStringLiteral("09120000000"));
+
+        QCOMPARE(prefGet("IsloggedIn").value_or(QString()), QStringLiteral("1"));
+        QCOMPARE(prefGet("IsAdmin").value_or(QString()), QStringLiteral("true"));
+        QCOMPARE(prefGet("AppUsername").value_or(QString()), QStringLiteral("علی"));
+        QCOMPARE(prefGet("AppToken").value_or(QString()), QStringLiteral("tok+/=&#%"));
+        QCOMPARE(prefGet("Email").value_or(QString()), QStringLiteral("ali@example.com"));
+        QCOMPARE(prefGet("Mobile").value_or(QString()), QStringLiteral("09120000000"));
+        // The token is never on disk in the clear.
+        QFile file(app.g.prefs->filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray onDisk = file.readAll();
+        QVERIFY(!onDisk.contains("tok+/=&#%"));
+        QVERIFY(!onDisk.contains(QUrl::toPercentEncoding(QStringLiteral("tok+/=&#%"))));
+
+        // The channel was opened for the new login.
+        QVERIFY(!app.g.wsChannel.isNull());
+    }
+    // A restart goes straight to the device list with the same login.
+    TestApp next(settingsFor(server), shortTiming(), config.path());
+    QVERIFY(next.start());
+    QVERIFY(next.state->isLoggedIn);
+    QCOMPARE(next.g.appToken, QStringLiteral("tok+/=&#%"));
+    QCOMPARE(next.state->screen(), QStringLiteral("ViewDevices"));
+}
+
+void LoginTest::isAdminTextForm_data()
+{
+    QTest::addColumn<QByteArray>("isAdmin"); // JSON member text, empty: absent
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("true") << QByteArray(R"("IsAdmin":true,)") << "true";
+    QTest::newRow("1") << QByteArray(R"("IsAdmin":1,)") << "1";
+    QTest::newRow("null") << QByteArray(R"("IsAdmin":null,)") << "null";
+    QTest::newRow("text") << QByteArray(R"("IsAdmin":"yes",)") << "yes";
+    QTest::newRow("absent") << QByteArray() << "null";
+}
+
+void LoginTest::isAdminTextForm()
+{
+    QFETCH(QByteArray, isAdmin);
+    QFETCH(QString, stored);
+    ScriptedHttpServer server;
+    server.respond(QStringLiteral("/login"), 200,
+                   "{\"Success\":true," + isAdmin + R"("Token":"t","Email":"e","Mobile":"m"})");
+    TestApp app(settingsFor(server));
+    QVERIFY(app.start());
+    app.state->loginUsername = QStringLiteral("ali");
+    app.state->loginPassword = QStringLiteral("pw");
+    auto task = app.state->_doLogin();
+    QVERIFY(waitFor(task));
+    QVERIFY(app.state->isLoggedIn);
+    QCOMPARE(prefGet("IsAdmin").value_or(QStringLiteral("<none>")), stored);
+}
+
+void LoginTest::storedUserNamePrefillsOnce()
+{
+    ScriptedHttpServer server;
+    server.respond(QStringLiteral("/login"), 200, kGoodReply);
+    TestApp app(settingsFor(server));
+    app.seedPreferences({{"IsloggedIn", "0"}, {"AppUsername", "ali"}});
+    QVERIFY(app.start());
+
+    // The Login screen opens with the stored name in the user-name field.
+    QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+    QCOMPARE(app.state->loginUsernameInitial, QStringLiteral("ali"));
+    QCOMPARE(app.state->loginUsername, QStringLiteral("ali"));
+
+    // Erasing the field is what counts from then on: rebuilds do not put the name back.
+    app.state->edit(QStringLiteral("loginUsername"), QString());
+    app.state->edit(QStringLiteral("loginPassword"), QStringLiteral("pw"));
+    app.state->rebuild();
+    QVERIFY(app.state->loginUsername.isEmpty());
+    auto task = app.state->_doLogin();
+    QVERIFY(waitFor(task));
+    QCOMPARE(app.state->loginMessage, QStringLiteral("نام کاربری یا رمز عبور خالی است."));
+    QVERIFY(server.requests().isEmpty());
+}
+
+void LoginTest::downloadLinks()
+{
+    Settings settings;
+    settings.cloudHost = QStringLiteral("cloud.example.com");
+    TestApp app(settings);
+    app.state->run(QStringLiteral("openDownloadLink"), QStringLiteral("windowsapp.zip"));
+    app.state->run(QStringLiteral("openDownloadLink"), QStringLiteral("app-release.apk"));
+    QCOMPARE(app.urls.opened,
+             (QList<QUrl>{QUrl(QStringLiteral("https://cloud.example.com/windowsapp.zip")),
+                          QUrl(QStringLiteral("https://cloud.example.com/app-release.apk"))}));
+}
+
+QTEST_MAIN(LoginTest)
+#include "tst_login.moc"
