@@ -581,6 +581,7 @@ void FrameTest::alert()
     else
         QTest::mouseClick(f.window, Qt::LeftButton, Qt::NoModifier, QPoint(5, f.window->height() - 5));
 
+    QVERIFY(::waitFor(task));
     const std::optional<QString> outcome = QCoro::waitFor(task);
     QCOMPARE(outcome.value_or(QString()), result);
     QCOMPARE(outcome.has_value(), !result.isEmpty());
@@ -604,6 +605,7 @@ void FrameTest::confirm()
     const auto buttons = f.dialogButtons();
     QCOMPARE(f.texts(buttons), (QStringList{QStringLiteral("تأیید"), QStringLiteral("لغو")}));
     f.click(buttons.first());
+    QVERIFY(::waitFor(task));
     QCOMPARE(QCoro::waitFor(task).value_or(QString()), QStringLiteral("OK"));
     QTRY_COMPARE(confirmed, 1);
 }
