@@ -588,6 +588,14 @@ void FrameTest::alert()
     QTRY_VERIFY(f.dialogClosed());
     // A dismissal does not count as a back request.
     QVERIFY(!f.presenter.isOpen());
+
+    // The next message opens the dialog again, with its own texts.
+    auto next = f.state().ShowSimpleAlert(QStringLiteral("Success"), QStringLiteral("Description saved successfully."));
+    QTRY_VERIFY(f.dialogOpened());
+    QCOMPARE(title->property("text").toString(), QStringLiteral("Success"));
+    f.click(f.dialogButtons().first());
+    QVERIFY(::waitFor(next));
+    QCOMPARE(QCoro::waitFor(next).value_or(QString()), QStringLiteral("OK"));
 }
 
 void FrameTest::confirm()
