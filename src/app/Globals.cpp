@@ -19,6 +19,11 @@ void setGlobals(Globals *g)
     g_current = g;
 }
 
+Globals *currentGlobals()
+{
+    return g_current;
+}
+
 bool isCurrentGlobals(const Globals *g)
 {
     return g && g == g_current;

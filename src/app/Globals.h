@@ -90,6 +90,7 @@ private:
 // The current instance. Set by main or a test fixture.
 Globals &globals();
 void setGlobals(Globals *g);
+Globals *currentGlobals(); // null when none is set
 // Whether `g` is still the current instance: a step that resumes after a wait checks this before it
 // touches the shared state again (a test may have ended its client meanwhile).
 bool isCurrentGlobals(const Globals *g);

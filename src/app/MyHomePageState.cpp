@@ -22,7 +22,7 @@ const QString kBackView = QStringLiteral("BackView");
 } // namespace
 
 MyHomePageState::MyHomePageState(QObject *parent)
-    : QObject(parent), m_devices(new DeviceListModel(this))
+    : QObject(parent), m_globals(&globals()), m_devices(new DeviceListModel(this))
 {
     globals().homePageState = this;
 
@@ -59,8 +59,8 @@ MyHomePageState::MyHomePageState(QObject *parent)
 
 MyHomePageState::~MyHomePageState()
 {
-    if (globals().homePageState == this)
-        globals().homePageState = nullptr;
+    if (m_globals->homePageState == this)
+        m_globals->homePageState = nullptr;
 }
 
 MyHomePageState *MyHomePageState::create(QQmlEngine *, QJSEngine *)

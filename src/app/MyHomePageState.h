@@ -14,6 +14,8 @@
 #include <QVariantMap>
 #include <functional>
 
+struct Globals;
+
 
 // Declares a field of the home page state: a public member under the field's own name and a read-only
 // property of the same name for QML, re-read on every rebuild.
@@ -181,6 +183,7 @@ private:
     // The summaries of the current device list, grouped again only when a new list has arrived.
     const std::vector<DeviceSummary> &deviceSummaries();
 
+    Globals *m_globals; // the globals this page belongs to; they outlive it
     QString m_screen;
     int m_loginGeneration = -1;     // screen generation at which the Login fields were created
     quint64 m_summaryGeneration = ~0ull; // device list generation the list model shows

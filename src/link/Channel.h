@@ -13,9 +13,12 @@ Q_DECLARE_LOGGING_CATEGORY(lcLink)
 
 // Starts the periodic service tick (first run one period after the call).
 QCoro::Task<> initializeService();
-// One run of the tick; initializeService's timer calls it. Exposed for tests.
+// One run of the tick; initializeService's timer calls it. Exposed for tests. Reconnects when the channel
+// is down, asks for the device list once it is up and every 17th tick, and pings. An up channel that has
+// stayed silent through `Timing::silentTicksLimit` pinged ticks is given up like a closed one.
 QCoro::Task<> serviceTick();
-// Opens a new channel when there is a token, the channel is not up and the throttle allows it.
+// Opens a new channel when there is a token, the channel is not up and the throttle allows it. The older
+// channel, if any, is cut from its handlers and closed first.
 QCoro::Task<> ConnectToServer();
 // Sends the ping "0" when a channel exists.
 void SendPing();

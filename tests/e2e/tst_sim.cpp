@@ -159,7 +159,11 @@ QList<std::pair<qint64, QString>> relaysOf(const json::object &list)
     if (!data || !data->is_array())
         return out;
     for (const json::value &e : data->get_array()) {
-        const json::value *id = e.is_object() ? e.get_object().if_contains("Id") : nullptr;
+        if (!e.is_object()) {
+            out.append({-1, QString()});
+            continue;
+        }
+        const json::value *id = e.get_object().if_contains("Id");
         out.append({id && id->is_int64() ? id->get_int64() : -1, text(e.get_object(), "Value")});
     }
     return out;
@@ -863,15 +867,24 @@ private slots:
                                                                {QStringLiteral("token"), deviceToken}}),
                  std::optional<bool>(true));
 
+        // Failure messages name which secret leaked, never the log itself (it would show the secret).
         const QString all = log.join(QLatin1Char('\n'));
-        QVERIFY2(all.contains(QLatin1String("/login")) && all.contains(QLatin1String("/changewifi"))
-                     && all.contains(QLatin1String("/ws")) && all.contains(QLatin1String("getswitches")),
-                 qPrintable(all));
-        for (const QString &secret : {token, deviceToken, kDemoPassword, QStringLiteral("not-the-pw"), kAdminPassword,
-                                      QStringLiteral("wifi-secret"), QString(64, QLatin1Char('c'))})
-            QVERIFY2(!all.contains(secret), qPrintable(all));
-        QVERIFY(!all.contains(QLatin1String("token="), Qt::CaseInsensitive));
-        QVERIFY(!all.contains(QLatin1Char('?')));
+        QVERIFY(all.contains(QLatin1String("/login")));
+        QVERIFY(all.contains(QLatin1String("/changewifi")));
+        QVERIFY(all.contains(QLatin1String("/ws")));
+        QVERIFY(all.contains(QLatin1String("getswitches")));
+        const QList<std::pair<const char *, QString>> secrets = {
+            {"cloud token", token},
+            {"device token", deviceToken},
+            {"password", kDemoPassword},
+            {"wrong password", QStringLiteral("not-the-pw")},
+            {"admin password", kAdminPassword},
+            {"network password", QStringLiteral("wifi-secret")},
+            {"refused token", QString(64, QLatin1Char('c'))}};
+        for (const auto &[what, secret] : secrets)
+            QVERIFY2(!all.contains(secret), what);
+        QVERIFY2(!all.contains(QLatin1String("token"), Qt::CaseInsensitive), "a query item");
+        QVERIFY2(!all.contains(QLatin1Char('?')), "a query string");
     }
 };
 

@@ -26,18 +26,28 @@ inline Timing shortTiming()
     return t;
 }
 
-// Runs the event loop until the task has finished (or the limit passes).
+// Runs the event loop until the task has finished (or the limit passes). Argument-dependent lookup also
+// finds QCoro::waitFor(Task<T> &) for an unqualified call; the (trivial) constraint makes these overloads
+// the more specialised ones, so `waitFor(task)` picks them instead of being ambiguous.
 template<typename T>
-inline bool waitFor(QCoro::Task<T> &task, int ms = 10000)
+    requires true
+inline bool waitFor(QCoro::Task<T> &task, int ms)
 {
     return QTest::qWaitFor([&] { return task.isReady(); }, ms);
+}
+
+template<typename T>
+    requires true
+inline bool waitFor(QCoro::Task<T> &task)
+{
+    return waitFor(task, 10000);
 }
 
 class TestApp
 {
 public:
     explicit TestApp(Settings settings = {}, Timing timing = shortTiming(), QString configDir = {})
-        : g(settings, timing)
+        : previous(currentGlobals()), g(settings, timing)
     {
         setGlobals(&g);
         g.configDir = configDir.isEmpty() ? dir.path() : configDir;
@@ -52,7 +62,7 @@ public:
     ~TestApp()
     {
         state.reset();
-        setGlobals(nullptr);
+        setGlobals(previous);
     }
 
     // Loads the preferences and runs the restore, as the page does at start.
@@ -71,6 +81,7 @@ public:
             QCoro::waitFor(store->setString(k, v));
     }
 
+    Globals *previous; // a client made inside another's test case gives the globals back when it ends
     QTemporaryDir dir;
     Globals g;
     std::unique_ptr<TokenProtector> protector;

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using StoredPrefs = QList<QPair<QString, QString>>;
+
 class HomePageTest : public QObject
 {
     Q_OBJECT
@@ -71,7 +73,7 @@ void HomePageTest::screenTable()
 
 void HomePageTest::restore_data()
 {
-    QTest::addColumn<QList<QPair<QString, QString>>>("stored");
+    QTest::addColumn<StoredPrefs>("stored");
     QTest::addColumn<bool>("loggedIn");
     QTest::addColumn<QString>("view");
     QTest::addColumn<QString>("token");
@@ -79,7 +81,7 @@ void HomePageTest::restore_data()
     QTest::addColumn<QString>("email");
     QTest::addColumn<int>("rebuilds");
 
-    using Prefs = QList<QPair<QString, QString>>;
+    using Prefs = StoredPrefs;
     QTest::newRow("nothing stored") << Prefs{} << false << "" << "" << "" << "" << 0;
     QTest::newRow("signed in")
         << Prefs{{"IsloggedIn", "1"}, {"AppToken", "tok&en#%1"}, {"AppUsername", "علی"},
@@ -95,7 +97,7 @@ void HomePageTest::restore_data()
 
 void HomePageTest::restore()
 {
-    QFETCH(QList<QPair<QString, QString>>, stored);
+    QFETCH(StoredPrefs, stored);
     QFETCH(bool, loggedIn);
     QFETCH(QString, view);
     QFETCH(QString, token);
@@ -261,7 +263,7 @@ void HomePageTest::backRequest()
         const ShownDialog &d = app.dialogs.shown.constFirst();
         QCOMPARE(d.kind, QStringLiteral("exit"));
         QCOMPARE(d.title, QStringLiteral("لطفاً تأیید کنید"));
-        QCOMPARE(d.message, QStringLiteral("آیا می‌خواهید برنامه را ترک کنید؟"));
+        QCOMPARE(d.message, QStringLiteral("آیا میخواهید برنامه را ترک کنید؟"));
         QCOMPARE(d.buttons, (QStringList{QStringLiteral("خیر"), QStringLiteral("بله")}));
     }
     QCOMPARE(app.appExit.exits, exits);

@@ -90,7 +90,7 @@ void LoginTest::failures()
 
     ScriptedHttpServer server;
     if (status)
-        server.respond(QStringLiteral("/login"), status, reply);
+        server.respond("/login", status, reply);
     Settings settings = settingsFor(server);
     if (!status)
         settings.cloudHost = QStringLiteral("localhost:%1").arg(ScriptedHttpServer::closedPort());
@@ -118,7 +118,7 @@ void LoginTest::failures()
 void LoginTest::success()
 {
     ScriptedHttpServer server;
-    server.respond(QStringLiteral("/login"), 200, kGoodReply);
+    server.respond("/login", 200, kGoodReply);
     QTemporaryDir config;
     {
         TestApp app(settingsFor(server), shortTiming(), config.path());
@@ -187,7 +187,7 @@ void LoginTest::isAdminTextForm()
     QFETCH(QByteArray, isAdmin);
     QFETCH(QString, stored);
     ScriptedHttpServer server;
-    server.respond(QStringLiteral("/login"), 200,
+    server.respond("/login", 200,
                    "{\"Success\":true," + isAdmin + R"("Token":"t","Email":"e","Mobile":"m"})");
     TestApp app(settingsFor(server));
     QVERIFY(app.start());
@@ -202,7 +202,7 @@ void LoginTest::isAdminTextForm()
 void LoginTest::storedUserNamePrefillsOnce()
 {
     ScriptedHttpServer server;
-    server.respond(QStringLiteral("/login"), 200, kGoodReply);
+    server.respond("/login", 200, kGoodReply);
     TestApp app(settingsFor(server));
     app.seedPreferences({{"IsloggedIn", "0"}, {"AppUsername", "ali"}});
     QVERIFY(app.start());

@@ -1,0 +1,402 @@
+#include "SimServer.h"
+
+#include "HttpFront.h"
+#include "SimState.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+#include <boost/json.hpp>
+#include <sodium.h>
+
+namespace json = boost::json;
+
+Q_LOGGING_CATEGORY(lcSim, "lumivoke.sim")
+
+namespace lumivoke::sim {
+
+namespace {
+
+using Status = QHttpServerResponder::StatusCode;
+
+const QString kWrongLogin = QStringLiteral("نام کاربری یا رمز عبور اشتباه است.");
+const QString kBadRequest = QStringLiteral("درخواست نامعتبر است.");
+const QString kNotFound = QStringLiteral("این درخواست پشتیبانی نمی‌شود.");
+const QString kBadSession = QStringLiteral("نشست شما معتبر نیست. لطفاً دوباره وارد شوید.");
+const QString kNoSuchDevice = QStringLiteral("دستگاهی با این مشخصات برای افزودن پیدا نشد.");
+
+const char kPreUpdatePage[] =
+    "<!DOCTYPE html>\n"
+    "<html lang=\"fa\" dir=\"rtl\"><head><meta charset=\"utf-8\"><title>به‌روزرسانی برد</title></head>\n"
+    "<body><h1>به‌روزرسانی میان‌افزار</h1>\n"
+    "<p>برد منتظر دریافت فایل میان‌افزار است. فایل را انتخاب و ارسال کنید.</p></body></html>\n";
+
+json::string toJson(const QString &s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    return json::string(json::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+QString textMember(const json::object &o, std::string_view key)
+{
+    const json::value *v = o.if_contains(key);
+    if (!v || !v->is_string())
+        return {};
+    const json::string &s = v->get_string();
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+std::optional<qint64> wholeNumber(const json::value *v)
+{
+    if (!v)
+        return std::nullopt;
+    if (v->is_int64())
+        return v->get_int64();
+    if (v->is_uint64() && v->get_uint64() <= quint64(std::numeric_limits<qint64>::max()))
+        return qint64(v->get_uint64());
+    return std::nullopt;
+}
+
+const char *methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    default: return "OTHER";
+    }
+}
+
+void writeJson(QHttpServerResponder &responder, const json::object &body, Status status,
+               const QByteArray &contentType)
+{
+    const std::string text = json::serialize(body);
+    responder.write(QByteArray(text.data(), qsizetype(text.size())), {{"Content-Type", contentType}}, status);
+}
+
+json::object cloudFailure(const QString &message)
+{
+    return json::object{{"Success", false}, {"Message", toJson(message)}};
+}
+
+QString queryValue(const QUrlQuery &query, const QString &key)
+{
+    return query.queryItemValue(key, QUrl::FullyDecoded);
+}
+
+std::optional<QSslKey> readKey(const QByteArray &pem)
+{
+    for (QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
+        QSslKey key(pem, algorithm, QSsl::Pem, QSsl::PrivateKey);
+        if (!key.isNull())
+            return key;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+SimServer::SimServer(QObject *parent) : QObject(parent) {}
+
+SimServer::~SimServer()
+{
+    const auto channels = m_channels.keys();
+    m_channels.clear();
+    for (QWebSocket *channel : channels) {
+        channel->disconnect(this);
+        delete channel;
+    }
+}
+
+bool SimServer::start(const SimOptions &options, QString *error)
+{
+    auto failWith = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (m_state)
+        return failWith(QStringLiteral("already started"));
+
+    QFile seedFile(options.seedFile);
+    if (!seedFile.open(QIODevice::ReadOnly))
+        return failWith(QStringLiteral("cannot read the seed file %1: %2").arg(options.seedFile, seedFile.errorString()));
+    QByteArray seed = seedFile.readAll();
+    QString seedError;
+    std::optional<SimState> state = SimState::fromSeed(seed, &seedError);
+    sodium_memzero(seed.data(), size_t(seed.size()));
+    if (!state)
+        return failWith(seedError);
+
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(options.certFile, QSsl::Pem);
+    if (certificates.isEmpty())
+        return failWith(QStringLiteral("no PEM certificate in %1").arg(options.certFile));
+    QFile keyFile(options.keyFile);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        return failWith(QStringLiteral("cannot read the key file %1: %2").arg(options.keyFile, keyFile.errorString()));
+    const std::optional<QSslKey> key = readKey(keyFile.readAll());
+    if (!key)
+        return failWith(QStringLiteral("no PEM private key in %1").arg(options.keyFile));
+
+    auto cloud = std::make_unique<HttpFront>(
+        [this](const QHttpServerRequest &request, QHttpServerResponder &responder) { handleCloud(request, responder); });
+    cloud->sslSetup(certificates.first(), *key);
+    connect(cloud.get(), &QAbstractHttpServer::newWebSocketConnection, this, &SimServer::acceptChannels);
+    const quint16 cloudPort = cloud->listen(options.address, options.cloudPort);
+    if (cloudPort == 0)
+        return failWith(QStringLiteral("cannot listen on %1 port %2 (in use?)")
+                            .arg(options.address.toString()).arg(options.cloudPort));
+
+    auto device = std::make_unique<HttpFront>(
+        [this](const QHttpServerRequest &request, QHttpServerResponder &responder) { handleDevice(request, responder); });
+    const quint16 devicePort = device->listen(options.address, options.devicePort);
+    if (devicePort == 0)
+        return failWith(QStringLiteral("cannot listen on %1 port %2 (in use?)")
+                            .arg(options.address.toString()).arg(options.devicePort));
+
+    m_state = std::make_unique<SimState>(std::move(*state));
+    m_cloud = std::move(cloud);
+    m_device = std::move(device);
+    m_cloudPort = cloudPort;
+    m_devicePort = devicePort;
+    return true;
+}
+
+bool SimServer::setDeviceOnline(qint64 boardId, bool online)
+{
+    if (!m_state)
+        return false;
+    int account = -1;
+    Board *board = m_state->boardById(boardId, &account);
+    if (!board)
+        return false;
+    if (board->online != online) {
+        board->online = online;
+        pushList(account);
+    }
+    return true;
+}
+
+std::optional<int> SimServer::relayValue(qint64 relayId) const
+{
+    if (!m_state)
+        return std::nullopt;
+    const Relay *relay = m_state->relayById(relayId);
+    if (!relay)
+        return std::nullopt;
+    return relay->value;
+}
+
+void SimServer::handleCloud(const QHttpServerRequest &request, QHttpServerResponder &responder)
+{
+    static const QByteArray contentType = QByteArrayLiteral("application/json; charset=utf-8");
+    const QString path = request.url().path();
+    const bool post = request.method() == QHttpServerRequest::Method::Post;
+
+    auto finish = [&](const json::object &body, Status status) {
+        writeJson(responder, body, status, contentType);
+        qCInfo(lcSim).noquote() << "cloud" << methodName(request.method()) << path << int(status);
+    };
+
+    if (!post || (path != QLatin1String("/login") && path != QLatin1String("/adddevice")))
+        return finish(cloudFailure(kNotFound), Status::NotFound);
+
+    const QByteArray raw = request.body();
+    json::error_code ec;
+    const json::value parsed = json::parse(json::string_view(raw.constData(), size_t(raw.size())), ec);
+    if (ec || !parsed.is_object())
+        return finish(cloudFailure(kBadRequest), Status::BadRequest);
+    const json::object &body = parsed.get_object();
+
+    if (path == QLatin1String("/login")) {
+        const int account = m_state->accountByUsername(textMember(body, "Username"));
+        if (account < 0 || !SimSecrets::verifyPassword(m_state->accounts[size_t(account)].passwordHash,
+                                                       textMember(body, "Password")))
+            return finish(cloudFailure(kWrongLogin), Status::Ok);
+        const Account &a = m_state->accounts[size_t(account)];
+        return finish(json::object{{"Success", true},
+                                   {"Token", toJson(m_state->issueToken(account))},
+                                   {"IsAdmin", false},
+                                   {"Email", toJson(a.email)},
+                                   {"Mobile", toJson(a.mobile)}},
+                      Status::Ok);
+    }
+
+    // adddevice
+    const int account = m_state->accountByToken(textMember(body, "Token"));
+    if (account < 0)
+        return finish(cloudFailure(kBadSession), Status::Ok);
+    const Board &local = m_state->local.board;
+    const bool matches = !m_state->local.bound
+                         && textMember(body, "chip").trimmed().compare(local.chip, Qt::CaseInsensitive) == 0
+                         && textMember(body, "mac").trimmed().compare(local.mac, Qt::CaseInsensitive) == 0;
+    if (!matches)
+        return finish(cloudFailure(kNoSuchDevice), Status::Ok);
+    m_state->bindLocalBoard(account);
+    finish(json::object{{"Success", true}}, Status::Ok);
+    pushList(account);
+}
+
+bool SimServer::takeDeviceToken(const QString &token)
+{
+    QByteArray &stored = m_state->local.tokenDigest;
+    if (token.isEmpty() || stored.isEmpty())
+        return false;
+    const QByteArray presented = m_state->secrets.tokenDigest(token);
+    if (presented.size() != stored.size()
+        || sodium_memcmp(presented.constData(), stored.constData(), size_t(stored.size())) != 0)
+        return false;
+    stored.clear(); // one command per login
+    return true;
+}
+
+void SimServer::handleDevice(const QHttpServerRequest &request, QHttpServerResponder &responder)
+{
+    static const QByteArray contentType = QByteArrayLiteral("application/json");
+    const QString path = request.url().path();
+    const QUrlQuery query = request.query();
+    const bool get = request.method() == QHttpServerRequest::Method::Get;
+    LocalBoard &local = m_state->local;
+
+    auto log = [&](Status status) {
+        qCInfo(lcSim).noquote() << "device" << methodName(request.method()) << path << int(status);
+    };
+    auto answer = [&](const json::object &body) {
+        writeJson(responder, body, Status::Ok, contentType);
+        log(Status::Ok);
+    };
+    auto success = [&](bool ok) { answer(json::object{{"success", ok}}); };
+
+    if (get && path == QLatin1String("/login")) {
+        if (queryValue(query, QStringLiteral("username")) != QLatin1String("admin")
+            || !SimSecrets::verifyPassword(local.adminPasswordHash, queryValue(query, QStringLiteral("password"))))
+            return success(false);
+        const QString token = SimSecrets::newToken();
+        local.tokenDigest = m_state->secrets.tokenDigest(token);
+        return answer(json::object{{"success", true},
+                                   {"token", toJson(token)},
+                                   {"ma", toJson(local.board.mac)},
+                                   {"ch", toJson(local.board.chip)}});
+    }
+    if (get && path == QLatin1String("/changewifi")) {
+        if (!takeDeviceToken(queryValue(query, QStringLiteral("token"))))
+            return success(false);
+        const QString network = queryValue(query, QStringLiteral("username"));
+        if (network.isEmpty())
+            return success(false);
+        local.board.wifiName = network;
+        return success(true);
+    }
+    if (get && path == QLatin1String("/restart"))
+        return success(takeDeviceToken(queryValue(query, QStringLiteral("token"))));
+    if (get && path == QLatin1String("/restfactory")) {
+        if (!takeDeviceToken(queryValue(query, QStringLiteral("token"))))
+            return success(false);
+        local.board.wifiName.clear();
+        return success(true);
+    }
+    if (get && path == QLatin1String("/preupdate") && queryValue(query, QStringLiteral("status")) == QLatin1String("1")) {
+        responder.write(QByteArray(kPreUpdatePage), {{"Content-Type", "text/html; charset=utf-8"}}, Status::Ok);
+        return log(Status::Ok);
+    }
+    responder.write(QByteArray(), {{"Content-Type", "text/plain"}}, Status::NotFound);
+    log(Status::NotFound);
+}
+
+void SimServer::acceptChannels()
+{
+    while (m_cloud && m_cloud->hasPendingWebSocketConnections()) {
+        QWebSocket *channel = m_cloud->nextPendingWebSocketConnection().release();
+        if (!channel)
+            break;
+        channel->setParent(this);
+        const QUrl url = channel->requestUrl();
+        int account = -1;
+        if (url.path() == QLatin1String("/ws"))
+            account = m_state->accountByToken(queryValue(QUrlQuery(url), QStringLiteral("token")));
+
+        connect(channel, &QWebSocket::disconnected, this, [this, channel] {
+            m_channels.remove(channel);
+            channel->deleteLater();
+        });
+        if (account < 0) {
+            qCInfo(lcSim) << "channel /ws refused";
+            channel->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("unknown token"));
+            continue;
+        }
+        m_channels.insert(channel, account);
+        connect(channel, &QWebSocket::textMessageReceived, this,
+                [this, channel](const QString &text) { handleChannelText(channel, text); });
+        qCInfo(lcSim) << "channel /ws open";
+    }
+}
+
+void SimServer::handleChannelText(QWebSocket *channel, const QString &text)
+{
+    const auto found = m_channels.constFind(channel);
+    if (found == m_channels.constEnd())
+        return;
+    const int account = found.value();
+
+    if (text == QLatin1String("0")) {
+        channel->sendTextMessage(QStringLiteral("1"));
+        qCInfo(lcSim) << "channel ping";
+        return;
+    }
+
+    const QByteArray utf8 = text.toUtf8();
+    json::error_code ec;
+    const json::value parsed = json::parse(json::string_view(utf8.constData(), size_t(utf8.size())), ec);
+    const json::object *message = (!ec && parsed.is_object()) ? &parsed.get_object() : nullptr;
+    const QString command = message ? textMember(*message, "command") : QString();
+
+    if (command == QLatin1String("getswitches") || command == QLatin1String("readserverdeviceinfo")) {
+        const std::string list = m_state->listMessage(account);
+        channel->sendTextMessage(QString::fromUtf8(list.data(), qsizetype(list.size())));
+        qCInfo(lcSim).noquote() << "channel" << command;
+        return;
+    }
+    if (command == QLatin1String("updatevalue")) {
+        const json::value *data = message->if_contains("data");
+        const json::object *change = (data && data->is_object()) ? &data->get_object() : nullptr;
+        const std::optional<qint64> id = change ? wholeNumber(change->if_contains("Id")) : std::nullopt;
+        const json::value *value = change ? change->if_contains("Value") : nullptr;
+        Board *board = nullptr;
+        Relay *relay = (id && value && value->is_bool())
+                           ? m_state->findRelay(account, *id, textMember(*change, "Key"), &board)
+                           : nullptr;
+        if (!relay || !board->online) {
+            qCInfo(lcSim) << "channel updatevalue ignored";
+            return;
+        }
+        relay->value = value->get_bool() ? 1 : 0;
+        qCInfo(lcSim) << "channel updatevalue";
+        pushList(account);
+        return;
+    }
+    qCInfo(lcSim) << "channel ignored a message";
+}
+
+void SimServer::pushList(int account)
+{
+    QString list;
+    for (auto it = m_channels.cbegin(); it != m_channels.cend(); ++it) {
+        if (it.value() != account)
+            continue;
+        if (list.isEmpty()) {
+            const std::string text = m_state->listMessage(account);
+            list = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        }
+        it.key()->sendTextMessage(list);
+    }
+}
+
+} // namespace lumivoke::sim

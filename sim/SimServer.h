@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QHttpServerRequest;
+class QHttpServerResponder;
+class QWebSocket;
+
+namespace lumivoke::sim {
+
+class HttpFront;
+class SimState;
+
+struct SimOptions
+{
+    QHostAddress address = QHostAddress::LocalHost;
+    quint16 cloudPort = 8443;  // 0: any free port
+    quint16 devicePort = 8081; // 0: any free port
+    QString certFile;          // PEM certificate of the cloud's TLS port
+    QString keyFile;           // its PEM private key
+    QString seedFile;          // JSON seed of accounts, boards and the local board
+};
+
+// Plays both peers of the client in one process, with in-memory state:
+// the cloud (HTTPS REST + WebSocket channel on one TLS port) and one board in access-point mode (HTTP).
+class SimServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SimServer(QObject *parent = nullptr);
+    ~SimServer() override;
+
+    // Loads the seed, hashes its passwords and starts listening. False (with *error) on any failure.
+    bool start(const SimOptions &options, QString *error = nullptr);
+
+    quint16 cloudPort() const { return m_cloudPort; }
+    quint16 devicePort() const { return m_devicePort; }
+
+    // Test hooks.
+    // Marks a bound board online or offline and pushes the new list to its account's channels.
+    bool setDeviceOnline(qint64 boardId, bool online);
+    // The value (0/1) of a relay of any account; nothing for an unknown relay.
+    std::optional<int> relayValue(qint64 relayId) const;
+
+private:
+    void handleCloud(const QHttpServerRequest &request, QHttpServerResponder &responder);
+    void handleDevice(const QHttpServerRequest &request, QHttpServerResponder &responder);
+    void acceptChannels();
+    void handleChannelText(QWebSocket *channel, const QString &text);
+    void pushList(int account);
+    bool takeDeviceToken(const QString &token);
+
+    std::unique_ptr<SimState> m_state;
+    std::unique_ptr<HttpFront> m_cloud;
+    std::unique_ptr<HttpFront> m_device;
+    QHash<QWebSocket *, int> m_channels; // open channel -> account index
+    quint16 m_cloudPort = 0;
+    quint16 m_devicePort = 0;
+};
+
+} // namespace lumivoke::sim
