@@ -69,7 +69,7 @@ public:
     bool start()
     {
         auto task = state->initState();
-        return ::waitFor(task) && g.prefs;
+        return waitFor(task) && g.prefs;
     }
 
     // Writes preferences into the scratch folder before the client starts, through a separate store.
