@@ -32,8 +32,6 @@ public:                                                                         
 class MyHomePageState : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
 
     LV_FIELD(bool, isLoggedIn, false)
     LV_FIELD(bool, deviceConnected, false)
@@ -117,6 +115,7 @@ public:
     explicit MyHomePageState(QObject *parent = nullptr);
     ~MyHomePageState() override;
 
+    // The C++-owned instance for QML (see MyHomePageStateSingleton).
     static MyHomePageState *create(QQmlEngine *, QJSEngine *);
 
     // The screen method for a login state and a view name; "" when the table has none.
@@ -193,4 +192,17 @@ private:
     DeviceListModel *m_devices = nullptr;
     QVariantList m_selectedSwitches;
     QHash<QString, std::function<void(const QVariant &)>> m_actions;
+};
+
+// Makes the one C++-owned state the QML singleton `MyHomePageState` of the module. Registered through
+// this wrapper because Qt 6.4 constructs a default-constructible singleton class itself instead of
+// calling its create().
+struct MyHomePageStateSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(MyHomePageState)
+    QML_NAMED_ELEMENT(MyHomePageState)
+    QML_SINGLETON
+public:
+    static MyHomePageState *create(QQmlEngine *engine, QJSEngine *js) { return MyHomePageState::create(engine, js); }
 };

@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Lumivoke
+
+// The Login screen: one card in the middle of the page.
+FocusScope {
+    id: screen
+    objectName: "viewLogin"
+
+    implicitHeight: card.implicitHeight + 48
+    focus: true
+    readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
+
+    // The user-name field has the keyboard when the screen opens.
+    Component.onCompleted: usernameField.forceActiveFocus()
+
+    Pane {
+        id: card
+        objectName: "loginCard"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 420)
+        padding: 20
+        Material.elevation: 4
+        Material.background: "white"
+        FlatWithoutShaders { part: card.background; software: screen.softwareRendering }
+
+        ColumnLayout {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 6
+
+            Label {
+                objectName: "usernameLabel"
+                text: MyHomePageState.tr("usernameLabel")
+                font.pixelSize: 13
+                color: usernameField.activeFocus ? Material.accentColor : Material.secondaryTextColor
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignLeft
+            }
+            TextField {
+                id: usernameField
+                objectName: "usernameField"
+                Layout.fillWidth: true
+                focus: true
+                Accessible.name: MyHomePageState.tr("usernameLabel")
+                horizontalAlignment: TextInput.AlignLeft
+                inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                // The starting text is taken once, when the screen is created.
+                Component.onCompleted: text = MyHomePageState.loginUsernameInitial
+                onTextEdited: MyHomePageState.edit("loginUsername", text)
+            }
+
+            Label {
+                objectName: "passwordLabel"
+                text: MyHomePageState.tr("passwordLabel")
+                font.pixelSize: 13
+                color: passwordField.activeFocus ? Material.accentColor : Material.secondaryTextColor
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+                horizontalAlignment: Text.AlignLeft
+            }
+            TextField {
+                id: passwordField
+                objectName: "passwordField"
+                Layout.fillWidth: true
+                Accessible.name: MyHomePageState.tr("passwordLabel")
+                horizontalAlignment: TextInput.AlignLeft
+                echoMode: TextInput.Password
+                inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                onTextEdited: MyHomePageState.edit("loginPassword", text)
+                onAccepted: MyHomePageState.run("_doLogin")
+            }
+
+            AppButton {
+                objectName: "loginButton"
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                highlighted: true
+                text: MyHomePageState.tr("login")
+                onClicked: MyHomePageState.run("_doLogin")
+            }
+
+            Label {
+                objectName: "loginMessage"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: MyHomePageState.loginMessage
+                font.pixelSize: 12
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                color: Material.color(Material.Red)
+            }
+
+            Row {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 8
+
+                AppButton {
+                    objectName: "registerButton"
+                    text: MyHomePageState.tr("register")
+                    onClicked: MyHomePageState.run("showRegister")
+                }
+                AppButton {
+                    objectName: "forgetPasswordButton"
+                    text: MyHomePageState.tr("forgetPassword")
+                    onClicked: MyHomePageState.run("showForgetPassword")
+                }
+            }
+
+            AppButton {
+                objectName: "downloadWindowsButton"
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                text: MyHomePageState.tr("downloadWindowsApp")
+                onClicked: MyHomePageState.run("openDownloadLink", "windowsapp.zip")
+            }
+            AppButton {
+                objectName: "downloadAndroidButton"
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                text: MyHomePageState.tr("downloadAndroidApp")
+                onClicked: MyHomePageState.run("openDownloadLink", "app-release.apk")
+            }
+        }
+    }
+}

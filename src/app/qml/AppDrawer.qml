@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Lumivoke
+
+// The navigation drawer: the logo on blue, then the entries for the login state. Each entry starts its
+// action and closes the drawer.
+Drawer {
+    id: drawer
+    objectName: "drawer"
+
+    // Right to left: the drawer comes in from the start side of a Persian page.
+    edge: Qt.RightEdge
+    width: Math.min(parent ? parent.width * 0.8 : 304, 304)
+    height: parent ? parent.height : 0
+
+    property bool softwareRendering: false
+    FlatWithoutShaders { part: drawer.background; software: drawer.softwareRendering }
+
+    // Re-read only when the login state changes, so rebuilds do not recreate the entries.
+    readonly property bool loggedIn: MyHomePageState.isLoggedIn
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
+
+        Rectangle {
+            objectName: "drawerHeader"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 168
+            color: Material.color(Material.Blue)
+
+            Image {
+                objectName: "drawerLogo"
+                anchors.centerIn: parent
+                source: "qrc:/Lumivoke/logo.png"
+                sourceSize.width: 120
+                sourceSize.height: 120
+                fillMode: Image.PreserveAspectFit
+                Accessible.role: Accessible.Graphic
+                Accessible.name: MyHomePageState.title
+            }
+        }
+
+        Repeater {
+            model: drawer.loggedIn
+                   ? [{ key: "devices", item: "Devices" }, { key: "changePassword", item: "ChangePassword" },
+                      { key: "profile", item: "Profile" }, { key: "logout", item: "Logout" }]
+                   : [{ key: "login", item: "Login" }]
+            delegate: ItemDelegate {
+                required property var modelData
+                objectName: "drawerEntry_" + modelData.item
+                Layout.fillWidth: true
+                focusPolicy: Qt.StrongFocus
+                text: MyHomePageState.tr(modelData.key)
+                Accessible.name: text
+                onClicked: {
+                    MyHomePageState.run("_onItemTapped", modelData.item)
+                    drawer.close()
+                }
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+}

@@ -1,0 +1,140 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Lumivoke
+
+// The page frame every screen shares: the app bar with the drawer button, the title and the screen's
+// actions; the drawer; and the body, which shows the current screen's file.
+Page {
+    id: page
+    objectName: "homePage"
+
+    // The screens are Persian: everything inside the page is laid out right to left.
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    // True when the window renders without a GPU; see FlatWithoutShaders.
+    readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
+
+    // The page's first build; later builds come from the state.
+    Component.onCompleted: MyHomePageState.rebuild()
+
+    header: ToolBar {
+        id: appBar
+        objectName: "appBar"
+        Material.foreground: "white"
+
+        FlatWithoutShaders { part: appBar.background; software: page.softwareRendering }
+
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            ToolButton {
+                id: menuButton
+                objectName: "menuButton"
+                Accessible.name: "Open navigation menu"
+                focusPolicy: Qt.StrongFocus
+                onClicked: drawer.open()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                contentItem: Item {
+                    implicitWidth: 24
+                    implicitHeight: 24
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 4
+                        Repeater {
+                            model: 3
+                            Rectangle {
+                                width: 18
+                                height: 2
+                                radius: 1
+                                color: menuButton.Material.foreground
+                            }
+                        }
+                    }
+                }
+            }
+
+            Label {
+                objectName: "titleLabel"
+                Layout.fillWidth: true
+                leftPadding: 8
+                rightPadding: 8
+                text: MyHomePageState.title
+                font.pixelSize: 20
+                elide: Label.ElideRight
+                verticalAlignment: Qt.AlignVCenter
+            }
+
+            Repeater {
+                model: MyHomePageState.appBarActions
+                delegate: AppBarButton {
+                    required property string modelData
+                    objectName: "action_" + modelData
+                    glyph: modelData === "back" ? "back" : "plus"
+                    tip: MyHomePageState.tr(modelData === "back" ? "back" : "addDevice")
+                    onClicked: MyHomePageState.run(modelData === "back" ? "onBackButtonPress" : "onAddevice")
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                }
+            }
+        }
+    }
+
+    AppDrawer {
+        id: drawer
+        softwareRendering: page.softwareRendering
+    }
+
+    // The body scrolls vertically as one piece. The screen fills at least the visible area; a screen
+    // taller than that makes the body scroll. The device list keeps its own height at the visible area
+    // and scrolls inside, so that it creates rows only for what is in sight.
+    Flickable {
+        id: body
+        objectName: "body"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: screenLoader.height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar { }
+
+        Loader {
+            id: screenLoader
+            objectName: "screenLoader"
+            width: body.width
+            height: Math.max(body.height, item ? item.implicitHeight : 0)
+            focus: true
+
+            // A new generation means the screen is created anew, so its fields take their starting
+            // texts again; rebuilds within one generation keep the screen and what was typed.
+            readonly property int generation: MyHomePageState.screenGeneration
+            property int shownGeneration: -1
+
+            function showCurrentScreen() {
+                if (shownGeneration === generation)
+                    return
+                shownGeneration = generation
+                active = false
+                source = MyHomePageState.screen === "" ? "" : "qrc:/Lumivoke/" + MyHomePageState.screen + ".qml"
+                body.contentY = 0
+                active = true
+            }
+
+            onGenerationChanged: showCurrentScreen()
+            Component.onCompleted: showCurrentScreen()
+        }
+    }
+
+    // Back requests: Escape, Alt+Left or the platform's back key. Blocked while a dialog or the drawer
+    // is open; those close on Escape themselves.
+    Shortcut {
+        sequences: ["Esc", "Alt+Left", StandardKey.Back]
+        onActivated: MyHomePageState.run("backRequested")
+        // StandardKey.Back repeats Alt+Left on some platforms; the repeat must not swallow the key.
+        onActivatedAmbiguously: MyHomePageState.run("backRequested")
+    }
+}

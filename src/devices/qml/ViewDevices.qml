@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Lumivoke
+
+// The device list. It takes exactly the visible area of the page body and scrolls by itself, so that
+// rows exist only for the devices in sight: an account may hold thousands of boards.
+FocusScope {
+    id: screen
+    objectName: "viewDevices"
+
+    // No height of its own: the page gives it the visible area.
+    implicitHeight: 0
+    focus: true
+
+    ListView {
+        id: list
+        objectName: "deviceList"
+        anchors.fill: parent
+        focus: true
+        clip: true
+        model: MyHomePageState.devices
+        boundsBehavior: Flickable.StopAtBounds
+        keyNavigationEnabled: true
+        ScrollBar.vertical: ScrollBar { }
+        Accessible.role: Accessible.List
+        Accessible.name: MyHomePageState.tr("devices")
+
+        delegate: ItemDelegate {
+            id: row
+            required property int index
+            required property int deviceId
+            required property string name
+            required property string description
+            required property bool online
+
+            objectName: "deviceRow_" + deviceId
+            width: ListView.view.width
+            focusPolicy: Qt.StrongFocus
+            text: name
+            Accessible.name: name
+            Accessible.description: description
+
+            onClicked: MyHomePageState.run("onDeviceSelected", deviceId)
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            // A row reached with Tab becomes the current one, so the list scrolls it into sight.
+            onActiveFocusChanged: if (activeFocus) ListView.view.currentIndex = index
+
+            contentItem: RowLayout {
+                spacing: 16
+
+                Rectangle {
+                    objectName: "badge"
+                    Layout.preferredWidth: 40
+                    Layout.preferredHeight: 40
+                    radius: 20
+                    color: row.online ? "#2E7D32" : "#C62828"
+
+                    Label {
+                        objectName: "badgeText"
+                        anchors.centerIn: parent
+                        text: row.online ? "On" : "Off"
+                        color: "white"
+                        font.pixelSize: 13
+                        font.bold: true
+                    }
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+
+                    Label {
+                        objectName: "deviceName"
+                        Layout.fillWidth: true
+                        text: row.name
+                        font.pixelSize: 16
+                        elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    Label {
+                        objectName: "deviceDescription"
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        text: row.description
+                        font.pixelSize: 13
+                        color: Material.secondaryTextColor
+                        elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                }
+            }
+        }
+    }
+}
