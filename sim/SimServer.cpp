@@ -318,6 +318,9 @@ void SimServer::acceptChannels()
         if (!channel)
             break;
         channel->setParent(this);
+        // Qt's WebSocket receiver refuses a text message whose frames split a UTF-8 sequence, and Qt's
+        // sender splits at byte boundaries. A whole list in one frame keeps large Persian lists intact.
+        channel->setOutgoingFrameSize(QWebSocket::maxOutgoingFrameSize());
         const QUrl url = channel->requestUrl();
         int account = -1;
         if (url.path() == QLatin1String("/ws"))

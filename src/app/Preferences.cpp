@@ -4,7 +4,11 @@
 #include "app/Settings.h"
 #include "app/TokenProtector.h"
 
+#include <QCoroFuture>
 #include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 Q_LOGGING_CATEGORY(lcPrefs, "lumivoke.prefs")
 
@@ -12,17 +16,44 @@ namespace {
 
 constexpr char kFileName[] = "preferences.ini";
 constexpr char kTokenKey[] = "AppToken";
+constexpr char kLargeDir[] = "preferences.d";
+// Values from this size on are kept in a file of their own instead of preferences.ini.
+constexpr qsizetype kLargeValueSize = 16 * 1024;
 
 bool isTokenKey(const QString &key)
 {
     return key == QLatin1String(kTokenKey);
 }
 
+// The work of the writer thread, started outside the coroutines: GCC 12 mishandles a lambda that is
+// built inside a co_await expression.
+QFuture<bool> startLargeValueWrite(QThreadPool *pool, QString path, QString dir, std::optional<QString> value)
+{
+    return QtConcurrent::run(pool, [path, dir, value]() {
+        if (!value)
+            return !QFile::exists(path) || QFile::remove(path);
+        if (!QDir().mkpath(dir))
+            return false;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray bytes = value->toUtf8();
+        return file.write(bytes) == bytes.size() && file.commit();
+    });
+}
+
+QFuture<bool> startRemoveFolder(QThreadPool *pool, QString dir)
+{
+    return QtConcurrent::run(pool, [dir]() { return QDir(dir).removeRecursively(); });
+}
+
 } // namespace
 
 Preferences::Preferences(QString path, TokenProtector *protector)
-    : m_ini(std::make_unique<QSettings>(path, QSettings::IniFormat)), m_protector(protector)
+    : m_ini(std::make_unique<QSettings>(path, QSettings::IniFormat)), m_protector(protector),
+      m_largeDir(QFileInfo(path).dir().filePath(QLatin1String(kLargeDir)))
 {
+    m_writer.setMaxThreadCount(1);
     if (m_ini->status() != QSettings::NoError)
         qCWarning(lcPrefs).noquote() << "could not read" << path << "; starting from what could be read";
 }
@@ -38,11 +69,33 @@ QCoro::Task<std::unique_ptr<Preferences>> Preferences::load(QString configDir, T
         new Preferences(QDir(dir).filePath(QLatin1String(kFileName)), protector));
 }
 
+QString Preferences::largeValuePath(const QString &key) const
+{
+    return QDir(m_largeDir).filePath(QString::fromLatin1(QUrl::toPercentEncoding(key)) + QLatin1String(".txt"));
+}
+
+QCoro::Task<> Preferences::writeLargeValue(QString key, std::optional<QString> value)
+{
+    QFuture<bool> done = startLargeValueWrite(&m_writer, largeValuePath(key), m_largeDir, value);
+    const bool ok = co_await done;
+    if (!ok)
+        qCWarning(lcPrefs).noquote() << "could not" << (value ? "write" : "remove") << "the preference" << key;
+}
+
 std::optional<QString> Preferences::getString(const QString &key) const
 {
     const QVariant value = m_ini->value(key);
-    if (!value.isValid())
-        return std::nullopt;
+    if (!value.isValid()) {
+        auto it = m_large.find(key);
+        if (it == m_large.end()) {
+            QFile file(largeValuePath(key));
+            std::optional<QString> stored;
+            if (file.open(QIODevice::ReadOnly))
+                stored = QString::fromUtf8(file.readAll());
+            it = m_large.insert(key, stored);
+        }
+        return it.value();
+    }
     const QString stored = value.toString();
     if (isTokenKey(key) && m_protector) {
         if (auto plain = m_protector->unprotect(stored))
@@ -68,11 +121,31 @@ QCoro::Task<> Preferences::setString(QString key, QString value)
             co_return;
         }
         m_ini->setValue(key, *sealed);
-    } else {
-        m_ini->setValue(key, value);
+        syncToDisk(key, "write");
+        co_return;
     }
+    if (value.size() >= kLargeValueSize) {
+        m_large.insert(key, value);
+        if (m_ini->contains(key)) {
+            m_ini->remove(key);
+            syncToDisk(key, "write");
+        }
+        co_await writeLargeValue(key, value);
+        co_return;
+    }
+    m_ini->setValue(key, value);
     syncToDisk(key, "write");
-    co_return;
+    co_await forgetLargeValue(key);
+}
+
+QCoro::Task<> Preferences::forgetLargeValue(QString key)
+{
+    // The file of an earlier large value must not come back once the key holds something else.
+    const auto known = m_large.constFind(key);
+    const bool mayExist = known == m_large.constEnd() || known.value().has_value();
+    m_large.insert(key, std::nullopt);
+    if (mayExist)
+        co_await writeLargeValue(key, std::nullopt);
 }
 
 QCoro::Task<> Preferences::remove(QString key)
@@ -80,7 +153,7 @@ QCoro::Task<> Preferences::remove(QString key)
     reopenAfterError();
     m_ini->remove(key);
     syncToDisk(key, "remove");
-    co_return;
+    co_await forgetLargeValue(key);
 }
 
 QCoro::Task<> Preferences::clear()
@@ -88,7 +161,11 @@ QCoro::Task<> Preferences::clear()
     reopenAfterError();
     m_ini->clear();
     syncToDisk(QString(), "clear");
-    co_return;
+    m_large.clear();
+    QFuture<bool> done = startRemoveFolder(&m_writer, m_largeDir);
+    const bool ok = co_await done;
+    if (!ok)
+        qCWarning(lcPrefs) << "could not clear the large preferences";
 }
 
 QString Preferences::filePath() const

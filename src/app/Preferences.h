@@ -4,8 +4,10 @@
 #include <optional>
 #include <QCoroTask>
 #include <QLoggingCategory>
+#include <QHash>
 #include <QSettings>
 #include <QString>
+#include <QThreadPool>
 
 class TokenProtector;
 
@@ -13,7 +15,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcPrefs)
 
 // The preferences store: text values in preferences.ini beside settings.ini. "AppToken" is kept in
 // protected form; every other key is plain text. A write, removal or clearing is on disk before the
-// awaiting step continues.
+// awaiting step continues. Large values (the last device list can be megabytes) live in files of their own
+// under preferences.d/, written off the UI thread in order, so that storing them never stalls the window.
 class Preferences
 {
 public:
@@ -34,9 +37,17 @@ private:
     void reopenAfterError();
     // Writes pending changes to disk; a failure is logged with the key but never the value.
     void syncToDisk(const QString &key, const char *action);
+    QString largeValuePath(const QString &key) const;
+    // Writes (or, with no value, deletes) the file of a large value on the writer thread.
+    QCoro::Task<> writeLargeValue(QString key, std::optional<QString> value);
+    QCoro::Task<> forgetLargeValue(QString key);
 
     std::unique_ptr<QSettings> m_ini;
     TokenProtector *m_protector;
+    QString m_largeDir;
+    mutable QHash<QString, std::optional<QString>> m_large; // large values known to this store
+    QThreadPool m_writer; // one thread: large values reach the disk in the order they were written
+
 };
 
 // Reads and writes through the loaded store of the current globals; before it has loaded, reads find

@@ -277,7 +277,8 @@ void openChannel(Globals &g, const QUrl &url)
     g.wsSubscription << QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
                                          [link](const QString &text) { onTextReceived(link, text); });
     g.wsSubscription << QObject::connect(socket, &QWebSocket::disconnected, socket, [link] {
-        qCInfo(lcLink) << "channel closed";
+        qCInfo(lcLink).noquote() << "channel closed" << int(link->socket ? link->socket->closeCode() : 0)
+                                 << (link->socket ? link->socket->closeReason() : QString());
         onChannelFailed(link);
     });
     g.wsSubscription << QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <QCoroTask>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void valuesRoundTrip_data();
     void valuesRoundTrip();
     void removeAndClear();
+    void largeValueChangesHands();
     void tokenSealedOnDisk();
     void tokenFreshNonce();
     void tokenThatCannotBeOpened_data();
@@ -159,10 +161,18 @@ QString PreferencesTest::freshFolder()
 
 std::unique_ptr<Preferences> PreferencesTest::reloadCopy(const Preferences &prefs, TokenProtector *protector)
 {
+    // Everything the store keeps in its folder: preferences.ini and the files of large values.
     const QString dir = freshFolder();
-    if (!QDir().mkpath(dir) ||
-        !QFile::copy(prefs.filePath(), QDir(dir).filePath(QStringLiteral("preferences.ini"))))
+    const QDir from = QFileInfo(prefs.filePath()).dir();
+    if (!QDir().mkpath(dir))
         return nullptr;
+    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = QDir(dir).filePath(from.relativeFilePath(file));
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return nullptr;
+    }
     return load(dir, protector);
 }
 
@@ -250,12 +260,43 @@ void PreferencesTest::valuesRoundTrip()
     QCOMPARE(reread->size(), value.size());
     QVERIFY(*reread == value);
 
-    // The key is written as given, in its own case.
-    QVERIFY(fileBytes(prefs->filePath()).contains(key.toUtf8() + '='));
+    // The key is written as given, in its own case (large values live in files of their own).
+    if (value.size() < 16 * 1024)
+        QVERIFY(fileBytes(prefs->filePath()).contains(key.toUtf8() + '='));
 #ifndef Q_OS_WIN
     if (key != key.toLower())
         QVERIFY(!restarted->getString(key.toLower()));
 #endif
+}
+
+void PreferencesTest::largeValueChangesHands()
+{
+    // A key that held a large list and then a short text, or nothing, never gives the old list back,
+    // in this run or the next.
+    const QString dir = freshFolder();
+    const QString big = largeDeviceList();
+    {
+        auto prefs = load(dir, nullptr);
+        QCoro::waitFor(prefs->setString(QStringLiteral("devices"), big));
+        QCoro::waitFor(prefs->setString(QStringLiteral("devices"), QStringLiteral("short")));
+        QCOMPARE(prefs->getString(QStringLiteral("devices")), QStringLiteral("short"));
+    }
+    {
+        auto prefs = load(dir, nullptr);
+        QCOMPARE(prefs->getString(QStringLiteral("devices")), QStringLiteral("short"));
+        QCoro::waitFor(prefs->setString(QStringLiteral("devices"), big));
+        QCoro::waitFor(prefs->remove(QStringLiteral("devices")));
+        QVERIFY(!prefs->getString(QStringLiteral("devices")));
+    }
+    {
+        auto prefs = load(dir, nullptr);
+        QVERIFY(!prefs->getString(QStringLiteral("devices")));
+        QCoro::waitFor(prefs->setString(QStringLiteral("devices"), big));
+        QCoro::waitFor(prefs->clear());
+        QVERIFY(!prefs->getString(QStringLiteral("devices")));
+    }
+    auto prefs = load(dir, nullptr);
+    QVERIFY(!prefs->getString(QStringLiteral("devices")));
 }
 
 void PreferencesTest::removeAndClear()
