@@ -36,6 +36,14 @@ QHash<int, QByteArray> DeviceListModel::roleNames() const
 
 void DeviceListModel::setSummaries(std::vector<DeviceSummary> summaries)
 {
+    // A fresh list of the same account usually has the same devices: update the rows in place, so the
+    // list keeps its scroll position and its delegates.
+    if (summaries.size() == m_rows.size()) {
+        m_rows = std::move(summaries);
+        if (!m_rows.empty())
+            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+        return;
+    }
     beginResetModel();
     m_rows = std::move(summaries);
     endResetModel();

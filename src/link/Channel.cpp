@@ -11,6 +11,9 @@
 // that is shown.
 #include "link/Channel.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include "app/Globals.h"
 #include "app/MyHomePageState.h"
 #include "app/Preferences.h"
@@ -172,6 +175,22 @@ void dropForBadText(const std::shared_ptr<ChannelLink> &link)
         g.homePageState->rebuild();
 }
 
+ChannelMessage parseText(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return parseChannelMessage(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+// Texts from this size on are read on a worker thread, so that a large device list does not hold up the
+// window while it is parsed.
+constexpr qsizetype kParseInBackgroundSize = 64 * 1024;
+
+// Started outside the coroutine: GCC 12 mishandles a lambda built inside a co_await expression.
+QFuture<std::shared_ptr<ChannelMessage>> startParse(QString text)
+{
+    return QtConcurrent::run([text]() { return std::make_shared<ChannelMessage>(parseText(text)); });
+}
+
 // The steps for one text of the channel (the "connected" mark was already set on arrival).
 QCoro::Task<> handleText(std::shared_ptr<ChannelLink> link, QString text)
 {
@@ -179,8 +198,17 @@ QCoro::Task<> handleText(std::shared_ptr<ChannelLink> link, QString text)
         ReceivePong();
         co_return;
     }
-    const QByteArray utf8 = text.toUtf8();
-    ChannelMessage message = parseChannelMessage(std::string_view(utf8.constData(), size_t(utf8.size())));
+    ChannelMessage message;
+    if (text.size() < kParseInBackgroundSize) {
+        message = parseText(text);
+    } else {
+        Globals *g = &globals();
+        QFuture<std::shared_ptr<ChannelMessage>> parsing = startParse(text);
+        std::shared_ptr<ChannelMessage> parsed = co_await parsing;
+        if (!isLive(link) || link->failed || !isCurrentGlobals(g))
+            co_return;
+        message = std::move(*parsed);
+    }
     if (!message.ok) {
         qCWarning(lcLink) << "the channel sent a text that is not a command message; closing it";
         dropForBadText(link);

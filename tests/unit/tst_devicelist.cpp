@@ -6,6 +6,7 @@
 #include "devices/DeviceSummary.h"
 
 #include <boost/json.hpp>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void badges();
     void switchRows_data();
     void switchRows();
+    void freshListKeepsRows();
     void selectingAndAdding();
     void switchWhileChannelDown();
 };
@@ -189,6 +191,34 @@ void DeviceListTest::switchRows()
     QCOMPARE(app.state->selectedDeviceKey, QStringLiteral("dev4"));
     QCOMPARE(app.state->viewState.value("BackView").toString(), QStringLiteral("Devices"));
     QCOMPARE(app.state->appBarActions, QStringList{QStringLiteral("back")});
+}
+
+void DeviceListTest::freshListKeepsRows()
+{
+    // A new list of the same devices updates the rows where they are (the list keeps its scroll
+    // position); a list with other devices replaces them.
+    TestApp app;
+    app.state->isLoggedIn = true;
+    app.g.listSwitches.push_back(entry(1, 4, {{"Device.Name", "قدیم"}}));
+    app.g.listSwitches.push_back(entry(2, 5));
+    ++app.g.listSwitchesGeneration;
+    app.state->rebuild();
+    DeviceListModel *model = app.state->devices();
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+
+    app.g.listSwitches[0].as_object()["Device.Name"] = "جدید";
+    ++app.g.listSwitchesGeneration;
+    app.state->rebuild();
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(model->data(model->index(0), DeviceListModel::NameRole).toString(), QStringLiteral("جدید"));
+
+    app.g.listSwitches.push_back(entry(3, 6));
+    ++app.g.listSwitchesGeneration;
+    app.state->rebuild();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(model->rowCount(), 3);
 }
 
 void DeviceListTest::selectingAndAdding()
