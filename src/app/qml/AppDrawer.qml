@@ -57,9 +57,10 @@ Drawer {
                 focusPolicy: Qt.StrongFocus
                 text: MyHomePageState.tr(modelData.key)
                 Accessible.name: text
+                // The drawer is closed first: signing out rebuilds the entries, and this one with them.
                 onClicked: {
-                    MyHomePageState.run("_onItemTapped", modelData.item)
                     drawer.close()
+                    MyHomePageState.run("_onItemTapped", modelData.item)
                 }
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
