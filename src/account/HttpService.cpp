@@ -1,6 +1,8 @@
 #include "account/HttpService.h"
 
+
 #include "app/LoadingOverlay.h"
+#include "app/TlsTrust.h"
 
 #include <array>
 #include <boost/json/serialize.hpp>
@@ -89,46 +91,6 @@ void appendQueryPair(std::string &out, std::string_view key, const boost::json::
     appendQueryEncoded(out, key);
     out += '=';
     appendQueryEncoded(out, queryValueText(value));
-}
-
-// The certificates of a PEM file, or none (logged) when it cannot be read or holds none.
-QList<QSslCertificate> readCaCertificates(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcHttp).noquote() << "ignoring the CA certificates file" << fileName << "-"
-                                    << file.errorString();
-        return {};
-    }
-    const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-    if (certificates.isEmpty())
-        qCWarning(lcHttp).noquote() << "ignoring the CA certificates file" << fileName
-                                    << "- it holds no PEM certificate";
-    return certificates;
-}
-
-// The system's roots, whatever the default configuration already trusts, and `extra`, each once.
-// Setting the CA list of a configuration stops Qt from loading the system roots on demand, so they
-// are listed here explicitly. Reading the system store takes a noticeable fraction of a second, so it
-// is read once per process.
-QList<QSslCertificate> withSystemRoots(const QList<QSslCertificate> &defaults,
-                                       const QList<QSslCertificate> &extra)
-{
-    static const QList<QSslCertificate> systemRoots = QSslConfiguration::systemCaCertificates();
-    QList<QSslCertificate> all;
-    QSet<QSslCertificate> seen;
-    const auto add = [&](const QList<QSslCertificate> &certificates) {
-        for (const QSslCertificate &certificate : certificates) {
-            if (!seen.contains(certificate)) {
-                seen.insert(certificate);
-                all.append(certificate);
-            }
-        }
-    };
-    add(systemRoots);
-    add(defaults);
-    add(extra);
-    return all;
 }
 
 // The path of a request as the log shows it: never the query, which may carry a token or a password.
@@ -246,13 +208,8 @@ HttpResponse collect(const QByteArray &verb, const QUrl &url, QNetworkReply *rep
 HttpService::HttpService(QString baseUrl, std::chrono::milliseconds timeout, LoadingOverlay *overlay,
                          const QString &caCertificatesFile, QObject *parent)
     : QObject(parent), m_baseUrl(std::move(baseUrl)), m_timeout(timeout), m_overlay(overlay),
-      m_ssl(QSslConfiguration::defaultConfiguration())
+      m_ssl(sslConfigurationTrusting(caCertificatesFile))
 {
-    if (!caCertificatesFile.isEmpty()) {
-        const QList<QSslCertificate> extra = readCaCertificates(caCertificatesFile);
-        if (!extra.isEmpty())
-            m_ssl.setCaCertificates(withSystemRoots(m_ssl.caCertificates(), extra));
-    }
 }
 
 QCoro::Task<HttpResponse> HttpService::post(QString path, boost::json::value body, HttpHeaders headers)

@@ -17,6 +17,7 @@
 #include "app/Globals.h"
 #include "app/MyHomePageState.h"
 #include "app/Preferences.h"
+#include "app/TlsTrust.h"
 #include "link/DeviceListMessage.h"
 
 #include <boost/json/object.hpp>
@@ -88,55 +89,6 @@ void retireCurrentChannel(Globals &g, bool polite)
     g.wsChannel = nullptr;
 }
 
-QList<QSslCertificate> readCaCertificates(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcLink).noquote() << "ignoring the CA certificates file" << fileName << "-"
-                                    << file.errorString();
-        return {};
-    }
-    const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-    if (certificates.isEmpty())
-        qCWarning(lcLink).noquote() << "ignoring the CA certificates file" << fileName
-                                    << "- it holds no PEM certificate";
-    return certificates;
-}
-
-// The TLS settings of the channel: the system's roots plus the configured extra CA file, read once per
-// file name. Verification stays on.
-QSslConfiguration channelSslConfiguration(const QString &caCertificatesFile)
-{
-    static QString cachedFile;
-    static std::optional<QSslConfiguration> cached;
-    if (cached && cachedFile == caCertificatesFile)
-        return *cached;
-
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    if (!caCertificatesFile.isEmpty()) {
-        const QList<QSslCertificate> extra = readCaCertificates(caCertificatesFile);
-        if (!extra.isEmpty()) {
-            // Setting a CA list stops Qt from loading the system roots on demand, so they are listed too.
-            QList<QSslCertificate> all;
-            QSet<QSslCertificate> seen;
-            const auto add = [&](const QList<QSslCertificate> &certificates) {
-                for (const QSslCertificate &certificate : certificates) {
-                    if (!seen.contains(certificate)) {
-                        seen.insert(certificate);
-                        all.append(certificate);
-                    }
-                }
-            };
-            add(QSslConfiguration::systemCaCertificates());
-            add(config.caCertificates());
-            add(extra);
-            config.setCaCertificates(all);
-        }
-    }
-    cachedFile = caCertificatesFile;
-    cached = config;
-    return config;
-}
 
 // The address of the channel. The token is one query value whatever characters it holds.
 QUrl channelUrl(const QString &host, const QString &token)
@@ -294,7 +246,7 @@ void openChannel(Globals &g, const QUrl &url)
     auto *socket = new QWebSocket();
     socket->setMaxAllowedIncomingMessageSize(kMaxIncomingSize);
     socket->setMaxAllowedIncomingFrameSize(kMaxIncomingSize);
-    socket->setSslConfiguration(channelSslConfiguration(g.settings.caCertificates));
+    socket->setSslConfiguration(sslConfigurationTrusting(g.settings.caCertificates));
 
     auto link = std::make_shared<ChannelLink>();
     link->socket = socket;
