@@ -10,7 +10,6 @@
 
 #include <QCoroTimer>
 #include <QLoggingCategory>
-#include <QMetaProperty>
 #include <QQmlEngine>
 
 Q_LOGGING_CATEGORY(lcApp, "lumivoke.app")
@@ -142,11 +141,6 @@ void MyHomePageState::rebuild()
 
 void MyHomePageState::edit(const QString &field, const QVariant &value)
 {
-    const int index = metaObject()->indexOfProperty(field.toUtf8().constData());
-    if (index < 0) {
-        qCWarning(lcApp) << "no field" << field;
-        return;
-    }
     // The fields are plain members behind read-only properties; the edited ones are all texts.
     static const QHash<QString, QString MyHomePageState::*> textFields = {
         {QStringLiteral("loginUsername"), &MyHomePageState::loginUsername},
