@@ -1,6 +1,9 @@
 // The device list: grouping entries into devices, the online badges, the switch rows, and what flipping a
 // switch does when the channel is down.
+#include "support/ScriptedWsServer.h"
 #include "support/TestApp.h"
+
+#include "link/Channel.h"
 
 #include "devices/DeviceListModel.h"
 #include "devices/DeviceSummary.h"
@@ -50,6 +53,7 @@ private Q_SLOTS:
     void freshListKeepsRows();
     void selectingAndAdding();
     void switchWhileChannelDown();
+    void commandsOnALiveChannel();
 };
 
 void DeviceListTest::groupsByFirstEntry()
@@ -248,6 +252,48 @@ void DeviceListTest::switchWhileChannelDown()
     QCOMPARE(app.dialogs.shown.size(), 1);
     QCOMPARE(app.dialogs.shown[0].title, QStringLiteral("خطا"));
     QCOMPARE(app.dialogs.shown[0].message, QStringLiteral("اتصال اینترنت شما قطع شده است."));
+}
+
+void DeviceListTest::commandsOnALiveChannel()
+{
+    ScriptedWsServer server;
+    QVERIFY(server.listen());
+    Settings settings;
+    settings.cloudHost = server.hostAndPort();
+    settings.caCertificates = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/ca.pem");
+    TestApp app(settings);
+    app.g.appToken = QStringLiteral("token");
+    app.g.listSwitches.push_back(entry(12, 4, {{"Value", "0"}}));
+    ++app.g.listSwitchesGeneration;
+    app.state->isLoggedIn = true;
+    app.state->deviceConnected = true; // pongs ask for nothing
+    auto connect = ConnectToServer();
+    QVERIFY(waitFor(connect));
+    QTRY_VERIFY(server.isOpen());
+    server.sendText(QStringLiteral("1"));
+    QTRY_VERIFY(app.g.socketConnected);
+
+    // Selecting a device shows its detail first, then asks the service for fresh data.
+    QString viewWhenAsked;
+    QObject::connect(&server, &ScriptedWsServer::textReceived, &server,
+                     [&] { viewWhenAsked = app.state->currentView; });
+    app.state->onDeviceSelected(4);
+    QTRY_COMPARE(server.allTexts().size(), 1);
+    QCOMPARE(server.allTexts().constLast(), QStringLiteral(R"({"command":"readserverdeviceinfo","data":""})"));
+    QCOMPARE(viewWhenAsked, QStringLiteral("DeviceDetail"));
+
+    // One flip sends exactly one command, with the entry's id and key; the row waits for the next list.
+    app.state->onSwitchChaged(12, QStringLiteral("k\"12 کلید"), true);
+    QTRY_COMPARE(server.allTexts().size(), 2);
+    QCOMPARE(server.allTexts().constLast(),
+             QStringLiteral("{\"command\":\"updatevalue\",\"data\":{\"Id\":12,\"Key\":\"k\\\"12 کلید\",\"Value\":true}}"));
+    QVERIFY(!app.state->selectedSwitches().at(0).toMap().value("on").toBool());
+    app.state->onSwitchChaged(12, QStringLiteral("k12"), false);
+    QTRY_COMPARE(server.allTexts().size(), 3);
+    QCOMPARE(server.allTexts().constLast(),
+             QStringLiteral(R"({"command":"updatevalue","data":{"Id":12,"Key":"k12","Value":false}})"));
+    QVERIFY(app.dialogs.shown.isEmpty());
+    CloseChannel();
 }
 
 QTEST_MAIN(DeviceListTest)
