@@ -55,7 +55,7 @@ void BM_ParseAndGroup(benchmark::State &state)
 {
     const std::string text = makeMessage(int(state.range(0)));
     for (auto _ : state) {
-        auto parsed = parseDeviceListMessage(text);
+        auto parsed = parseChannelMessage(text);
         auto summaries = summarizeDevices(parsed.list);
         benchmark::DoNotOptimize(summaries);
     }

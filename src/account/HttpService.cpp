@@ -8,10 +8,7 @@
 #include <boost/json/serialize.hpp>
 #include <charconv>
 #include <QCoroNetworkReply>
-#include <QFile>
 #include <QNetworkRequest>
-#include <QSet>
-#include <QSslCertificate>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>

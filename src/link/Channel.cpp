@@ -21,16 +21,10 @@
 #include "link/DeviceListMessage.h"
 
 #include <boost/json/object.hpp>
-#include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <QCoroTimer>
-#include <QFile>
-#include <QSet>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QUrl>
 #include <QWebSocket>
 
@@ -405,21 +399,14 @@ QCoro::Task<> RestoreOffline()
     const QString stored = prefGet(QString::fromLatin1("devices")).value_or(QString());
     if (stored.isEmpty())
         co_return;
-    const QByteArray utf8 = stored.toUtf8();
-    boost::system::error_code ec;
-    boost::json::value value =
-        boost::json::parse(std::string_view(utf8.constData(), size_t(utf8.size())), ec);
-    if (ec || !value.is_object()) {
+    // Only "ongetswitches" messages are ever stored under "devices".
+    ChannelMessage message = parseText(stored);
+    if (!message.ok || !message.isDeviceList) {
         qCWarning(lcLink) << "the stored device list is not readable; keeping the current one";
         co_return;
     }
-    boost::json::value *data = value.get_object().if_contains("data");
-    if (!data || !data->is_array()) {
-        qCWarning(lcLink) << "the stored device list holds no list; keeping the current one";
-        co_return;
-    }
     Globals &g = globals();
-    g.listSwitches = std::move(data->get_array());
+    g.listSwitches = std::move(message.list);
     ++g.listSwitchesGeneration;
 }
 

@@ -14,5 +14,3 @@ struct ChannelMessage
 
 // Parses one text of the channel. Never throws.
 ChannelMessage parseChannelMessage(std::string_view text);
-// Parses the stored or received text of an "ongetswitches" message.
-inline ChannelMessage parseDeviceListMessage(std::string_view text) { return parseChannelMessage(text); }
