@@ -5,12 +5,13 @@
 //   - the longest interval between two rendered frames (the scene is kept animating),
 //   - how long handling one list takes, from its arrival to the end of the rebuild.
 // Usage: bench_list_frames [boards=3000] [lists=10]   (needs a display: run under xvfb-run)
-#include "app/Globals.h"
 #include "app/MyHomePageState.h"
 #include "app/PlatformPorts.h"
-#include "app/Preferences.h"
-#include "app/TokenProtector.h"
+#include "core/AppContext.h"
+#include "core/Preferences.h"
+#include "core/TokenProtector.h"
 #include "link/Channel.h"
+#include "link/DeviceListStore.h"
 
 #include <boost/json.hpp>
 #include <QCoroTask>
@@ -112,15 +113,16 @@ int main(int argc, char *argv[])
     Settings settings;
     settings.cloudHost = QStringLiteral("localhost:18443");
     settings.caCertificates = QStringLiteral(LUMIVOKE_CERT_DIR "/ca.pem");
-    Globals g(settings);
-    setGlobals(&g);
-    g.configDir = dir.path();
+    AppContext ctx(settings);
+    ctx.configDir = dir.path();
     auto protector = TokenProtector::createForKeyFile(dir.path());
-    g.tokenProtector = protector.get();
+    ctx.tokenProtector = protector.get();
     QmlDialogPresenter dialogs;
-    g.dialogs = &dialogs;
+    ctx.dialogs = &dialogs;
+    DeviceListStore store;
+    Channel channel(ctx, store);
 
-    MyHomePageState state;
+    MyHomePageState state(ctx, channel, store);
     qml_register_types_Lumivoke();
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));
@@ -129,14 +131,14 @@ int main(int argc, char *argv[])
         return 1;
     QCoro::waitFor(state.initState());
     state.rebuild();
-    state.edit(QStringLiteral("loginUsername"), QStringLiteral("bench"));
-    state.edit(QStringLiteral("loginPassword"), QStringLiteral("bench-password"));
-    QCoro::waitFor(state._doLogin());
-    if (!state.isLoggedIn) {
+    state.login()->editLoginUsername(QStringLiteral("bench"));
+    state.login()->editLoginPassword(QStringLiteral("bench-password"));
+    QCoro::waitFor(state.login()->_doLogin());
+    if (!state.isLoggedIn()) {
         std::fprintf(stderr, "sign-in failed\n");
         return 1;
     }
-    initializeService();
+    channel.initializeService();
 
     // Keep rendering so every frame interval is measured.
     QElapsedTimer clock;
@@ -165,11 +167,11 @@ int main(int argc, char *argv[])
     // Each list's handling: from the request to the rebuild that shows it.
     int received = 0;
     qint64 requestAt = 0, maxHandling = 0, totalHandling = 0;
-    quint64 generation = g.listSwitchesGeneration;
+    quint64 generation = store.generation();
     QObject::connect(&state, &MyHomePageState::rebuilt, [&] {
-        if (g.listSwitchesGeneration == generation)
+        if (store.generation() == generation)
             return;
-        generation = g.listSwitchesGeneration;
+        generation = store.generation();
         if (!measuring)
             return;
         const qint64 took = clock.nsecsElapsed() - requestAt;
@@ -181,9 +183,9 @@ int main(int argc, char *argv[])
     // Wait for the first list, then ask for `lists` more, one after the other.
     QElapsedTimer wait;
     wait.start();
-    while (state.devices()->rowCount() < boards && wait.elapsed() < 60000)
+    while (state.deviceList()->devices()->rowCount() < boards && wait.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (state.devices()->rowCount() < boards) {
+    if (state.deviceList()->devices()->rowCount() < boards) {
         std::fprintf(stderr, "the list did not arrive\n");
         return 1;
     }
@@ -192,7 +194,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < lists; ++i) {
         const int before = received;
         requestAt = clock.nsecsElapsed();
-        Readerverdeviceinfo();
+        channel.Readerverdeviceinfo();
         wait.restart();
         while (received == before && wait.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -1,72 +1,64 @@
-// The home page state: start-up restore, the screen table, the drawer, the back logic, the exit dialog
-// and the message dialogs. Screens and actions of the other subsystems live in their own folders.
+// The page state: start-up restore, the screen table, the drawer, the back logic and the exit dialog.
+// Screens and their actions live in their own subsystems.
 #include "app/MyHomePageState.h"
 
-#include "app/AppDictionary.h"
-#include "app/Globals.h"
-#include "app/Ports.h"
-#include "app/Preferences.h"
+#include "core/AppContext.h"
+#include "core/AppDictionary.h"
+#include "core/Preferences.h"
 #include "link/Channel.h"
+#include "link/DeviceListStore.h"
 
+#include <QCoroQml>
 #include <QCoroTimer>
-#include <QLoggingCategory>
-#include <QQmlEngine>
-
-Q_LOGGING_CATEGORY(lcApp, "lumivoke.app")
+#include <QPointer>
 
 namespace {
 const QString kLogin = QStringLiteral("Login");
 const QString kDevices = QStringLiteral("Devices");
 const QString kBackView = QStringLiteral("BackView");
+
+MyHomePageState *s_qmlInstance = nullptr;
 } // namespace
 
-MyHomePageState::MyHomePageState(QObject *parent)
-    : QObject(parent), m_globals(&globals()), m_devices(new DeviceListModel(this))
+MyHomePageState::MyHomePageState(AppContext &context, Channel &channel, DeviceListStore &store, QObject *parent)
+    : QObject(parent), m_ctx(context), m_channel(channel), m_store(store), m_login(context, channel, *this),
+      m_register(this), m_recovery(this), m_profile(this), m_changePassword(this),
+      m_deviceList(channel, store, *this), m_deviceDetail(context, channel, store, m_deviceList, *this),
+      m_newDevice(this), m_exchange(this), m_schedule(this)
 {
-    globals().homePageState = this;
+    s_qmlInstance = this;
 
-    // The actions the view may start, by name. Each starts its work and returns at once.
-    m_actions = {
-        {QStringLiteral("_onItemTapped"), [this](const QVariant &a) { _onItemTapped(a.toString()); }},
-        {QStringLiteral("onBackButtonPress"), [this](const QVariant &) { onBackButtonPress(); }},
-        {QStringLiteral("backRequested"), [this](const QVariant &) { backRequested(); }},
-        {QStringLiteral("_onBackPressed"), [this](const QVariant &) { _onBackPressed(); }},
-        {QStringLiteral("_doLogin"), [this](const QVariant &) { _doLogin(); }},
-        {QStringLiteral("openDownloadLink"), [this](const QVariant &a) { openDownloadLink(a.toString()); }},
-        {QStringLiteral("showRegister"),
-         [this](const QVariant &) {
-             isLoggedIn = false;
-             currentView = QStringLiteral("Register");
-             rebuild();
-         }},
-        {QStringLiteral("showForgetPassword"),
-         [this](const QVariant &) {
-             isLoggedIn = false;
-             currentView = QStringLiteral("ForgetPassword");
-             rebuild();
-         }},
-        {QStringLiteral("onDeviceSelected"), [this](const QVariant &a) { onDeviceSelected(a.toInt()); }},
-        {QStringLiteral("onAddevice"), [this](const QVariant &) { onAddevice(); }},
-        {QStringLiteral("onSwitchChaged"),
-         [this](const QVariant &a) {
-             const QVariantMap m = a.toMap();
-             onSwitchChaged(m.value(QStringLiteral("id")).toLongLong(), m.value(QStringLiteral("key")).toString(),
-                            m.value(QStringLiteral("value")).toBool());
-         }},
-    };
+    // The one place where what the channel and the screens report turns into rebuilds.
+    connect(&m_channel, &Channel::deviceListArrived, this, &MyHomePageState::rebuild);
+    connect(&m_channel, &Channel::refreshNeeded, this, &MyHomePageState::rebuild);
+    connect(&m_channel, &Channel::socketConnectedChanged, this, &MyHomePageState::socketConnectedChanged);
+    for (ScreenState *screen : std::initializer_list<ScreenState *>{
+             &m_login, &m_register, &m_recovery, &m_profile, &m_changePassword, &m_deviceList, &m_deviceDetail,
+             &m_newDevice, &m_exchange, &m_schedule})
+        connect(screen, &ScreenState::edited, this, &MyHomePageState::rebuild);
+
+    // While the shown board is not known to be online, every pong asks for a fresh list.
+    m_channel.setListRequestOnPong(!deviceConnected());
+    connect(this, &MyHomePageState::deviceConnectedChanged, this,
+            [this] { m_channel.setListRequestOnPong(!deviceConnected()); });
 }
 
 MyHomePageState::~MyHomePageState()
 {
-    if (m_globals->homePageState == this)
-        m_globals->homePageState = nullptr;
+    m_channel.setListRequestOnPong(false);
+    if (s_qmlInstance == this)
+        s_qmlInstance = nullptr;
 }
 
 MyHomePageState *MyHomePageState::create(QQmlEngine *, QJSEngine *)
 {
-    MyHomePageState *state = globals().homePageState;
-    QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
-    return state;
+    static const bool registered = [] {
+        QCoro::Qml::registerTypes(); // the typed asynchronous calls hand QML a QmlTask
+        return true;
+    }();
+    Q_UNUSED(registered);
+    QJSEngine::setObjectOwnership(s_qmlInstance, QJSEngine::CppOwnership);
+    return s_qmlInstance;
 }
 
 QString MyHomePageState::screenFor(bool isLoggedIn, const QString &currentView)
@@ -95,147 +87,94 @@ QString MyHomePageState::screenFor(bool isLoggedIn, const QString &currentView)
 
 QString MyHomePageState::title() const
 {
-    return AppDictionary::get(QStringLiteral("appTitle"), language);
+    return AppDictionary::get(QStringLiteral("appTitle"), language());
 }
 
 bool MyHomePageState::socketConnected() const
 {
-    return globals().socketConnected;
+    return m_channel.socketConnected();
 }
 
 LoadingOverlay *MyHomePageState::loadingOverlay() const
 {
-    return &globals().loadingOverlay();
+    return &m_ctx.loadingOverlay();
 }
 
 QObject *MyHomePageState::dialogsObject() const
 {
-    return dynamic_cast<QObject *>(globals().dialogs);
+    return dynamic_cast<QObject *>(m_ctx.dialogs);
 }
 
 QString MyHomePageState::tr(const QString &key) const
 {
-    return AppDictionary::get(key, language);
+    return AppDictionary::get(key, language());
 }
 
 void MyHomePageState::rebuild()
 {
-    appBarActions.clear();
-    m_screen = screenFor(isLoggedIn, currentView);
+    m_pendingActions.clear();
+    m_screen = screenFor(isLoggedIn(), currentView());
     // The screen is created anew whenever the shown view changes; its fields then take their
     // starting texts again.
-    const QString viewKey = QString::number(isLoggedIn) + QLatin1Char('/') + currentView;
+    const QString viewKey = QString::number(isLoggedIn()) + QLatin1Char('/') + currentView();
     if (viewKey != m_lastBuiltView) {
         m_lastBuiltView = viewKey;
         ++m_screenGeneration;
     }
     if (m_screen == QLatin1String("ViewLogin"))
-        ViewLogin();
+        m_login.ViewLogin();
     else if (m_screen == QLatin1String("ViewDevices"))
-        ViewDevices();
+        m_deviceList.ViewDevices();
     else if (m_screen == QLatin1String("ViewDeviceDetail"))
-        ViewDeviceDetail();
-    m_devices->setChannelUp(globals().socketConnected);
+        m_deviceDetail.ViewDeviceDetail();
+    setAppBarActions(m_pendingActions);
+    m_deviceList.setChannelUp(m_channel.socketConnected());
     Q_EMIT rebuilt();
 }
 
-void MyHomePageState::edit(const QString &field, const QVariant &value)
+void MyHomePageState::show(bool loggedIn, const QString &view)
 {
-    // The fields are plain members behind read-only properties; the edited ones are all texts.
-    static const QHash<QString, QString MyHomePageState::*> textFields = {
-        {QStringLiteral("loginUsername"), &MyHomePageState::loginUsername},
-        {QStringLiteral("loginPassword"), &MyHomePageState::loginPassword},
-        {QStringLiteral("newWifiUsername"), &MyHomePageState::newWifiUsername},
-        {QStringLiteral("newWifiPassword"), &MyHomePageState::newWifiPassword},
-        {QStringLiteral("registerPassword"), &MyHomePageState::registerPassword},
-        {QStringLiteral("registerConfirmPassword"), &MyHomePageState::registerConfirmPassword},
-        {QStringLiteral("registerEmail"), &MyHomePageState::registerEmail},
-        {QStringLiteral("registerMobile"), &MyHomePageState::registerMobile},
-        {QStringLiteral("changeCurrentPassword"), &MyHomePageState::changeCurrentPassword},
-        {QStringLiteral("changeNewPassword"), &MyHomePageState::changeNewPassword},
-        {QStringLiteral("changeConfirmPassword"), &MyHomePageState::changeConfirmPassword},
-        {QStringLiteral("recoveryEmail"), &MyHomePageState::recoveryEmail},
-        {QStringLiteral("recoveryPinCode"), &MyHomePageState::recoveryPinCode},
-        {QStringLiteral("recoveryNewPassword"), &MyHomePageState::recoveryNewPassword},
-        {QStringLiteral("recoveryConfirmPassword"), &MyHomePageState::recoveryConfirmPassword},
-        {QStringLiteral("detailWifiUsername"), &MyHomePageState::detailWifiUsername},
-        {QStringLiteral("detailWifiPassword"), &MyHomePageState::detailWifiPassword},
-        {QStringLiteral("descriptionInput"), &MyHomePageState::descriptionInput},
-        {QStringLiteral("timeoutInput"), &MyHomePageState::timeoutInput},
-        {QStringLiteral("timeZoneInput"), &MyHomePageState::timeZoneInput},
-        {QStringLiteral("profileCurrentPassword"), &MyHomePageState::profileCurrentPassword},
-        {QStringLiteral("profileEmail"), &MyHomePageState::profileEmail},
-        {QStringLiteral("profilePhone"), &MyHomePageState::profilePhone},
-        {QStringLiteral("profileVerifyCode"), &MyHomePageState::profileVerifyCode},
-    };
-    const auto it = textFields.constFind(field);
-    if (it == textFields.constEnd()) {
-        qCWarning(lcApp) << "field" << field << "is not editable";
-        return;
-    }
-    this->*(it.value()) = value.toString();
+    setIsLoggedIn(loggedIn);
+    setCurrentView(view);
     rebuild();
-}
-
-void MyHomePageState::run(const QString &action, const QVariant &arg)
-{
-    const auto it = m_actions.constFind(action);
-    if (it == m_actions.constEnd()) {
-        qCWarning(lcApp) << "no action" << action;
-        return;
-    }
-    it.value()(arg);
 }
 
 QCoro::Task<> MyHomePageState::initState()
 {
-    Globals &g = globals();
-    const QString dir = g.configDir.isEmpty() ? Settings::configDir() : g.configDir;
-    auto store = co_await Preferences::load(dir, g.tokenProtector);
-    if (!store)
+    QPointer<MyHomePageState> self(this);
+    auto store = co_await Preferences::load(m_ctx.effectiveConfigDir(), m_ctx.tokenProtector);
+    if (!self || !store)
         co_return;
-    g.prefsStore = std::move(store);
-    g.prefs = g.prefsStore.get();
+    m_ctx.setPrefs(std::move(store));
     co_await restore();
 }
 
 QCoro::Task<> MyHomePageState::restore()
 {
-    Globals &g = globals();
-    if (const auto user = prefGet(QString::fromLatin1("AppUsername")))
-        g.appUsername = *user;
+    Session &session = m_ctx.session;
+    if (const auto user = m_ctx.prefGet(QStringLiteral("AppUsername")))
+        session.appUsername = *user;
 
-    const auto stored = prefGet(QString::fromLatin1("IsloggedIn"));
+    const auto stored = m_ctx.prefGet(QStringLiteral("IsloggedIn"));
     if (!stored) {
-        isLoggedIn = false;
-        g.appUsername.clear();
-        g.appToken.clear();
-        currentView.clear();
+        setIsLoggedIn(false);
+        session.appUsername.clear();
+        session.appToken.clear();
+        setCurrentView({});
         co_return;
     }
-    isLoggedIn = *stored == QLatin1String("1");
-    g.appUsername = prefGet(QString::fromLatin1("AppUsername")).value_or(QString());
-    g.appToken = prefGet(QString::fromLatin1("AppToken")).value_or(QString());
-    currentView = isLoggedIn ? QString() : kLogin;
-    profileEmail = prefGet(QString::fromLatin1("Email")).value_or(QString());
-    profilePhone = prefGet(QString::fromLatin1("Mobile")).value_or(QString());
-    replaceHolder(profileEmailController, profileEmail);
-    replaceHolder(profilePhoneController, profilePhone);
-    rebuild();
-    ConnectToServer();
-}
-
-void MyHomePageState::replaceHolder(TextHolder *&holder, const QString &text)
-{
-    TextHolder *old = holder;
-    holder = new TextHolder(text, this);
-    if (old)
-        old->deleteLater();
+    const bool loggedIn = *stored == QLatin1String("1");
+    session.appUsername = m_ctx.prefGet(QStringLiteral("AppUsername")).value_or(QString());
+    session.appToken = m_ctx.prefGet(QStringLiteral("AppToken")).value_or(QString());
+    m_profile.setAccount(m_ctx.prefGet(QStringLiteral("Email")).value_or(QString()),
+                         m_ctx.prefGet(QStringLiteral("Mobile")).value_or(QString()));
+    show(loggedIn, loggedIn ? QString() : kLogin);
+    m_channel.ConnectToServer();
 }
 
 QCoro::Task<> MyHomePageState::afterFirstFrame()
 {
-    LocationPermission *permission = globals().locationPermission;
+    LocationPermission *permission = m_ctx.locationPermission;
     if (!permission)
         co_return;
     const auto granted = co_await permission->isGranted();
@@ -244,17 +183,26 @@ QCoro::Task<> MyHomePageState::afterFirstFrame()
     const auto answer = co_await permission->request();
     if (!answer)
         co_return;
-    co_await QCoro::sleepFor(globals().timing.permissionWait);
+    co_await QCoro::sleepFor(m_ctx.timing.permissionWait);
 }
 
 void MyHomePageState::signOutLocally()
 {
-    Globals &g = globals();
-    CloseChannel();
-    g.appToken.clear();
-    g.appUsername.clear();
-    g.listSwitches = {};
-    ++g.listSwitchesGeneration;
+    m_channel.CloseChannel();
+    m_ctx.session = {};
+    m_store.replace({});
+}
+
+QVariantList MyHomePageState::drawerEntries() const
+{
+    const auto entry = [](const char *key, const char *item) {
+        return QVariantMap{{QStringLiteral("key"), QString::fromLatin1(key)},
+                           {QStringLiteral("item"), QString::fromLatin1(item)}};
+    };
+    if (isLoggedIn())
+        return {entry("devices", "Devices"), entry("changePassword", "ChangePassword"),
+                entry("profile", "Profile"), entry("logout", "Logout")};
+    return {entry("login", "Login")};
 }
 
 QCoro::Task<> MyHomePageState::_onItemTapped(QString item)
@@ -263,46 +211,43 @@ QCoro::Task<> MyHomePageState::_onItemTapped(QString item)
         // The session ends here, before the store is cleared, so that no device list of the old
         // account can arrive and be written back while the store is being emptied.
         signOutLocally();
-        co_await prefClear();
-        currentView = kLogin;
-        co_await prefRemove(QString::fromLatin1("IsloggedIn"));
-        isLoggedIn = false;
+        co_await m_ctx.prefClear();
+        setCurrentView(kLogin);
+        co_await m_ctx.prefRemove(QStringLiteral("IsloggedIn"));
+        setIsLoggedIn(false);
         rebuild();
     } else if (item == QLatin1String("Login")) {
         signOutLocally();
-        co_await prefClear();
-        isLoggedIn = false;
-        currentView = kLogin;
-        rebuild();
-    } else if (item == QLatin1String("Devices")) {
-        currentView = kDevices;
+        co_await m_ctx.prefClear();
+        show(false, kLogin);
+    } else if (item == kDevices) {
+        setCurrentView(kDevices);
         rebuild();
     } else if (item == QLatin1String("ChangePassword") || item == QLatin1String("Profile")) {
-        currentPasswordController->clear();
-        newPasswordController->clear();
-        confirmPasswordController->clear();
-        currentView = item;
+        m_changePassword.clearPasswordBoxes();
+        setCurrentView(item);
         rebuild();
     }
 }
 
 void MyHomePageState::onBackButtonPress()
 {
-    const QString back = viewState.value(kBackView).toString();
+    const QString back = viewState().value(kBackView).toString();
     if (back == kDevices) {
-        currentView = kDevices;
-        selectedDeviceId = 0;
+        setCurrentView(kDevices);
+        setSelectedDeviceId(0);
         rebuild();
-        GetSwitches();
+        m_channel.GetSwitches();
     } else if (back == kLogin) {
-        currentView = kLogin;
+        setCurrentView(kLogin);
         rebuild();
     }
 }
 
 void MyHomePageState::backRequested()
 {
-    if (currentView == kDevices || currentView.isEmpty() || currentView == kLogin)
+    const QString view = currentView();
+    if (view == kDevices || view.isEmpty() || view == kLogin)
         _onBackPressed();
     else
         onBackButtonPress();
@@ -310,42 +255,12 @@ void MyHomePageState::backRequested()
 
 QCoro::Task<std::optional<bool>> MyHomePageState::_onBackPressed()
 {
-    Globals &g = globals();
-    if (!g.dialogs)
+    if (!m_ctx.dialogs)
         co_return std::nullopt;
-    const auto result = co_await g.dialogs->exitDialog(tr(QString::fromLatin1("pleaseConfirm")),
-                                                       tr(QString::fromLatin1("exitAppConfirmation")),
-                                                       tr(QString::fromLatin1("no")), tr(QString::fromLatin1("yes")));
-    if (result && *result) {
-        if (g.appExit)
-            g.appExit->exitApp();
-    }
-    co_return result;
-}
-
-QCoro::Task<std::optional<QString>> MyHomePageState::ShowSimpleAlert(QString title, QString message)
-{
-    Globals &g = globals();
-    g.loadingOverlay().hide();
-    if (!g.dialogs)
-        co_return std::nullopt;
-    const QString fa = QString::fromLatin1("fa");
-    co_return co_await g.dialogs->alert(AppDictionary::get(title, fa), AppDictionary::get(message, fa),
-                                        AppDictionary::get(QString::fromLatin1("ok"), fa));
-}
-
-QCoro::Task<std::optional<QString>> MyHomePageState::ShowSimpleConfirm(QString title, QString message,
-                                                                     std::function<QCoro::Task<>()> onConfirm)
-{
-    Globals &g = globals();
-    g.loadingOverlay().hide();
-    if (!g.dialogs)
-        co_return std::nullopt;
-    const QString fa = QString::fromLatin1("fa");
-    const auto result = co_await g.dialogs->confirm(AppDictionary::get(title, fa), AppDictionary::get(message, fa),
-                                                    AppDictionary::get(QString::fromLatin1("cancel"), fa),
-                                                    AppDictionary::get(QString::fromLatin1("ok"), fa));
-    if (result && *result == QLatin1String("OK") && onConfirm)
-        onConfirm(); // runs after the dialog has closed; not waited for
+    const auto result = co_await m_ctx.dialogs->exitDialog(tr(QStringLiteral("pleaseConfirm")),
+                                                           tr(QStringLiteral("exitAppConfirmation")),
+                                                           tr(QStringLiteral("no")), tr(QStringLiteral("yes")));
+    if (result && *result && m_ctx.appExit)
+        m_ctx.appExit->exitApp();
     co_return result;
 }

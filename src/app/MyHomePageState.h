@@ -1,121 +1,77 @@
 #pragma once
 
-#include "app/LoadingOverlay.h"
-#include "app/TextHolder.h"
-#include "devices/DeviceListModel.h"
+#include "account/ChangePasswordState.h"
+#include "account/LoginState.h"
+#include "account/ProfileState.h"
+#include "account/RecoveryState.h"
+#include "account/RegisterState.h"
+#include "core/LoadingOverlay.h"
+#include "core/StateFields.h"
+#include "devices/DeviceDetailState.h"
+#include "devices/DeviceExchange.h"
+#include "devices/DeviceListState.h"
+#include "devices/NewDeviceState.h"
+#include "scheduler/ScheduleState.h"
 
+#include <optional>
+#include <QCoroQmlTask>
 #include <QCoroTask>
-#include <QHash>
-#include <QObject>
-#include <QPointer>
 #include <QQmlEngine>
 #include <QStringList>
-#include <QVariantList>
 #include <QVariantMap>
-#include <functional>
 
-struct Globals;
+class AppContext;
+class Channel;
+class DeviceListStore;
 
-
-// Declares a field of the home page state: a public member under the field's own name and a read-only
-// property of the same name for QML, re-read on every rebuild.
-#define LV_FIELD(Type, name, ...)                                                                          \
-    Q_PROPERTY(Type name READ name##Field NOTIFY rebuilt)                                                  \
-public:                                                                                                    \
-    Type name{__VA_ARGS__};                                                                                \
-    Type name##Field() const { return name; }
-
-// The state of the one page of the client. It owns the state of every screen; `currentView` and
-// `isLoggedIn` choose the screen, and rebuild() runs the screen's build step and tells QML to re-read.
-// The methods are defined in the subsystem that owns them (login in account/, the device list in
-// devices/, ...).
+// The state of the client's one page: the router. It holds the fields that several screens share,
+// chooses the screen from `isLoggedIn` and `currentView`, runs the shown screen's build step on every
+// rebuild, and handles the drawer, the back logic and the exit dialog. Each screen's own state lives in
+// its subsystem and is owned here for the page's whole life, so typed values survive screen changes.
 class MyHomePageState : public QObject
 {
     Q_OBJECT
 
-    LV_FIELD(bool, isLoggedIn, false)
-    LV_FIELD(bool, deviceConnected, false)
-    LV_FIELD(QString, loginUsername)
-    LV_FIELD(QString, loginUsernameInitial)
-    LV_FIELD(QString, loginPassword)
-    LV_FIELD(QString, loginMessage)
-    LV_FIELD(QString, currentView)
-    LV_FIELD(int, selectedDeviceId, 0)
-    LV_FIELD(QVariantMap, viewState, {{QStringLiteral("BackView"), QString()}})
-    LV_FIELD(QString, deviceMac)
-    LV_FIELD(QString, deviceChip)
-    LV_FIELD(QString, deviceToken)
-    LV_FIELD(QString, newWifiUsername)
-    LV_FIELD(QString, newWifiPassword)
-    LV_FIELD(QString, newWifiMessage)
-    LV_FIELD(QString, verifyMessage)
-    LV_FIELD(QString, addDeviceMessage)
-    LV_FIELD(bool, newWifiSent, false)
-    LV_FIELD(QString, registerPassword)
-    LV_FIELD(QString, registerConfirmPassword)
-    LV_FIELD(QString, registerEmail)
-    LV_FIELD(QString, registerMobile)
-    LV_FIELD(QString, changeCurrentPassword)
-    LV_FIELD(QString, changeNewPassword)
-    LV_FIELD(QString, changeConfirmPassword)
-    LV_FIELD(QString, changePasswordMessage)
-    LV_FIELD(QString, recoveryEmailMessage)
-    LV_FIELD(QString, recoveryEmail)
-    LV_FIELD(QString, recoveryPinCode)
-    LV_FIELD(QString, recoveryPinMessage)
-    LV_FIELD(QString, recoveryPasswordMessage)
-    LV_FIELD(bool, recoveryCodeSent, false)
-    LV_FIELD(bool, recoveryPinVerified, false)
-    LV_FIELD(QString, registerMessage)
-    LV_FIELD(QString, detailWifiUsername)
-    LV_FIELD(QString, detailWifiPassword)
-    LV_FIELD(QString, descriptionInput)
-    LV_FIELD(QString, selectedDeviceKey)
-    LV_FIELD(QString, timeoutInput)
-    LV_FIELD(QString, recoveryNewPassword)
-    LV_FIELD(QString, recoveryConfirmPassword)
-    LV_FIELD(QString, detailWifiMessage)
-    LV_FIELD(QString, profileCurrentPassword)
-    LV_FIELD(QString, profileEmail)
-    LV_FIELD(QString, profilePhone)
-    LV_FIELD(QString, profileVerifyCode)
-    LV_FIELD(QStringList, profileVerifyBlock)
+    LV_FIELD(bool, isLoggedIn, IsLoggedIn, false)
+    // Whether the selected board was online at the detail screen's last build.
+    LV_FIELD(bool, deviceConnected, DeviceConnected, false)
+    LV_FIELD(QString, currentView, CurrentView)
+    LV_FIELD(qint64, selectedDeviceId, SelectedDeviceId, 0)
+    LV_FIELD(QVariantMap, viewState, ViewState, {{QStringLiteral("BackView"), QString()}})
     // The app bar's action buttons by name ("addDevice", "back"); each build starts it empty.
-    LV_FIELD(QStringList, appBarActions)
-    LV_FIELD(TextHolder *, currentPasswordController, new TextHolder({}, this))
-    LV_FIELD(TextHolder *, newPasswordController, new TextHolder({}, this))
-    LV_FIELD(TextHolder *, confirmPasswordController, new TextHolder({}, this))
-    LV_FIELD(QString, storedDescription)
-    LV_FIELD(QString, storedWifiUsername)
-    LV_FIELD(QString, storedTimeout)
-    LV_FIELD(TextHolder *, profileEmailController, new TextHolder({}, this))
-    LV_FIELD(TextHolder *, profilePhoneController, new TextHolder({}, this))
+    LV_FIELD(QStringList, appBarActions, AppBarActions)
     // The page item of the most recent build; the scheduler page opens over it.
-    LV_FIELD(QObject *, buildContext, nullptr)
-    LV_FIELD(QVariantList, relaySchedules)
-    LV_FIELD(QVariantList, selectedDeviceSummary)
-    LV_FIELD(QString, timeZoneInput)
-    LV_FIELD(QString, storedTimeZone)
-    LV_FIELD(QString, language, QStringLiteral("fa"))
+    LV_FIELD(QObject *, buildContext, BuildContext, nullptr)
+    LV_FIELD(QString, language, Language, QStringLiteral("fa"))
 
-    // Derived for the view: the screen file to show ("ViewLogin", ...; "" for none), and a counter that
-    // changes whenever the screen is created anew (so its fields take their starting texts again).
+    // The screen file to show ("ViewLogin", ...; "" for none), and a counter that changes whenever the
+    // screen is created anew (so its fields take their starting texts again).
     Q_PROPERTY(QString screen READ screen NOTIFY rebuilt)
     Q_PROPERTY(int screenGeneration READ screenGeneration NOTIFY rebuilt)
     Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(bool socketConnected READ socketConnected NOTIFY rebuilt)
-    Q_PROPERTY(DeviceListModel *devices READ devices CONSTANT)
+    Q_PROPERTY(bool socketConnected READ socketConnected NOTIFY socketConnectedChanged)
     Q_PROPERTY(LoadingOverlay *loadingOverlay READ loadingOverlay CONSTANT)
     // The QML dialog presenter when the real one is installed (null in tests).
     Q_PROPERTY(QObject *dialogs READ dialogsObject CONSTANT)
-    // Switch rows of the selected device: maps with "id", "key", "name", "description", "on".
-    Q_PROPERTY(QVariantList selectedSwitches READ selectedSwitches NOTIFY rebuilt)
+
+    Q_PROPERTY(QVariantList drawerEntries READ drawerEntries NOTIFY isLoggedInChanged)
+
+    Q_PROPERTY(LoginState *login READ login CONSTANT)
+    Q_PROPERTY(RegisterState *registration READ registration CONSTANT)
+    Q_PROPERTY(RecoveryState *recovery READ recovery CONSTANT)
+    Q_PROPERTY(ProfileState *profile READ profile CONSTANT)
+    Q_PROPERTY(ChangePasswordState *changePassword READ changePassword CONSTANT)
+    Q_PROPERTY(DeviceListState *deviceList READ deviceList CONSTANT)
+    Q_PROPERTY(DeviceDetailState *deviceDetail READ deviceDetail CONSTANT)
+    Q_PROPERTY(NewDeviceState *newDevice READ newDevice CONSTANT)
+    Q_PROPERTY(DeviceExchange *exchange READ exchange CONSTANT)
+    Q_PROPERTY(ScheduleState *schedule READ schedule CONSTANT)
 
 public:
-    explicit MyHomePageState(QObject *parent = nullptr);
+    MyHomePageState(AppContext &context, Channel &channel, DeviceListStore &store, QObject *parent = nullptr);
     ~MyHomePageState() override;
 
-    // The C++-owned instance for QML (see MyHomePageStateSingleton).
+    // The instance QML sees as the singleton `MyHomePageState` (the one made last).
     static MyHomePageState *create(QQmlEngine *, QJSEngine *);
 
     // The screen method for a login state and a view name; "" when the table has none.
@@ -125,21 +81,29 @@ public:
     int screenGeneration() const { return m_screenGeneration; }
     QString title() const;
     bool socketConnected() const;
-    DeviceListModel *devices() const { return m_devices; }
     LoadingOverlay *loadingOverlay() const;
     QObject *dialogsObject() const;
-    QVariantList selectedSwitches() const { return m_selectedSwitches; }
 
-    // Dictionary text in the state's language.
+    LoginState *login() { return &m_login; }
+    RegisterState *registration() { return &m_register; }
+    RecoveryState *recovery() { return &m_recovery; }
+    ProfileState *profile() { return &m_profile; }
+    ChangePasswordState *changePassword() { return &m_changePassword; }
+    DeviceListState *deviceList() { return &m_deviceList; }
+    DeviceDetailState *deviceDetail() { return &m_deviceDetail; }
+    NewDeviceState *newDevice() { return &m_newDevice; }
+    DeviceExchange *exchange() { return &m_exchange; }
+    ScheduleState *schedule() { return &m_schedule; }
+
+    // Dictionary text in the page's language.
     Q_INVOKABLE QString tr(const QString &key) const;
 
-    // Runs the current screen's build step, then tells the view to re-read.
+    // Runs the current screen's build step, then tells the view that the page was rebuilt.
     Q_INVOKABLE void rebuild();
-    // Stores an edit of a text field in its state field and rebuilds.
-    Q_INVOKABLE void edit(const QString &field, const QVariant &value);
-    // Starts an action by name from the view (a button, a drawer entry, a back request). Actions that
-    // take an argument read it from `arg`.
-    Q_INVOKABLE void run(const QString &action, const QVariant &arg = {});
+    // Shows another screen: the login set and the view name, then a rebuild.
+    void show(bool loggedIn, const QString &view);
+    // Screens add their app bar buttons during their build step.
+    void addAppBarAction(const QString &action) { m_pendingActions << action; }
 
     // Start-up: loads the preferences and restores a stored login.
     QCoro::Task<> initState();
@@ -147,54 +111,49 @@ public:
     QCoro::Task<> afterFirstFrame();
     QCoro::Task<> restore();
 
-    // Drawer, back logic and exit dialog.
+    // Drawer entries: "Devices", "ChangePassword", "Profile", "Logout", "Login".
     QCoro::Task<> _onItemTapped(QString item);
-    void onBackButtonPress();
-    // A back request from the window (Escape, Alt+Left, the mouse's back button) or closing the window.
-    void backRequested();
+    Q_INVOKABLE QCoro::QmlTask onItemTapped(const QString &item) { return _onItemTapped(item); }
+    // The drawer's entries for the login state: maps with the dictionary "key" and the "item".
+    QVariantList drawerEntries() const;
+    // The back buttons of the screens.
+    Q_INVOKABLE void onBackButtonPress();
+    // A back request from the window (Escape, Alt+Left, the mouse's back button).
+    Q_INVOKABLE void backRequested();
+    // The exit dialog: false for "no", nothing when dismissed; "yes" ends the program.
     QCoro::Task<std::optional<bool>> _onBackPressed();
-
-    // Message dialogs; title and message may be dictionary keys or finished texts.
-    QCoro::Task<std::optional<QString>> ShowSimpleAlert(QString title, QString message);
-    QCoro::Task<std::optional<QString>> ShowSimpleConfirm(QString title, QString message,
-                                                          std::function<QCoro::Task<>()> onConfirm);
-
-    // Screens' build steps.
-    void ViewLogin();
-    void ViewDevices();
-    void ViewDeviceDetail();
-
-    // Login.
-    QCoro::Task<> _doLogin();
-    void openDownloadLink(const QString &file);
-
-    // Device list and switches.
-    void onDeviceSelected(int id);
-    void onAddevice();
-    void onSwitchChaged(qint64 id, QString key, bool value);
+    Q_INVOKABLE QCoro::QmlTask onBackPressed() { return _onBackPressed(); }
 
 Q_SIGNALS:
     void rebuilt();
+    void socketConnectedChanged();
 
 private:
     // Drops the signed-in session on this client: the channel, the token, the user and the device list.
     void signOutLocally();
-    void replaceHolder(TextHolder *&holder, const QString &text);
-    // The summaries of the current device list, grouped again only when a new list has arrived.
-    const std::vector<DeviceSummary> &deviceSummaries();
 
-    Globals *m_globals; // the globals this page belongs to; they outlive it
+    AppContext &m_ctx;
+    Channel &m_channel;
+    DeviceListStore &m_store;
+
+    LoginState m_login;
+    RegisterState m_register;
+    RecoveryState m_recovery;
+    ProfileState m_profile;
+    ChangePasswordState m_changePassword;
+    DeviceListState m_deviceList;
+    DeviceDetailState m_deviceDetail;
+    NewDeviceState m_newDevice;
+    DeviceExchange m_exchange;
+    ScheduleState m_schedule;
+
     QString m_screen;
-    int m_loginGeneration = -1;     // screen generation at which the Login fields were created
-    quint64 m_summaryGeneration = ~0ull; // device list generation the list model shows
     QString m_lastBuiltView;
     int m_screenGeneration = 0;
-    DeviceListModel *m_devices = nullptr;
-    QVariantList m_selectedSwitches;
-    QHash<QString, std::function<void(const QVariant &)>> m_actions;
+    QStringList m_pendingActions; // app bar buttons of the build in progress
 };
 
-// Makes the one C++-owned state the QML singleton `MyHomePageState` of the module. Registered through
+// Makes the C++-owned page state the QML singleton `MyHomePageState` of the module. Registered through
 // this wrapper because Qt 6.4 constructs a default-constructible singleton class itself instead of
 // calling its create().
 struct MyHomePageStateSingleton

@@ -1,10 +1,11 @@
 // Lumivoke desktop client: start-up.
-#include "app/Globals.h"
 #include "app/MyHomePageState.h"
 #include "app/PlatformPorts.h"
-#include "app/Settings.h"
-#include "app/TokenProtector.h"
+#include "core/AppContext.h"
+#include "core/Settings.h"
+#include "core/TokenProtector.h"
 #include "link/Channel.h"
+#include "link/DeviceListStore.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -20,23 +21,23 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Lumivoke"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
-    Globals g(Settings::load());
-    setGlobals(&g);
-
+    AppContext context(Settings::load());
     const auto protector = TokenProtector::createDefault(Settings::configDir());
     DesktopUrlLauncher urlLauncher;
     DesktopAppExit appExit;
     DesktopLocationPermission locationPermission;
     QmlDialogPresenter dialogs;
-    g.tokenProtector = protector.get();
-    g.urlLauncher = &urlLauncher;
-    g.appExit = &appExit;
-    g.locationPermission = &locationPermission;
-    g.dialogs = &dialogs;
+    context.tokenProtector = protector.get();
+    context.urlLauncher = &urlLauncher;
+    context.appExit = &appExit;
+    context.locationPermission = &locationPermission;
+    context.dialogs = &dialogs;
 
-    initializeService();
+    DeviceListStore deviceList;
+    Channel channel(context, deviceList);
+    channel.initializeService();
 
-    MyHomePageState state;
+    MyHomePageState state(context, channel, deviceList);
     qml_register_types_Lumivoke();
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));

@@ -1,5 +1,7 @@
 #include "devices/DeviceListModel.h"
 
+#include "devices/KeyedRows.h"
+
 int DeviceListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -36,17 +38,10 @@ QHash<int, QByteArray> DeviceListModel::roleNames() const
 
 void DeviceListModel::setSummaries(std::vector<DeviceSummary> summaries)
 {
-    // A fresh list of the same account usually has the same devices: update the rows in place, so the
-    // list keeps its scroll position and its delegates.
-    if (summaries.size() == m_rows.size()) {
-        m_rows = std::move(summaries);
-        if (!m_rows.empty())
-            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
-        return;
-    }
-    beginResetModel();
-    m_rows = std::move(summaries);
-    endResetModel();
+    // Rows follow their board: a fresh list updates the rows of the boards it keeps in place, so the
+    // list keeps its scroll position, its delegates and the keyboard focus.
+    syncKeyedRows(m_rows, std::move(summaries), [](const DeviceSummary &s) { return s.id; },
+                  LV_ROW_NOTIFIER(*this));
 }
 
 void DeviceListModel::setChannelUp(bool up)

@@ -12,7 +12,7 @@ class DeviceListModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("owned by the home page state")
+    QML_UNCREATABLE("owned by the device list state")
 public:
     enum Role { IdRole = Qt::UserRole + 1, NameRole, DescriptionRole, OnlineRole };
 
@@ -22,7 +22,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Replaces every row (a new device list arrived).
+    // Brings the rows to a new device list, matched by board id.
     void setSummaries(std::vector<DeviceSummary> summaries);
     // A device shows as online only while the channel is up and its summary says "Connected".
     void setChannelUp(bool up);

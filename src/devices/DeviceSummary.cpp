@@ -1,54 +1,8 @@
 #include "devices/DeviceSummary.h"
 
-#include <boost/json/serialize.hpp>
+#include "core/Json.h"
+
 #include <unordered_set>
-
-QString jsonText(const boost::json::value &v)
-{
-    if (const auto *s = v.if_string())
-        return QString::fromUtf8(s->data(), qsizetype(s->size()));
-    const std::string text = boost::json::serialize(v);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-QString jsonStringOr(const boost::json::object &o, std::string_view key, const QString &fallback)
-{
-    const auto *v = o.if_contains(key);
-    if (!v || v->is_null())
-        return fallback;
-    return jsonText(*v);
-}
-
-QVariant jsonToVariant(const boost::json::value &v)
-{
-    switch (v.kind()) {
-    case boost::json::kind::null:
-        return {};
-    case boost::json::kind::bool_:
-        return v.get_bool();
-    case boost::json::kind::int64:
-        return qint64(v.get_int64());
-    case boost::json::kind::uint64:
-        return quint64(v.get_uint64());
-    case boost::json::kind::double_:
-        return v.get_double();
-    case boost::json::kind::string:
-        return jsonText(v);
-    case boost::json::kind::array: {
-        QVariantList list;
-        for (const auto &e : v.get_array())
-            list.append(jsonToVariant(e));
-        return list;
-    }
-    case boost::json::kind::object: {
-        QVariantMap map;
-        for (const auto &kv : v.get_object())
-            map.insert(QString::fromUtf8(kv.key().data(), qsizetype(kv.key().size())), jsonToVariant(kv.value()));
-        return map;
-    }
-    }
-    return {};
-}
 
 QVariantMap DeviceSummary::toVariantMap() const
 {

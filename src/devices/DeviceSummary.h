@@ -22,14 +22,11 @@ struct DeviceSummary
     // The summary as a map with the keys "Id", "Key", "Chip", "Mac", "Name",
     // "Device.DisconnectionTimeOut", "Device.WifiUsername", "Description", "Connected".
     QVariantMap toVariantMap() const;
+
+    bool operator==(const DeviceSummary &) const = default;
 };
 
 // Groups device entries by "Device.Id" in one pass; the devices come out in the order of their first
 // entry. An entry that lacks "Device.Id" (a whole number), "Device.Key", "Device.Chip" or "Device.Mac"
 // cannot be shown and is left out.
 std::vector<DeviceSummary> summarizeDevices(const boost::json::array &entries);
-
-// Text helpers shared by the device screens.
-QString jsonText(const boost::json::value &v);          // a JSON string as is, anything else serialised
-QString jsonStringOr(const boost::json::object &o, std::string_view key, const QString &fallback = {});
-QVariant jsonToVariant(const boost::json::value &v);

@@ -3,7 +3,8 @@
 // Each connection attempt makes a new socket and a `ChannelLink`, the per-channel state that its handlers
 // share: the queue of texts not yet handled and whether the channel has already been given up. The
 // handlers only ever act for their own link, and a link is retired the moment its socket is replaced or
-// closed for sign-out, so a replaced channel never touches the shared state again.
+// closed for sign-out (or the channel object goes away), so a replaced channel never touches the shared
+// state again.
 //
 // Texts are handled strictly one after another through the link's queue. Handling a device list waits
 // for the preferences write; texts arriving meanwhile wait their turn, so a later list can never be
@@ -11,30 +12,20 @@
 // that is shown.
 #include "link/Channel.h"
 
-#include <QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include "app/Globals.h"
-#include "app/MyHomePageState.h"
-#include "app/Preferences.h"
-#include "app/TlsTrust.h"
+#include "core/AppContext.h"
+#include "core/Json.h"
+#include "core/TlsTrust.h"
 #include "link/DeviceListMessage.h"
+#include "link/DeviceListStore.h"
 
 #include <boost/json/object.hpp>
-#include <boost/json/serialize.hpp>
 #include <deque>
-#include <memory>
+#include <QCoroFuture>
 #include <QCoroTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QUrl>
-#include <QWebSocket>
 
 Q_LOGGING_CATEGORY(lcLink, "lumivoke.link")
-
-namespace {
-
-// Upper bound of one incoming message and frame: far above any device list, low enough that a runaway
-// peer cannot exhaust memory.
-constexpr quint64 kMaxIncomingSize = 64ull * 1024 * 1024;
 
 struct ChannelLink
 {
@@ -42,47 +33,25 @@ struct ChannelLink
     std::deque<QString> pending; // texts received and not yet handled, oldest first
     bool draining = false;       // a handler is working through `pending`
     bool failed = false;         // the channel has been given up (failure steps ran or a bad text closed it)
-    bool retired = false;        // replaced by a newer channel or closed for sign-out
+    bool retired = false;        // replaced by a newer channel, closed for sign-out, or its Channel is gone
 };
 
-// The link of the channel opened last. Weak: the handler connections and running handlers own it.
-std::weak_ptr<ChannelLink> s_currentLink;
+namespace {
+
+// Upper bound of one incoming message and frame: far above any device list, low enough that a runaway
+// peer cannot exhaust memory.
+constexpr quint64 kMaxIncomingSize = 64ull * 1024 * 1024;
+
+// Texts from this size on are read on a worker thread, so that a large device list does not hold up the
+// window while it is parsed.
+constexpr qsizetype kParseInBackgroundSize = 64 * 1024;
 
 // The link may still act on the shared state: its socket exists and nothing has replaced it. The check
-// reads no globals, so it is safe even after the globals that made the socket have gone (their
-// destructor deletes the current socket).
+// reads only the link, so it is safe after the Channel that made it has gone.
 bool isLive(const std::shared_ptr<ChannelLink> &link)
 {
     return link && link->socket && !link->retired;
 }
-
-// Disconnects every handler of the current channel.
-void cancelSubscription(Globals &g)
-{
-    for (const auto &connection : std::as_const(g.wsSubscription))
-        QObject::disconnect(connection);
-    g.wsSubscription.clear();
-}
-
-// Stops using the channel opened last for good: its handlers are cut and it is closed and deleted.
-void retireCurrentChannel(Globals &g, bool polite)
-{
-    cancelSubscription(g);
-    if (auto link = s_currentLink.lock()) {
-        link->retired = true;
-        link->pending.clear();
-    }
-    s_currentLink.reset();
-    if (QWebSocket *old = g.wsChannel.data()) {
-        if (polite && old->state() == QAbstractSocket::ConnectedState)
-            old->close();
-        else
-            old->abort();
-        old->deleteLater();
-    }
-    g.wsChannel = nullptr;
-}
-
 
 // The address of the channel. The token is one query value whatever characters it holds.
 QUrl channelUrl(const QString &host, const QString &token)
@@ -92,33 +61,9 @@ QUrl channelUrl(const QString &host, const QString &token)
                 QUrl::StrictMode);
 }
 
-// Sends a text on the channel when it is open; false when there is none or it is not open.
-bool sendOnChannel(const QString &text)
-{
-    QWebSocket *socket = globals().wsChannel.data();
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
-        return false;
-    return socket->sendTextMessage(text) > 0;
-}
-
 bool isPong(const QString &text)
 {
     return text == QLatin1String("1") || text == QLatin1String("pong");
-}
-
-// A text that is not a command message: the channel is closed and the page rebuilt; no restore and no
-// reconnection (the tick opens a new channel later).
-void dropForBadText(const std::shared_ptr<ChannelLink> &link)
-{
-    Globals &g = globals();
-    link->failed = true;
-    link->pending.clear();
-    g.socketConnected = false;
-    cancelSubscription(g);
-    if (link->socket)
-        link->socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported);
-    if (g.homePageState)
-        g.homePageState->rebuild();
 }
 
 ChannelMessage parseText(const QString &text)
@@ -127,18 +72,99 @@ ChannelMessage parseText(const QString &text)
     return parseChannelMessage(std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
-// Texts from this size on are read on a worker thread, so that a large device list does not hold up the
-// window while it is parsed.
-constexpr qsizetype kParseInBackgroundSize = 64 * 1024;
-
 // Started outside the coroutine: GCC 12 mishandles a lambda built inside a co_await expression.
 QFuture<std::shared_ptr<ChannelMessage>> startParse(QString text)
 {
     return QtConcurrent::run([text]() { return std::make_shared<ChannelMessage>(parseText(text)); });
 }
 
+QString describeSocketError(QWebSocket *socket, QAbstractSocket::SocketError error)
+{
+    return QString::number(int(error)) + QLatin1String(" ") + (socket ? socket->errorString() : QString());
+}
+
+} // namespace
+
+Channel::Channel(AppContext &context, DeviceListStore &store, QObject *parent)
+    : QObject(parent), m_ctx(context), m_store(store)
+{
+    // The first connection attempt passes the throttle at once.
+    m_connectTime = m_ctx.clock().addMSecs(-3'600'000);
+    m_serviceTimer.setTimerType(Qt::CoarseTimer);
+    connect(&m_serviceTimer, &QTimer::timeout, this, [this] { serviceTick(); });
+}
+
+Channel::~Channel()
+{
+    retireCurrentChannel(false);
+}
+
+QString Channel::commandMessage(std::string_view command, const boost::json::value &data)
+{
+    boost::json::object message;
+    message["command"] = command;
+    message["data"] = data;
+    return jsonSerialize(message);
+}
+
+void Channel::setSocketConnected(bool up)
+{
+    if (m_socketConnected == up)
+        return;
+    m_socketConnected = up;
+    Q_EMIT socketConnectedChanged();
+}
+
+void Channel::cancelSubscription()
+{
+    for (const auto &connection : std::as_const(m_subscription))
+        QObject::disconnect(connection);
+    m_subscription.clear();
+}
+
+// Stops using the channel opened last for good: its handlers are cut and it is closed and deleted.
+void Channel::retireCurrentChannel(bool polite)
+{
+    cancelSubscription();
+    if (m_link) {
+        m_link->retired = true;
+        m_link->pending.clear();
+        m_link.reset();
+    }
+    if (QWebSocket *old = m_socket.data()) {
+        if (polite && old->state() == QAbstractSocket::ConnectedState)
+            old->close();
+        else
+            old->abort();
+        old->deleteLater();
+    }
+    m_socket = nullptr;
+}
+
+// Sends a text on the channel when it is open; false when there is none or it is not open.
+bool Channel::sendOnChannel(const QString &text)
+{
+    QWebSocket *socket = m_socket.data();
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    return socket->sendTextMessage(text) > 0;
+}
+
+// A text that is not a command message: the channel is closed and the page refreshed; no restore and no
+// reconnection (the tick opens a new channel later).
+void Channel::dropForBadText(const std::shared_ptr<ChannelLink> &link)
+{
+    link->failed = true;
+    link->pending.clear();
+    setSocketConnected(false);
+    cancelSubscription();
+    if (link->socket)
+        link->socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported);
+    Q_EMIT refreshNeeded();
+}
+
 // The steps for one text of the channel (the "connected" mark was already set on arrival).
-QCoro::Task<> handleText(std::shared_ptr<ChannelLink> link, QString text)
+QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QString text)
 {
     if (isPong(text)) {
         ReceivePong();
@@ -148,10 +174,9 @@ QCoro::Task<> handleText(std::shared_ptr<ChannelLink> link, QString text)
     if (text.size() < kParseInBackgroundSize) {
         message = parseText(text);
     } else {
-        Globals *g = &globals();
         QFuture<std::shared_ptr<ChannelMessage>> parsing = startParse(text);
         std::shared_ptr<ChannelMessage> parsed = co_await parsing;
-        if (!isLive(link) || link->failed || !isCurrentGlobals(g))
+        if (!isLive(link) || link->failed)
             co_return;
         message = std::move(*parsed);
     }
@@ -161,22 +186,17 @@ QCoro::Task<> handleText(std::shared_ptr<ChannelLink> link, QString text)
         co_return;
     }
     if (message.isDeviceList) {
-        Globals *g = &globals();
-        g->listSwitches = std::move(message.list);
-        ++g->listSwitchesGeneration;
-        if (g->homePageState) {
-            co_await prefSet(QString::fromLatin1("devices"), text);
-            if (!isLive(link) || link->failed || !isCurrentGlobals(g))
-                co_return;
-            if (MyHomePageState *state = g->homePageState)
-                state->rebuild();
-        }
+        m_store.replace(std::move(message.list));
+        co_await m_ctx.prefSet(QStringLiteral("devices"), text);
+        if (!isLive(link) || link->failed)
+            co_return;
+        Q_EMIT deviceListArrived();
     }
-    co_await RefreshView();
+    Q_EMIT refreshNeeded();
 }
 
 // Works through the link's queue, one text at a time, until it is empty or the channel is gone.
-QCoro::Task<> drainTexts(std::shared_ptr<ChannelLink> link)
+QCoro::Task<> Channel::drainTexts(std::shared_ptr<ChannelLink> link)
 {
     link->draining = true;
     while (!link->pending.empty() && isLive(link) && !link->failed) {
@@ -187,216 +207,184 @@ QCoro::Task<> drainTexts(std::shared_ptr<ChannelLink> link)
     link->draining = false;
 }
 
-void onTextReceived(const std::shared_ptr<ChannelLink> &link, const QString &text)
+void Channel::onTextReceived(const std::shared_ptr<ChannelLink> &link, const QString &text)
 {
     if (!isLive(link) || link->failed)
         return;
-    Globals &g = globals();
-    g.socketConnected = true;
-    g.silentTicks = 0;
+    setSocketConnected(true);
+    m_silentTicks = 0;
     link->pending.push_back(text);
     if (!link->draining)
         drainTexts(link);
 }
 
 // The close and error handler: runs once per channel, and only while the channel is the current one.
-QCoro::Task<> onChannelFailed(std::shared_ptr<ChannelLink> link)
+QCoro::Task<> Channel::onChannelFailed(std::shared_ptr<ChannelLink> link)
 {
     if (!isLive(link) || link->failed)
         co_return;
     link->failed = true;
     link->pending.clear();
 
-    Globals *g = &globals();
-    g->socketConnected = false;
-    cancelSubscription(*g);
+    setSocketConnected(false);
+    cancelSubscription();
     if (link->socket)
         link->socket->abort();
 
     co_await RestoreOffline();
-    co_await RefreshView();
-    co_await QCoro::sleepFor(g->timing.reconnectDelay);
-    // A newer channel or a sign-out during the pause: this channel has nothing more to do.
-    if (!isLive(link) || !isCurrentGlobals(g))
+    Q_EMIT refreshNeeded();
+    co_await QCoro::sleepFor(m_ctx.timing.reconnectDelay);
+    // A newer channel, a sign-out or the end of the client during the pause: nothing more to do.
+    if (!isLive(link))
         co_return;
     co_await ConnectToServer();
 }
 
 // The channel counts as failed: the same steps as when it closes.
-void failCurrentChannel()
+void Channel::failCurrentChannel()
 {
-    if (auto link = s_currentLink.lock())
-        onChannelFailed(link);
-}
-
-QString describeSocketError(QWebSocket *socket, QAbstractSocket::SocketError error)
-{
-    return QString::number(int(error)) + QLatin1String(" ") + (socket ? socket->errorString() : QString());
+    if (m_link)
+        onChannelFailed(m_link);
 }
 
 // Makes the socket of a new channel and subscribes its handlers; does not wait for the opening.
-void openChannel(Globals &g, const QUrl &url)
+void Channel::openChannel(const QUrl &url)
 {
     auto *socket = new QWebSocket();
     socket->setMaxAllowedIncomingMessageSize(kMaxIncomingSize);
     socket->setMaxAllowedIncomingFrameSize(kMaxIncomingSize);
-    socket->setSslConfiguration(sslConfigurationTrusting(g.settings.caCertificates));
+    socket->setSslConfiguration(sslConfigurationTrusting(m_ctx.settings.caCertificates));
 
     auto link = std::make_shared<ChannelLink>();
     link->socket = socket;
-    g.wsChannel = socket;
-    s_currentLink = link;
+    m_socket = socket;
+    m_link = link;
 
     // The handlers are in place before the opening starts, so no early signal is missed.
-    g.wsSubscription << QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
-                                         [link](const QString &text) { onTextReceived(link, text); });
-    g.wsSubscription << QObject::connect(socket, &QWebSocket::disconnected, socket, [link] {
+    m_subscription << connect(socket, &QWebSocket::textMessageReceived, this,
+                              [this, link](const QString &text) { onTextReceived(link, text); });
+    m_subscription << connect(socket, &QWebSocket::disconnected, this, [this, link] {
         qCInfo(lcLink).noquote() << "channel closed" << int(link->socket ? link->socket->closeCode() : 0)
                                  << (link->socket ? link->socket->closeReason() : QString());
         onChannelFailed(link);
     });
-    g.wsSubscription << QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
-                                         socket, [link](QAbstractSocket::SocketError error) {
-                                             qCInfo(lcLink).noquote()
-                                                 << "channel error" << describeSocketError(link->socket, error);
-                                             onChannelFailed(link);
-                                         });
+    m_subscription << connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                              [this, link](QAbstractSocket::SocketError error) {
+                                  qCInfo(lcLink).noquote()
+                                      << "channel error" << describeSocketError(link->socket, error);
+                                  onChannelFailed(link);
+                              });
 
     socket->open(url);
 }
 
-} // namespace
-
-QString commandMessage(std::string_view command, const boost::json::value &data)
+QCoro::Task<> Channel::initializeService()
 {
-    boost::json::object message;
-    message["command"] = command;
-    message["data"] = data;
-    const std::string text = boost::json::serialize(message);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-QCoro::Task<> initializeService()
-{
-    try {
-        Globals &g = globals();
-        if (!g.serviceTimer) {
-            g.serviceTimer = std::make_unique<QTimer>();
-            QObject::connect(g.serviceTimer.get(), &QTimer::timeout, g.serviceTimer.get(),
-                             [] { serviceTick(); });
-        }
-        g.serviceTimer->setTimerType(Qt::CoarseTimer);
-        g.serviceTimer->setSingleShot(false);
-        g.serviceTimer->start(g.timing.tick);
-    } catch (...) {
-        qCWarning(lcLink) << "the service tick could not be started";
-    }
+    m_serviceTimer.setSingleShot(false);
+    m_serviceTimer.start(m_ctx.timing.tick);
     co_return;
 }
 
-QCoro::Task<> serviceTick()
+QCoro::Task<> Channel::serviceTick()
 {
-    Globals &g = globals();
-    if (g.timerBusy)
+    if (m_timerBusy)
         co_return;
     try {
-        if (!g.socketConnected)
+        if (!m_socketConnected)
             co_await ConnectToServer();
-        if (!g.switchesRequested && g.socketConnected) {
-            g.switchesRequested = true;
+        if (!m_switchesRequested && m_socketConnected) {
+            m_switchesRequested = true;
             GetSwitches();
         }
-        if (g.pingCounter > 15) {
-            g.pingCounter = 0;
+        if (m_pingCounter > 15) {
+            m_pingCounter = 0;
             co_await GetSwitches();
         } else {
-            ++g.pingCounter;
+            ++m_pingCounter;
         }
-        g.timerBusy = true;
+        m_timerBusy = true;
         // Silence: the last `silentTicksLimit` pings went out a tick or more ago and nothing came back.
-        if (g.socketConnected && g.silentTicks >= g.timing.silentTicksLimit) {
-            qCInfo(lcLink) << "no answer on the channel for" << g.silentTicks << "ticks; giving it up";
+        if (m_socketConnected && m_silentTicks >= m_ctx.timing.silentTicksLimit) {
+            qCInfo(lcLink) << "no answer on the channel for" << m_silentTicks << "ticks; giving it up";
             failCurrentChannel();
         } else {
             SendPing();
-            if (g.socketConnected)
-                ++g.silentTicks;
+            if (m_socketConnected)
+                ++m_silentTicks;
         }
     } catch (...) {
         qCWarning(lcLink) << "service tick failed";
     }
-    g.timerBusy = false;
+    m_timerBusy = false;
 }
 
-QCoro::Task<> ConnectToServer()
+QCoro::Task<> Channel::ConnectToServer()
 {
-    Globals &g = globals();
-    if (g.appToken.isEmpty())
+    if (m_ctx.session.appToken.isEmpty())
         co_return;
-    if (g.socketConnected)
+    if (m_socketConnected)
         co_return;
 
     try {
-        const QDateTime now = g.clock();
-        const qint64 elapsedMs = g.connectTime.msecsTo(now);
+        const QDateTime now = m_ctx.clock();
+        const qint64 elapsedMs = m_connectTime.msecsTo(now);
         qCDebug(lcLink) << "connect attempt at" << now;
         qCDebug(lcLink) << "since the last attempt:" << elapsedMs << "ms";
         qCDebug(lcLink) << "since the last attempt:" << elapsedMs / 1000 << "s";
-        if (elapsedMs < g.timing.reconnectThrottle.count())
+        if (elapsedMs < m_ctx.timing.reconnectThrottle.count())
             co_return;
-        g.connectTime = now;
+        m_connectTime = now;
 
-        retireCurrentChannel(g, false);
-        g.silentTicks = 0;
+        retireCurrentChannel(false);
+        m_silentTicks = 0;
 
-        const QUrl url = channelUrl(g.serverHost, g.appToken);
+        const QUrl url = channelUrl(m_ctx.serverHost, m_ctx.session.appToken);
         if (!url.isValid() || url.host().isEmpty()) {
-            qCWarning(lcLink).noquote() << "cannot open a channel to" << g.serverHost;
-            g.socketConnected = false;
+            qCWarning(lcLink).noquote() << "cannot open a channel to" << m_ctx.serverHost;
+            setSocketConnected(false);
             co_return;
         }
-        qCInfo(lcLink).noquote() << "opening channel to" << g.serverHost;
-        openChannel(g, url);
+        qCInfo(lcLink).noquote() << "opening channel to" << m_ctx.serverHost;
+        openChannel(url);
     } catch (...) {
         qCWarning(lcLink) << "opening the channel failed";
-        g.socketConnected = false;
-        cancelSubscription(g);
-        if (QWebSocket *socket = g.wsChannel.data())
+        setSocketConnected(false);
+        cancelSubscription();
+        if (QWebSocket *socket = m_socket.data())
             socket->abort();
     }
 }
 
-void SendPing()
+void Channel::SendPing()
 {
     sendOnChannel(QStringLiteral("0"));
 }
 
-void ReceivePong()
+void Channel::ReceivePong()
 {
-    MyHomePageState *state = globals().homePageState;
-    if (state && !state->deviceConnected)
+    if (m_listRequestOnPong)
         GetSwitches();
 }
 
-QCoro::Task<bool> GetSwitches()
+QCoro::Task<bool> Channel::GetSwitches()
 {
     co_return sendOnChannel(commandMessage("getswitches"));
 }
 
-void SendData(const QString &text)
+void Channel::SendData(const QString &text)
 {
     sendOnChannel(text);
 }
 
-QCoro::Task<> Readerverdeviceinfo()
+QCoro::Task<> Channel::Readerverdeviceinfo()
 {
     SendData(commandMessage("readserverdeviceinfo"));
     co_return;
 }
 
-QCoro::Task<> RestoreOffline()
+QCoro::Task<> Channel::RestoreOffline()
 {
-    const QString stored = prefGet(QString::fromLatin1("devices")).value_or(QString());
+    const QString stored = m_ctx.prefGet(QStringLiteral("devices")).value_or(QString());
     if (stored.isEmpty())
         co_return;
     // Only "ongetswitches" messages are ever stored under "devices".
@@ -405,21 +393,11 @@ QCoro::Task<> RestoreOffline()
         qCWarning(lcLink) << "the stored device list is not readable; keeping the current one";
         co_return;
     }
-    Globals &g = globals();
-    g.listSwitches = std::move(message.list);
-    ++g.listSwitchesGeneration;
+    m_store.replace(std::move(message.list));
 }
 
-QCoro::Task<> RefreshView()
+void Channel::CloseChannel()
 {
-    if (MyHomePageState *state = globals().homePageState)
-        state->rebuild();
-    co_return;
-}
-
-void CloseChannel()
-{
-    Globals &g = globals();
-    retireCurrentChannel(g, true);
-    g.socketConnected = false;
+    retireCurrentChannel(true);
+    setSocketConnected(false);
 }

@@ -1,41 +1,103 @@
 #pragma once
 
 // The realtime channel with the cloud: one WebSocket, a 10-second service tick that keeps it alive,
-// reconnection at most once per throttle period, and delivery of the live device list.
-// All functions act on the current globals() and run on the event loop.
+// reconnection at most once per throttle period, and delivery of the live device list into the store.
+// It knows no screen: it tells what happened through its signals.
 
 #include <boost/json/value.hpp>
+#include <memory>
 #include <QCoroTask>
+#include <QDateTime>
 #include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <QWebSocket>
+
+class AppContext;
+class DeviceListStore;
+struct ChannelLink;
 
 Q_DECLARE_LOGGING_CATEGORY(lcLink)
 
-// Starts the periodic service tick (first run one period after the call).
-QCoro::Task<> initializeService();
-// One run of the tick; initializeService's timer calls it. Exposed for tests. Reconnects when the channel
-// is down, asks for the device list once it is up and every 17th tick, and pings. An up channel that has
-// stayed silent through `Timing::silentTicksLimit` pinged ticks is given up like a closed one.
-QCoro::Task<> serviceTick();
-// Opens a new channel when there is a token, the channel is not up and the throttle allows it. The older
-// channel, if any, is cut from its handlers and closed first.
-QCoro::Task<> ConnectToServer();
-// Sends the ping "0" when a channel exists.
-void SendPing();
-// Handles a pong: asks for the device list while the shown device is not known to be online.
-void ReceivePong();
-// Sends {"command":"getswitches","data":""}; false when there is no channel or the send failed.
-QCoro::Task<bool> GetSwitches();
-// Sends a text when a channel exists; failures are ignored.
-void SendData(const QString &text);
-// Asks the cloud to push fresh device data.
-QCoro::Task<> Readerverdeviceinfo();
-// Puts the device list of the last stored "ongetswitches" message back into listSwitches.
-QCoro::Task<> RestoreOffline();
-// Rebuilds the home page when it exists.
-QCoro::Task<> RefreshView();
-// Closes the current channel and forgets it (sign-out); no restore and no reconnection follow.
-void CloseChannel();
+class Channel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool socketConnected READ socketConnected NOTIFY socketConnectedChanged)
+public:
+    Channel(AppContext &context, DeviceListStore &store, QObject *parent = nullptr);
+    ~Channel() override;
 
-// The compact text of a command message: {"command":<command>,"data":<data>}.
-QString commandMessage(std::string_view command, const boost::json::value &data = boost::json::string());
+    // Starts the periodic service tick (first run one period after the call).
+    QCoro::Task<> initializeService();
+    // One run of the tick. Reconnects when the channel is down, asks for the device list once it is up
+    // and every 17th tick, and pings. An up channel that has stayed silent through
+    // `Timing::silentTicksLimit` pinged ticks is given up like a closed one.
+    QCoro::Task<> serviceTick();
+    // Opens a new channel when there is a token, the channel is not up and the throttle allows it. The
+    // older channel, if any, is cut from its handlers and closed first.
+    QCoro::Task<> ConnectToServer();
+    // Sends the ping "0" when a channel exists.
+    void SendPing();
+    // Handles a pong: asks for the device list while a pong should (see setListRequestOnPong).
+    void ReceivePong();
+    // Sends {"command":"getswitches","data":""}; false when there is no channel or the send failed.
+    QCoro::Task<bool> GetSwitches();
+    // Sends a text when a channel exists; failures are ignored.
+    void SendData(const QString &text);
+    // Asks the cloud to push fresh device data.
+    QCoro::Task<> Readerverdeviceinfo();
+    // Puts the device list of the last stored "ongetswitches" message back into the store.
+    QCoro::Task<> RestoreOffline();
+    // Closes the current channel and forgets it (sign-out); no restore and no reconnection follow.
+    void CloseChannel();
+
+    // True from the first text received on the channel until it closes or fails.
+    bool socketConnected() const { return m_socketConnected; }
+    // The socket of the channel opened last, while it exists.
+    QWebSocket *socket() const { return m_socket.data(); }
+    // Whether each pong asks for a fresh device list: while the page does not know the shown board to
+    // be online. Off until the page says otherwise.
+    void setListRequestOnPong(bool on) { m_listRequestOnPong = on; }
+
+    // The compact text of a command message: {"command":<command>,"data":<data>}.
+    static QString commandMessage(std::string_view command, const boost::json::value &data = boost::json::string());
+
+Q_SIGNALS:
+    void socketConnectedChanged();
+    // A device list arrived, replaced the store's list and was kept under "devices".
+    void deviceListArrived();
+    // Something the screens show may have changed (a message was handled, the channel went down).
+    void refreshNeeded();
+
+private:
+    friend struct ChannelProbe; // tests read and set the tick's counters
+
+    void setSocketConnected(bool up);
+    void retireCurrentChannel(bool polite);
+    void cancelSubscription();
+    bool sendOnChannel(const QString &text);
+    void openChannel(const QUrl &url);
+    void onTextReceived(const std::shared_ptr<ChannelLink> &link, const QString &text);
+    QCoro::Task<> drainTexts(std::shared_ptr<ChannelLink> link);
+    QCoro::Task<> handleText(std::shared_ptr<ChannelLink> link, QString text);
+    void dropForBadText(const std::shared_ptr<ChannelLink> &link);
+    QCoro::Task<> onChannelFailed(std::shared_ptr<ChannelLink> link);
+    void failCurrentChannel();
+
+    AppContext &m_ctx;
+    DeviceListStore &m_store;
+
+    QPointer<QWebSocket> m_socket;             // the channel opened last
+    std::shared_ptr<ChannelLink> m_link;       // its handlers' shared state
+    QList<QMetaObject::Connection> m_subscription;
+    bool m_socketConnected = false;
+    bool m_listRequestOnPong = false;
+    QDateTime m_connectTime;                   // start of the last attempt that passed the throttle
+    bool m_timerBusy = false;
+    int m_pingCounter = 0;
+    bool m_switchesRequested = false;
+    int m_silentTicks = 0;                     // ticks since the last text arrived on an up channel
+    QTimer m_serviceTimer;
+};

@@ -1,6 +1,7 @@
 // The client against lumivoke-sim: sign in, the device list arrives over the channel, a relay is switched
 // and the next list shows it; after signing out nothing of the account reaches the client any more.
 #include "support/TestApp.h"
+#include "devices/SwitchListModel.h"
 
 #include "SimServer.h"
 #include "devices/DeviceListModel.h"
@@ -61,62 +62,64 @@ bool EndToEndTest::signIn(TestApp &app, const QString &user, const QString &pass
     if (!app.start())
         return false;
     app.state->rebuild();
-    app.state->edit(QStringLiteral("loginUsername"), user);
-    app.state->edit(QStringLiteral("loginPassword"), password);
-    auto login = app.state->_doLogin();
-    return waitFor(login) && app.state->isLoggedIn;
+    app.state->login()->editLoginUsername(user);
+    app.state->login()->editLoginPassword(password);
+    auto login = app.state->login()->_doLogin();
+    return waitFor(login) && app.state->isLoggedIn();
 }
 
 void EndToEndTest::signInListAndSwitch()
 {
     TestApp app(settings());
-    initializeService();
+    app.channel.initializeService();
     QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
 
     // The list arrives over the channel: boards in the service's order, online badges from the service.
-    DeviceListModel *devices = app.state->devices();
+    DeviceListModel *devices = app.state->deviceList()->devices();
     QTRY_COMPARE_WITH_TIMEOUT(devices->rowCount(), 2, 10000);
-    QVERIFY(app.g.socketConnected);
+    QVERIFY(app.channel.socketConnected());
     QCOMPARE(devices->data(devices->index(0), DeviceListModel::NameRole).toString(), QStringLiteral("چراغ پذیرایی"));
     QVERIFY(devices->data(devices->index(0), DeviceListModel::OnlineRole).toBool());
     QVERIFY(!devices->data(devices->index(1), DeviceListModel::OnlineRole).toBool());
     // The last list is kept for when the channel is down.
-    QVERIFY(prefGet(QStringLiteral("devices")).value_or(QString()).startsWith(QStringLiteral("{\"command\":\"ongetswitches\"")));
+    QVERIFY(app.ctx.prefGet(QStringLiteral("devices")).value_or(QString()).startsWith(QStringLiteral("{\"command\":\"ongetswitches\"")));
 
     // Open the online board and switch its first relay on.
-    app.state->onDeviceSelected(11);
-    QCOMPARE(app.state->selectedSwitches().size(), 3);
-    QVERIFY(!app.state->selectedSwitches().at(0).toMap().value("on").toBool());
-    QVERIFY(app.state->deviceConnected);
-    app.state->onSwitchChaged(111, QStringLiteral("relay-key-111"), true);
+    app.state->deviceList()->onDeviceSelected(11);
+    const SwitchListModel *switches = app.state->deviceDetail()->switches();
+    const auto firstOn = [&] { return switches->data(switches->index(0), SwitchListModel::OnRole).toBool(); };
+    QCOMPARE(switches->rowCount(), 3);
+    QVERIFY(!firstOn());
+    QVERIFY(app.state->deviceConnected());
+    app.state->deviceDetail()->onSwitchChaged(111, QStringLiteral("relay-key-111"), true);
 
     // The row follows once the service's next list carries the new value.
-    QTRY_VERIFY_WITH_TIMEOUT(app.state->selectedSwitches().at(0).toMap().value("on").toBool(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(firstOn(), 10000);
     QCOMPARE(m_sim->relayValue(111), std::optional<int>(1));
 
     // And off again.
-    app.state->onSwitchChaged(111, QStringLiteral("relay-key-111"), false);
-    QTRY_VERIFY_WITH_TIMEOUT(!app.state->selectedSwitches().at(0).toMap().value("on").toBool(), 10000);
+    app.state->deviceDetail()->onSwitchChaged(111, QStringLiteral("relay-key-111"), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!firstOn(), 10000);
     QCOMPARE(m_sim->relayValue(111), std::optional<int>(0));
 }
 
 void EndToEndTest::signOutStopsTheAccountsUpdates()
 {
     TestApp app(settings());
-    initializeService();
+    app.channel.initializeService();
     QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
-    QTRY_COMPARE_WITH_TIMEOUT(app.state->devices()->rowCount(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.state->deviceList()->devices()->rowCount(), 2, 10000);
 
     auto logout = app.state->_onItemTapped(QStringLiteral("Logout"));
     QVERIFY(waitFor(logout));
-    QVERIFY(app.g.listSwitches.empty());
+    QVERIFY(app.store.listSwitches().empty());
 
     // The service pushes a new list to the account's channels; the signed-out client gets none of it.
     QVERIFY(m_sim->setDeviceOnline(12, true));
     QTest::qWait(300);
-    QVERIFY(app.g.listSwitches.empty());
-    QVERIFY(!prefGet(QStringLiteral("devices")));
-    QVERIFY(!app.g.socketConnected);
+    QVERIFY(app.store.listSwitches().empty());
+    QVERIFY(!app.ctx.prefGet(QStringLiteral("devices")));
+    QVERIFY(!app.channel.socketConnected());
     app.state->rebuild();
     QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
 }
@@ -125,8 +128,8 @@ void EndToEndTest::wrongPassword()
 {
     TestApp app(settings());
     QVERIFY(!signIn(app, QStringLiteral("demo"), QStringLiteral("not-the-password")));
-    QCOMPARE(app.state->loginMessage, QStringLiteral("نام کاربری یا رمز عبور اشتباه است."));
-    QVERIFY(app.g.wsChannel.isNull());
+    QCOMPARE(app.state->login()->loginMessage(), QStringLiteral("نام کاربری یا رمز عبور اشتباه است."));
+    QVERIFY(!app.channel.socket());
 }
 
 QTEST_MAIN(EndToEndTest)

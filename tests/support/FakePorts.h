@@ -2,7 +2,7 @@
 
 // Scripted platform ports for tests: they record what the client asked for and answer as the test says.
 
-#include "app/Ports.h"
+#include "core/Ports.h"
 
 #include <QCoroSignal>
 #include <QObject>

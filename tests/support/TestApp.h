@@ -1,13 +1,15 @@
 #pragma once
 
-// A fresh client for one test case: its own globals with short timings, a scratch configuration folder,
-// scripted platform ports and the home page state.
+// A fresh client for one test case: its own context with short timings, a scratch configuration folder,
+// scripted platform ports, the device list store, the channel and the home page state.
 
 #include "FakePorts.h"
-#include "app/Globals.h"
 #include "app/MyHomePageState.h"
-#include "app/Preferences.h"
-#include "app/TokenProtector.h"
+#include "core/AppContext.h"
+#include "core/Preferences.h"
+#include "core/TokenProtector.h"
+#include "link/Channel.h"
+#include "link/DeviceListStore.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>
@@ -43,47 +45,55 @@ inline bool waitFor(QCoro::Task<T> &task)
     return waitFor(task, 10000);
 }
 
+// Reads and sets what the channel keeps to itself, for tests that start from a given channel state.
+struct ChannelProbe
+{
+    static bool &switchesRequested(Channel &c) { return c.m_switchesRequested; }
+    static bool serviceTimerActive(const Channel &c) { return c.m_serviceTimer.isActive(); }
+    // Shows the channel as up or down without a peer (screens that only display the state).
+    static void setConnected(Channel &c, bool up) { c.setSocketConnected(up); }
+};
+
 class TestApp
 {
 public:
     explicit TestApp(Settings settings = {}, Timing timing = shortTiming(), QString configDir = {})
-        : previous(currentGlobals()), g(settings, timing)
+        : ctx(settings, timing), channel(ctx, store)
     {
-        setGlobals(&g);
-        g.configDir = configDir.isEmpty() ? dir.path() : configDir;
-        protector = TokenProtector::createForKeyFile(g.configDir);
-        g.tokenProtector = protector.get();
-        g.dialogs = &dialogs;
-        g.urlLauncher = &urls;
-        g.appExit = &appExit;
-        g.locationPermission = &permission;
-        state = std::make_unique<MyHomePageState>();
+        ctx.configDir = configDir.isEmpty() ? dir.path() : configDir;
+        protector = TokenProtector::createForKeyFile(ctx.configDir);
+        ctx.tokenProtector = protector.get();
+        ctx.dialogs = &dialogs;
+        ctx.urlLauncher = &urls;
+        ctx.appExit = &appExit;
+        ctx.locationPermission = &permission;
+        state = std::make_unique<MyHomePageState>(ctx, channel, store);
     }
-    ~TestApp()
-    {
-        state.reset();
-        setGlobals(previous);
-    }
+    ~TestApp() { state.reset(); }
 
     // Loads the preferences and runs the restore, as the page does at start.
     bool start()
     {
         auto task = state->initState();
-        return waitFor(task) && g.prefs;
+        return waitFor(task) && ctx.prefs();
     }
 
     // Writes preferences into the scratch folder before the client starts, through a separate store.
     void seedPreferences(const QList<QPair<QString, QString>> &values)
     {
-        std::unique_ptr<Preferences> store = QCoro::waitFor(Preferences::load(g.configDir, protector.get()));
+        std::unique_ptr<Preferences> store = QCoro::waitFor(Preferences::load(ctx.configDir, protector.get()));
         QVERIFY(store);
         for (const auto &[k, v] : values)
             QCoro::waitFor(store->setString(k, v));
     }
 
-    Globals *previous; // a client made inside another's test case gives the globals back when it ends
+    // Replaces the device list as a list from the channel would (without a channel).
+    void setList(boost::json::array list) { store.replace(std::move(list)); }
+
     QTemporaryDir dir;
-    Globals g;
+    AppContext ctx;
+    DeviceListStore store;
+    Channel channel;
     std::unique_ptr<TokenProtector> protector;
     ScriptedDialogPresenter dialogs;
     FakeUrlLauncher urls;

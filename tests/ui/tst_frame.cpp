@@ -3,7 +3,7 @@
 // Each case saves a picture of the window under the build folder's artifacts.
 #include "support/TestApp.h"
 
-#include "app/LoadingOverlay.h"
+#include "core/LoadingOverlay.h"
 #include "app/PlatformPorts.h"
 
 #include <boost/json.hpp>
@@ -106,7 +106,7 @@ class Frame
 public:
     Frame(const std::function<void(TestApp &)> &prepare = {})
     {
-        app.g.dialogs = &presenter;
+        app.ctx.dialogs = &presenter;
         if (prepare)
             prepare(app);
         engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));
@@ -144,8 +144,8 @@ public:
     // Sets the login state and the view, rebuilds, and lets the screen appear.
     void show(bool loggedIn, const QString &view)
     {
-        state().isLoggedIn = loggedIn;
-        state().currentView = view;
+        state().setIsLoggedIn(loggedIn);
+        state().setCurrentView(view);
         state().rebuild();
         settle();
     }
@@ -310,7 +310,7 @@ void FrameTest::drawer()
 
     // An entry starts its action and closes the drawer.
     f.click(f.item(QStringLiteral("drawerEntry_") + tapped));
-    QTRY_COMPARE(f.state().currentView, view);
+    QTRY_COMPARE(f.state().currentView(), view);
     QTRY_VERIFY(!drawer->property("visible").toBool());
 }
 
@@ -373,7 +373,7 @@ void FrameTest::loginScreen()
 void FrameTest::loginTyping()
 {
     // A user name from an earlier sign-in is the field's starting text; typing goes on from there.
-    Frame f([](TestApp &app) { app.state->loginUsername = QStringLiteral("reza"); });
+    Frame f([](TestApp &app) { app.state->login()->setLoginUsername(QStringLiteral("reza")); });
     QVERIFY(f.window);
     QQuickItem *user = f.item(QStringLiteral("usernameField"));
     QCOMPARE(user->property("text").toString(), QStringLiteral("reza"));
@@ -381,14 +381,14 @@ void FrameTest::loginTyping()
     QTest::keyClick(f.window, Qt::Key_End);
     typeText(f.window, QStringLiteral("_1"));
     QCOMPARE(user->property("text").toString(), QStringLiteral("reza_1"));
-    QCOMPARE(f.state().loginUsername, QStringLiteral("reza_1"));
+    QCOMPARE(f.state().login()->loginUsername(), QStringLiteral("reza_1"));
 
     // Tab reaches the password field; what is typed there is stored and stays hidden.
     QTest::keyClick(f.window, Qt::Key_Tab);
     QQuickItem *password = f.item(QStringLiteral("passwordField"));
     QTRY_VERIFY(password->hasActiveFocus());
     typeText(f.window, QStringLiteral("s3cret"));
-    QCOMPARE(f.state().loginPassword, QStringLiteral("s3cret"));
+    QCOMPARE(f.state().login()->loginPassword(), QStringLiteral("s3cret"));
     QVERIFY(!password->property("displayText").toString().contains(QStringLiteral("s3cret")));
     // The field that was typed into is the same one after the rebuilds the edits caused.
     QCOMPARE(f.item(QStringLiteral("usernameField")), user);
@@ -426,7 +426,7 @@ void FrameTest::loginSubmit()
     QQuickItem *message = f.item(QStringLiteral("loginMessage"));
     QTRY_VERIFY(message->isVisible());
     QCOMPARE(message->property("text").toString(), QStringLiteral("نام کاربری یا رمز عبور خالی است."));
-    QVERIFY(!f.state().isLoggedIn);
+    QVERIFY(!f.state().isLoggedIn());
     f.save(QStringLiteral("login-message.png"));
 }
 
@@ -448,9 +448,9 @@ void FrameTest::loginButtons()
     QFETCH(QString, url);
     Frame f;
     QVERIFY(f.window);
-    f.app.g.serverUrl = QStringLiteral("https://cloud.example");
+    f.app.ctx.serverUrl = QStringLiteral("https://cloud.example");
     f.click(f.item(button));
-    QTRY_COMPARE(f.state().currentView, view);
+    QTRY_COMPARE(f.state().currentView(), view);
     if (url.isEmpty()) {
         QVERIFY(f.app.urls.opened.isEmpty());
     } else {
@@ -468,7 +468,7 @@ void FrameTest::screenCreatedAnew()
     typeText(f.window, QStringLiteral("ali"));
     QTest::keyClick(f.window, Qt::Key_Tab);
     typeText(f.window, QStringLiteral("pw"));
-    QCOMPARE(f.state().loginPassword, QStringLiteral("pw"));
+    QCOMPARE(f.state().login()->loginPassword(), QStringLiteral("pw"));
 
     // Rebuilds of the same screen keep the fields and what was typed.
     f.state().rebuild();
@@ -559,7 +559,7 @@ void FrameTest::alert()
     QFETCH(QString, result);
     Frame f;
     QVERIFY(f.window);
-    auto task = f.state().ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("internetDisconnected"));
+    auto task = f.app.ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("internetDisconnected"));
     QTRY_VERIFY(f.dialogOpened());
 
     QQuickItem *title = f.item(QStringLiteral("dialogTitle"));
@@ -590,7 +590,7 @@ void FrameTest::alert()
     QVERIFY(!f.presenter.isOpen());
 
     // The next message opens the dialog again, with its own texts.
-    auto next = f.state().ShowSimpleAlert(QStringLiteral("Success"), QStringLiteral("Description saved successfully."));
+    auto next = f.app.ctx.ShowSimpleAlert(QStringLiteral("Success"), QStringLiteral("Description saved successfully."));
     QTRY_VERIFY(f.dialogOpened());
     QCOMPARE(title->property("text").toString(), QStringLiteral("Success"));
     f.click(f.dialogButtons().first());
@@ -603,7 +603,7 @@ void FrameTest::confirm()
     Frame f;
     QVERIFY(f.window);
     int confirmed = 0;
-    auto task = f.state().ShowSimpleConfirm(QStringLiteral("removeDevice"), QStringLiteral("removeThisDeviceAlarm"),
+    auto task = f.app.ctx.ShowSimpleConfirm(QStringLiteral("removeDevice"), QStringLiteral("removeThisDeviceAlarm"),
                                             [&confirmed]() -> QCoro::Task<> {
                                                 ++confirmed;
                                                 co_return;
@@ -626,7 +626,7 @@ void FrameTest::busyBar()
     QVERIFY(bar);
     QVERIFY(!bar->isVisible());
 
-    LoadingOverlay &overlay = f.app.g.loadingOverlay();
+    LoadingOverlay &overlay = f.app.ctx.loadingOverlay();
     overlay.show();
     QTRY_VERIFY(bar->isVisible());
     // A thin bar along the whole top edge.
@@ -636,7 +636,7 @@ void FrameTest::busyBar()
     QCOMPARE(bar->property("indeterminate").toBool(), true);
 
     // An open dialog stays below it: both live in the overlay layer, the bar on top.
-    f.state().run(QStringLiteral("_onBackPressed"));
+    f.state()._onBackPressed();
     QTRY_VERIFY(f.dialogOpened());
     QQuickItem *dialogBox = f.item(QStringLiteral("dialogTitle"))->parentItem();
     while (dialogBox->parentItem() && dialogBox->parentItem() != bar->parentItem())
@@ -667,9 +667,8 @@ void FrameTest::deviceList()
     QFETCH(QString, picture);
     Frame f;
     QVERIFY(f.window);
-    f.app.g.listSwitches = sampleDevices();
-    ++f.app.g.listSwitchesGeneration;
-    f.app.g.socketConnected = channelUp;
+    f.app.setList(sampleDevices());
+    ChannelProbe::setConnected(f.app.channel, channelUp);
     f.show(true, QStringLiteral("Devices"));
 
     // One row per device, in the order of their first entries.
@@ -707,16 +706,15 @@ void FrameTest::deviceList()
 
     // A tap opens the device.
     f.click(rows.at(1));
-    QTRY_COMPARE(f.state().currentView, QStringLiteral("DeviceDetail"));
-    QCOMPARE(f.state().selectedDeviceId, 3);
+    QTRY_COMPARE(f.state().currentView(), QStringLiteral("DeviceDetail"));
+    QCOMPARE(f.state().selectedDeviceId(), 3);
 }
 
 void FrameTest::deviceListKeyboard()
 {
     Frame f;
     QVERIFY(f.window);
-    f.app.g.listSwitches = sampleDevices();
-    ++f.app.g.listSwitchesGeneration;
+    f.app.setList(sampleDevices());
     f.show(true, QStringLiteral("Devices"));
     QVERIFY(f.item(QStringLiteral("deviceRow_9")));
 
@@ -728,8 +726,8 @@ void FrameTest::deviceListKeyboard()
     QTest::keyClick(f.window, Qt::Key_Tab);
     QTRY_VERIFY(f.item(QStringLiteral("deviceRow_3"))->hasActiveFocus());
     QTest::keyClick(f.window, Qt::Key_Return);
-    QTRY_COMPARE(f.state().currentView, QStringLiteral("DeviceDetail"));
-    QCOMPARE(f.state().selectedDeviceId, 3);
+    QTRY_COMPARE(f.state().currentView(), QStringLiteral("DeviceDetail"));
+    QCOMPARE(f.state().selectedDeviceId(), 3);
 }
 
 void FrameTest::largeDeviceList()
@@ -739,9 +737,8 @@ void FrameTest::largeDeviceList()
     boost::json::array many;
     for (int d = 1; d <= 3000; ++d)
         many.push_back(entry(d, d, "0", "relay", ("Board " + std::to_string(d)).c_str(), "", d % 2));
-    f.app.g.listSwitches = std::move(many);
-    ++f.app.g.listSwitchesGeneration;
-    f.app.g.socketConnected = true;
+    f.app.setList(std::move(many));
+    ChannelProbe::setConnected(f.app.channel, true);
     f.show(true, QStringLiteral("Devices"));
 
     QObject *list = f.object(QStringLiteral("deviceList"));
@@ -770,7 +767,7 @@ void FrameTest::emptyDeviceList()
 {
     Frame f;
     QVERIFY(f.window);
-    f.app.g.socketConnected = true;
+    ChannelProbe::setConnected(f.app.channel, true);
     f.show(true, QStringLiteral("Devices"));
     QVERIFY(f.item(QStringLiteral("deviceList"))->isVisible());
     QCOMPARE(f.object(QStringLiteral("deviceList"))->property("count").toInt(), 0);
@@ -798,9 +795,8 @@ void FrameTest::appBarActions()
     QFETCH(QString, next);
     Frame f;
     QVERIFY(f.window);
-    f.app.g.listSwitches = sampleDevices();
-    ++f.app.g.listSwitchesGeneration;
-    f.state().selectedDeviceId = 7;
+    f.app.setList(sampleDevices());
+    f.state().setSelectedDeviceId(7);
     f.show(true, view);
 
     // Exactly the screen's own action, at the left end of the bar (the end of a right-to-left row).
@@ -812,7 +808,7 @@ void FrameTest::appBarActions()
     QVERIFY(f.centre(f.item(QStringLiteral("menuButton"))).x() > f.window->width() * 3 / 4);
 
     f.click(actions.first());
-    QTRY_COMPARE(f.state().currentView, next);
+    QTRY_COMPARE(f.state().currentView(), next);
 }
 
 void FrameTest::deviceDetail_data()
@@ -833,10 +829,9 @@ void FrameTest::deviceDetail()
     QFETCH(QString, picture);
     Frame f;
     QVERIFY(f.window);
-    f.app.g.listSwitches = sampleDevices();
-    ++f.app.g.listSwitchesGeneration;
-    f.app.g.socketConnected = channelUp;
-    f.state().selectedDeviceId = 7;
+    f.app.setList(sampleDevices());
+    ChannelProbe::setConnected(f.app.channel, channelUp);
+    f.state().setSelectedDeviceId(7);
     f.show(true, QStringLiteral("DeviceDetail"));
 
     QCOMPARE(f.item(QStringLiteral("statusText"))->property("text").toString(), status);
@@ -870,10 +865,9 @@ void FrameTest::switchFlip()
     QFETCH(bool, keyboard);
     Frame f;
     QVERIFY(f.window);
-    f.app.g.listSwitches = sampleDevices();
-    ++f.app.g.listSwitchesGeneration;
-    f.app.g.socketConnected = channelUp;
-    f.state().selectedDeviceId = 7;
+    f.app.setList(sampleDevices());
+    ChannelProbe::setConnected(f.app.channel, channelUp);
+    f.state().setSelectedDeviceId(7);
     f.show(true, QStringLiteral("DeviceDetail"));
 
     QQuickItem *row = f.item(QStringLiteral("switchRow_72"));

@@ -55,39 +55,39 @@ public:
         ok = server.listen(serverCertificate);
         if (!ok)
             return;
-        app.g.serverHost = server.hostAndPort();
-        app.g.clock = [this] { return now; };
+        app.ctx.serverHost = server.hostAndPort();
+        app.ctx.clock = [this] { return now; };
         if (!stored.isEmpty())
             app.seedPreferences(stored);
         ok = app.start();
-        app.g.appToken = kToken;
+        app.ctx.session.appToken = kToken;
         // The shown device is online unless a test says otherwise, so pongs ask for nothing.
-        app.state->deviceConnected = true;
+        app.state->setDeviceConnected(true);
         QObject::connect(app.state.get(), &MyHomePageState::rebuilt, app.state.get(),
-                         [this] { listsAtRebuild << dump(app.g.listSwitches); });
+                         [this] { listsAtRebuild << dump(app.store.listSwitches()); });
     }
 
     void advance(int ms) { now = now.addMSecs(ms); }
 
     bool channelOpen() const
     {
-        return app.g.wsChannel && app.g.wsChannel->state() == QAbstractSocket::ConnectedState;
+        return app.channel.socket() && app.channel.socket()->state() == QAbstractSocket::ConnectedState;
     }
 
     // Opens the channel and marks it up with a first text from the peer.
     bool bringUp()
     {
-        auto task = ConnectToServer();
+        auto task = app.channel.ConnectToServer();
         if (!waitFor(task) || !QTest::qWaitFor([this] { return channelOpen() && server.isOpen(); }, kWaitMs))
             return false;
         server.sendText(QStringLiteral("1"));
-        return QTest::qWaitFor([this] { return app.g.socketConnected; }, kWaitMs);
+        return QTest::qWaitFor([this] { return app.channel.socketConnected(); }, kWaitMs);
     }
 
     // One tick, then the wait until the peer has received `expectedTexts` texts in all.
     bool tick(int expectedTexts)
     {
-        auto task = serviceTick();
+        auto task = app.channel.serviceTick();
         return waitFor(task) &&
                QTest::qWaitFor([&] { return server.allTexts().size() >= expectedTexts; }, kWaitMs);
     }
@@ -148,17 +148,17 @@ void TestChannel::noTokenMeansNoChannel()
 {
     Client c;
     QVERIFY(c.ok);
-    c.app.g.appToken.clear();
+    c.app.ctx.session.appToken.clear();
     for (int i = 0; i < 3; ++i) {
-        auto tick = serviceTick();
+        auto tick = c.app.channel.serviceTick();
         QVERIFY(waitFor(tick));
     }
-    auto connect = ConnectToServer();
+    auto connect = c.app.channel.ConnectToServer();
     QVERIFY(waitFor(connect));
     QTest::qWait(kQuietMs);
     QCOMPARE(c.server.connectionCount(), 0);
-    QVERIFY(!c.app.g.wsChannel);
-    QVERIFY(!c.app.g.socketConnected);
+    QVERIFY(!c.app.channel.socket());
+    QVERIFY(!c.app.channel.socketConnected());
 }
 
 void TestChannel::firstListRequestOnceTheChannelIsUp()
@@ -166,13 +166,13 @@ void TestChannel::firstListRequestOnceTheChannelIsUp()
     Client c;
     QVERIFY(c.ok);
     // Tick 1 opens the channel; its ping finds it still opening and goes nowhere.
-    auto first = serviceTick();
+    auto first = c.app.channel.serviceTick();
     QVERIFY(waitFor(first));
     QVERIFY(QTest::qWaitFor([&] { return c.channelOpen(); }, kWaitMs));
     QCOMPARE(c.server.connectionCount(), 1);
     // Tick 2 pings; the peer's pong marks the channel up.
     QVERIFY(c.tick(1));
-    QVERIFY(QTest::qWaitFor([&] { return c.app.g.socketConnected; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return c.app.channel.socketConnected(); }, kWaitMs));
     // Tick 3 asks for the list once, then pings as always; later ticks only ping.
     QVERIFY(c.tick(3));
     QVERIFY(c.tick(4));
@@ -196,7 +196,7 @@ void TestChannel::pingEveryTickAndListEvery17th()
     Client c;
     QVERIFY(c.ok);
     QVERIFY(c.bringUp());
-    c.app.g.switchesRequested = true; // the first list has been asked for already
+    ChannelProbe::switchesRequested(c.app.channel) = true; // the first list has been asked for already
 
     QStringList expected;
     for (int i = 1; i <= ticks; ++i) {
@@ -225,25 +225,25 @@ void TestChannel::throttle()
     QFETCH(bool, newChannel);
     Client c;
     QVERIFY(c.ok);
-    auto first = ConnectToServer();
+    auto first = c.app.channel.ConnectToServer();
     QVERIFY(waitFor(first));
     QVERIFY(QTest::qWaitFor([&] { return c.channelOpen() && c.server.connectionCount() == 1; }, kWaitMs));
-    QWebSocket *firstSocket = c.app.g.wsChannel.data();
+    QWebSocket *firstSocket = c.app.channel.socket();
 
     // No text has come yet, so the channel is not up and a second attempt is up to the throttle.
     c.advance(elapsedMs);
-    auto second = ConnectToServer();
+    auto second = c.app.channel.ConnectToServer();
     QVERIFY(waitFor(second));
     if (newChannel) {
         QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 2 && c.channelOpen(); }, kWaitMs));
-        QVERIFY(c.app.g.wsChannel.data() != firstSocket);
+        QVERIFY(c.app.channel.socket() != firstSocket);
         QVERIFY(QTest::qWaitFor([&] { return !c.server.isOpen(0); }, kWaitMs)); // the old one is closed
         QVERIFY(c.server.isOpen(1));
     } else {
         QTest::qWait(kQuietMs);
         QCOMPARE(c.server.connectionCount(), 1);
         QVERIFY(c.server.isOpen(0));
-        QCOMPARE(c.app.g.wsChannel.data(), firstSocket);
+        QCOMPARE(c.app.channel.socket(), firstSocket);
     }
 }
 
@@ -267,7 +267,7 @@ void TestChannel::serverCertificateIsVerified()
         settings.caCertificates.clear();
     Client c({{QStringLiteral("devices"), kStoredList}}, settings, serverCertificate);
     QVERIFY(c.ok);
-    auto connect = ConnectToServer();
+    auto connect = c.app.channel.ConnectToServer();
     QVERIFY(waitFor(connect));
     if (opens) {
         QVERIFY(QTest::qWaitFor([&] { return c.channelOpen() && c.server.connectionCount() == 1; }, kWaitMs));
@@ -277,7 +277,7 @@ void TestChannel::serverCertificateIsVerified()
         QVERIFY(QTest::qWaitFor([&] { return !c.listsAtRebuild.isEmpty(); }, kWaitMs));
         QVERIFY(!c.channelOpen());
         QCOMPARE(c.server.connectionCount(), 0);
-        QCOMPARE(dump(c.app.g.listSwitches), dump(listOf(kStoredList)));
+        QCOMPARE(dump(c.app.store.listSwitches()), dump(listOf(kStoredList)));
     }
 }
 
@@ -308,8 +308,8 @@ void TestChannel::tokenIsOneQueryValue()
 
     Client c;
     QVERIFY(c.ok);
-    c.app.g.appToken = token;
-    auto connect = ConnectToServer();
+    c.app.ctx.session.appToken = token;
+    auto connect = c.app.channel.ConnectToServer();
     QVERIFY(waitFor(connect));
     QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 1; }, kWaitMs));
 
@@ -348,7 +348,7 @@ void TestChannel::peerFailureRestoresAndReconnects()
     Client c({{QStringLiteral("devices"), kStoredList}});
     QVERIFY(c.ok);
     QVERIFY(c.bringUp());
-    QVERIFY(c.app.g.listSwitches.empty());
+    QVERIFY(c.app.store.listSwitches().empty());
     c.listsAtRebuild.clear();
     if (throttlePassed)
         c.advance(400);
@@ -357,12 +357,12 @@ void TestChannel::peerFailureRestoresAndReconnects()
         QVERIFY(c.server.abortConnection(0));
     else
         QVERIFY(c.server.closeConnection(0));
-    QVERIFY(QTest::qWaitFor([&] { return !c.app.g.socketConnected; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return !c.app.channel.socketConnected(); }, kWaitMs));
     QVERIFY(QTest::qWaitFor([&] { return !c.listsAtRebuild.isEmpty(); }, kWaitMs));
     // The stored list is shown again, rebuilt once however many signals the failure raised.
-    QCOMPARE(dump(c.app.g.listSwitches), dump(listOf(kStoredList)));
+    QCOMPARE(dump(c.app.store.listSwitches()), dump(listOf(kStoredList)));
     QCOMPARE(c.listsAtRebuild.last(), dump(listOf(kStoredList)));
-    QVERIFY(!QCoro::waitFor(GetSwitches())); // nothing can be sent on the failed channel
+    QVERIFY(!QCoro::waitFor(c.app.channel.GetSwitches())); // nothing can be sent on the failed channel
 
     if (throttlePassed) {
         QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 2; }, kWaitMs));
@@ -370,7 +370,7 @@ void TestChannel::peerFailureRestoresAndReconnects()
         QTest::qWait(kQuietMs);
         QCOMPARE(c.server.connectionCount(), 1);
         c.advance(400);
-        auto tick = serviceTick();
+        auto tick = c.app.channel.serviceTick();
         QVERIFY(waitFor(tick));
         QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 2; }, kWaitMs));
     }
@@ -378,7 +378,7 @@ void TestChannel::peerFailureRestoresAndReconnects()
     QCOMPARE(QUrlQuery(c.server.requestUrl(1)).queryItemValue(QStringLiteral("token")), kToken);
     QVERIFY(QTest::qWaitFor([&] { return c.channelOpen(); }, kWaitMs));
     QVERIFY(c.server.sendText(QStringLiteral("1"), 1));
-    QVERIFY(QTest::qWaitFor([&] { return c.app.g.socketConnected; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return c.app.channel.socketConnected(); }, kWaitMs));
 }
 
 void TestChannel::badTextClosesWithoutRestore_data()
@@ -402,19 +402,19 @@ void TestChannel::badTextClosesWithoutRestore()
     QVERIFY(c.ok);
     QVERIFY(c.bringUp());
     const json::array shown = listOf(QStringLiteral(R"({"data":[{"id":1,"name":"live"}]})"));
-    c.app.g.listSwitches = shown;
+    c.app.setList(shown);
     c.listsAtRebuild.clear();
     c.advance(400); // a reconnection would be allowed, so none must follow
 
     QVERIFY(c.server.sendText(text));
     QVERIFY(QTest::qWaitFor([&] { return !c.server.isOpen(0); }, kWaitMs));
     QVERIFY(QTest::qWaitFor([&] { return !c.listsAtRebuild.isEmpty(); }, kWaitMs));
-    QVERIFY(!c.app.g.socketConnected);
+    QVERIFY(!c.app.channel.socketConnected());
     QTest::qWait(kQuietMs);
     QCOMPARE(c.listsAtRebuild.size(), 1);
-    QCOMPARE(dump(c.app.g.listSwitches), dump(shown)); // not restored
+    QCOMPARE(dump(c.app.store.listSwitches()), dump(shown)); // not restored
     QCOMPARE(c.server.connectionCount(), 1);
-    QCOMPARE(prefGet(QStringLiteral("devices")), std::optional<QString>(kStoredList));
+    QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::optional<QString>(kStoredList));
 }
 
 void TestChannel::otherCommandsOnlyRebuild_data()
@@ -435,18 +435,18 @@ void TestChannel::otherCommandsOnlyRebuild()
     QVERIFY(c.ok);
     QVERIFY(c.bringUp());
     const json::array shown = listOf(QStringLiteral(R"({"data":[{"id":1,"name":"live"}]})"));
-    c.app.g.listSwitches = shown;
-    const quint64 generation = c.app.g.listSwitchesGeneration;
+    c.app.setList(shown);
+    const quint64 generation = c.app.store.generation();
     c.listsAtRebuild.clear();
 
     QVERIFY(c.server.sendText(text));
     QVERIFY(QTest::qWaitFor([&] { return !c.listsAtRebuild.isEmpty(); }, kWaitMs));
     QTest::qWait(50);
     QCOMPARE(c.listsAtRebuild.size(), 1);
-    QCOMPARE(dump(c.app.g.listSwitches), dump(shown));
-    QCOMPARE(c.app.g.listSwitchesGeneration, generation);
-    QCOMPARE(prefGet(QStringLiteral("devices")), std::nullopt);
-    QVERIFY(c.app.g.socketConnected);
+    QCOMPARE(dump(c.app.store.listSwitches()), dump(shown));
+    QCOMPARE(c.app.store.generation(), generation);
+    QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::nullopt);
+    QVERIFY(c.app.channel.socketConnected());
     QVERIFY(c.server.isOpen(0));
 }
 
@@ -467,19 +467,19 @@ void TestChannel::deviceListIsStoredAndShown()
     Client c({{QStringLiteral("devices"), kStoredList}});
     QVERIFY(c.ok);
     QVERIFY(c.bringUp());
-    c.app.g.listSwitches = listOf(kStoredList);
-    const quint64 generation = c.app.g.listSwitchesGeneration;
+    c.app.setList(listOf(kStoredList));
+    const quint64 generation = c.app.store.generation();
     c.listsAtRebuild.clear();
 
     QVERIFY(c.server.sendText(text));
     QVERIFY(QTest::qWaitFor([&] { return !c.listsAtRebuild.isEmpty(); }, kWaitMs));
     QVERIFY(c.settle());
     const QString expected = dump(listOf(text));
-    QCOMPARE(dump(c.app.g.listSwitches), expected);
-    QVERIFY(c.app.g.listSwitchesGeneration > generation);
+    QCOMPARE(dump(c.app.store.listSwitches()), expected);
+    QVERIFY(c.app.store.generation() > generation);
     QCOMPARE(c.listsAtRebuild.first(), expected);
-    QCOMPARE(prefGet(QStringLiteral("devices")), std::optional<QString>(text)); // exactly as received
-    QVERIFY(c.app.g.socketConnected);
+    QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::optional<QString>(text)); // exactly as received
+    QVERIFY(c.app.channel.socketConnected());
     QVERIFY(c.server.isOpen(0));
 }
 
@@ -498,8 +498,8 @@ void TestChannel::deviceListsKeepArrivalOrder()
     }
     QVERIFY(QTest::qWaitFor([&] { return c.listsAtRebuild.contains(dump(listOf(lists.last()))); }, kWaitMs));
     QVERIFY(c.settle());
-    QCOMPARE(dump(c.app.g.listSwitches), dump(listOf(lists.last())));
-    QCOMPARE(prefGet(QStringLiteral("devices")), std::optional<QString>(lists.last()));
+    QCOMPARE(dump(c.app.store.listSwitches()), dump(listOf(lists.last())));
+    QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::optional<QString>(lists.last()));
     // Every rebuild saw the lists in the order they came.
     QStringList seen = c.listsAtRebuild;
     seen.removeDuplicates();
@@ -529,17 +529,17 @@ void TestChannel::pongs()
     Client c;
     QVERIFY(c.ok);
     QVERIFY(c.bringUp());
-    c.app.state->deviceConnected = deviceConnected;
+    c.app.state->setDeviceConnected(deviceConnected);
     c.listsAtRebuild.clear();
 
     QVERIFY(c.server.sendText(pong));
     QVERIFY(c.settle());                  // the pong has been handled when the marker after it rebuilds
     QCOMPARE(c.listsAtRebuild.size(), 1); // only the marker rebuilt: a pong is no command message
-    SendData(QStringLiteral("after"));
+    c.app.channel.SendData(QStringLiteral("after"));
     QVERIFY(QTest::qWaitFor([&] { return c.server.received(QStringLiteral("after")) == 1; }, kWaitMs));
     QCOMPARE(c.server.texts(0), asksForList ? QStringList() << kGetSwitches << QStringLiteral("after")
                                             : QStringList() << QStringLiteral("after"));
-    QVERIFY(c.app.g.socketConnected);
+    QVERIFY(c.app.channel.socketConnected());
     QVERIFY(c.server.isOpen(0));
 }
 
@@ -547,29 +547,29 @@ void TestChannel::replacedChannelClosingChangesNothing()
 {
     Client c({{QStringLiteral("devices"), kStoredList}});
     QVERIFY(c.ok);
-    auto first = ConnectToServer();
+    auto first = c.app.channel.ConnectToServer();
     QVERIFY(waitFor(first));
     QVERIFY(QTest::qWaitFor([&] { return c.channelOpen() && c.server.isOpen(0); }, kWaitMs));
     // The first channel never says anything; after the throttle a tick replaces it.
     c.listsAtRebuild.clear();
     c.advance(400);
-    auto tick = serviceTick();
+    auto tick = c.app.channel.serviceTick();
     QVERIFY(waitFor(tick));
     QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 2 && c.channelOpen(); }, kWaitMs));
     QVERIFY(c.server.sendText(QStringLiteral("1"), 1));
-    QVERIFY(QTest::qWaitFor([&] { return c.app.g.socketConnected; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return c.app.channel.socketConnected(); }, kWaitMs));
 
     // The replaced channel's close arrives late; and the time would allow a reconnection.
     c.advance(400);
     QVERIFY(QTest::qWaitFor([&] { return !c.server.isOpen(0); }, kWaitMs));
     QTest::qWait(kQuietMs);
-    QVERIFY(c.app.g.socketConnected);
+    QVERIFY(c.app.channel.socketConnected());
     QVERIFY(c.listsAtRebuild.isEmpty());
-    QVERIFY(c.app.g.listSwitches.empty()); // nothing restored
+    QVERIFY(c.app.store.listSwitches().empty()); // nothing restored
     QCOMPARE(c.server.connectionCount(), 2);
     QVERIFY(c.server.isOpen(1));
     // The current channel still works.
-    SendData(QStringLiteral("still here"));
+    c.app.channel.SendData(QStringLiteral("still here"));
     QVERIFY(
         QTest::qWaitFor([&] { return c.server.texts(1).contains(QStringLiteral("still here")); }, kWaitMs));
 }
@@ -579,26 +579,26 @@ void TestChannel::refusedConnectionWaitsForTheThrottle()
     Client c({{QStringLiteral("devices"), kStoredList}});
     QVERIFY(c.ok);
     c.server.refuse = true;
-    auto first = serviceTick();
+    auto first = c.app.channel.serviceTick();
     QVERIFY(waitFor(first));
     QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 1 && !c.server.isOpen(0); }, kWaitMs));
     // The refused channel is handled like a closed one: the stored list is shown.
     QVERIFY(QTest::qWaitFor([&] { return !c.listsAtRebuild.isEmpty(); }, kWaitMs));
-    QCOMPARE(dump(c.app.g.listSwitches), dump(listOf(kStoredList)));
+    QCOMPARE(dump(c.app.store.listSwitches()), dump(listOf(kStoredList)));
 
     // Ticks within the throttle do not knock again.
     c.advance(200);
     for (int i = 0; i < 3; ++i) {
-        auto tick = serviceTick();
+        auto tick = c.app.channel.serviceTick();
         QVERIFY(waitFor(tick));
-        QTest::qWait(c.app.g.timing.tick.count());
+        QTest::qWait(c.app.ctx.timing.tick.count());
     }
     QCOMPARE(c.server.connectionCount(), 1);
     QCOMPARE(c.listsAtRebuild.size(), 1);
 
     c.server.refuse = false;
     c.advance(200);
-    auto later = serviceTick();
+    auto later = c.app.channel.serviceTick();
     QVERIFY(waitFor(later));
     QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 2 && c.server.isOpen(1); }, kWaitMs));
 }
@@ -616,11 +616,11 @@ void TestChannel::silence()
     Client c({{QStringLiteral("devices"), kStoredList}});
     QVERIFY(c.ok);
     QVERIFY(c.bringUp());
-    c.app.g.switchesRequested = true;
+    ChannelProbe::switchesRequested(c.app.channel) = true;
     c.server.silent = !peerAnswers;
     c.advance(400);
     c.listsAtRebuild.clear();
-    const int limit = c.app.g.timing.silentTicksLimit;
+    const int limit = c.app.ctx.timing.silentTicksLimit;
 
     // As many ticks as the limit allows: each pings, and the channel stays up whatever the peer does.
     for (int i = 1; i <= limit; ++i) {
@@ -628,28 +628,28 @@ void TestChannel::silence()
         if (peerAnswers)
             QVERIFY(c.settle());
         else
-            QTest::qWait(c.app.g.timing.tick.count());
+            QTest::qWait(c.app.ctx.timing.tick.count());
     }
-    QVERIFY(c.app.g.socketConnected);
+    QVERIFY(c.app.channel.socketConnected());
     QVERIFY(c.server.isOpen(0));
 
     // The next ticks: a silent peer's channel is given up like a closed one; an answering one lives on.
     for (int i = limit + 1; i <= limit + 4 && c.server.connectionCount() == 1; ++i) {
-        auto tick = serviceTick();
+        auto tick = c.app.channel.serviceTick();
         QVERIFY(waitFor(tick));
-        QTest::qWait(c.app.g.timing.tick.count());
+        QTest::qWait(c.app.ctx.timing.tick.count());
     }
     if (peerAnswers) {
         QCOMPARE(c.server.connectionCount(), 1);
         QVERIFY(c.server.isOpen(0));
-        QVERIFY(c.app.g.socketConnected);
-        QVERIFY(c.app.g.listSwitches.empty());
+        QVERIFY(c.app.channel.socketConnected());
+        QVERIFY(c.app.store.listSwitches().empty());
         QCOMPARE(c.server.received(QStringLiteral("0")), limit + 4);
     } else {
         QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 2; }, kWaitMs));
         QVERIFY(!c.server.isOpen(0));
         QCOMPARE(c.server.texts(0).count(QStringLiteral("0")), limit); // no ping on the tick that gave it up
-        QCOMPARE(dump(c.app.g.listSwitches), dump(listOf(kStoredList)));
+        QCOMPARE(dump(c.app.store.listSwitches()), dump(listOf(kStoredList)));
         QCOMPARE(c.listsAtRebuild.size(), 1);
         QCOMPARE(c.listsAtRebuild.last(), dump(listOf(kStoredList)));
     }
@@ -663,15 +663,15 @@ void TestChannel::closeChannelForSignOut()
     c.advance(400);
     c.listsAtRebuild.clear();
 
-    CloseChannel();
-    QVERIFY(!c.app.g.wsChannel);
-    QVERIFY(!c.app.g.socketConnected);
+    c.app.channel.CloseChannel();
+    QVERIFY(!c.app.channel.socket());
+    QVERIFY(!c.app.channel.socketConnected());
     QVERIFY(QTest::qWaitFor([&] { return !c.server.isOpen(0); }, kWaitMs));
-    QVERIFY(!QCoro::waitFor(GetSwitches()));
+    QVERIFY(!QCoro::waitFor(c.app.channel.GetSwitches()));
     QTest::qWait(kQuietMs);
     QCOMPARE(c.server.connectionCount(), 1);
     QVERIFY(c.listsAtRebuild.isEmpty());
-    QVERIFY(c.app.g.listSwitches.empty());
+    QVERIFY(c.app.store.listSwitches().empty());
     QVERIFY(!c.server.allTexts().contains(kGetSwitches));
 }
 
@@ -679,20 +679,20 @@ void TestChannel::serviceTimerEndToEnd()
 {
     Client c;
     QVERIFY(c.ok);
-    c.app.g.clock = [] { return QDateTime::currentDateTime(); };
-    c.app.state->deviceConnected = false;
+    c.app.ctx.clock = [] { return QDateTime::currentDateTime(); };
+    c.app.state->setDeviceConnected(false);
     const QString list = QStringLiteral(R"({"command":"ongetswitches","data":[{"id":7,"name":"relay"}]})");
     c.server.replies.insert(kGetSwitches, list);
 
-    auto start = initializeService();
+    auto start = c.app.channel.initializeService();
     QVERIFY(waitFor(start));
-    QVERIFY(c.app.g.serviceTimer && c.app.g.serviceTimer->isActive());
+    QVERIFY(ChannelProbe::serviceTimerActive(c.app.channel));
 
     // The timer opens the channel, pings, and the list comes back and is stored.
     QVERIFY(QTest::qWaitFor(
-        [&] { return prefGet(QStringLiteral("devices")) == std::optional<QString>(list); }, kWaitMs));
-    QCOMPARE(dump(c.app.g.listSwitches), dump(listOf(list)));
-    QVERIFY(c.app.g.socketConnected);
+        [&] { return c.app.ctx.prefGet(QStringLiteral("devices")) == std::optional<QString>(list); }, kWaitMs));
+    QCOMPARE(dump(c.app.store.listSwitches()), dump(listOf(list)));
+    QVERIFY(c.app.channel.socketConnected());
     QVERIFY(QTest::qWaitFor([&] { return c.server.received(QStringLiteral("0")) >= 3; }, kWaitMs));
     QCOMPARE(c.server.connectionCount(), 1);
 
@@ -703,7 +703,7 @@ void TestChannel::serviceTimerEndToEnd()
 
     // The peer answers again: the new channel comes up and the list flows once more.
     c.server.silent = false;
-    QVERIFY(QTest::qWaitFor([&] { return c.app.g.socketConnected && c.server.isOpen(); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return c.app.channel.socketConnected() && c.server.isOpen(); }, kWaitMs));
     QVERIFY(QTest::qWaitFor([&] { return c.server.texts().contains(kGetSwitches); }, kWaitMs));
 }
 

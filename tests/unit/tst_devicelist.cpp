@@ -6,7 +6,9 @@
 #include "link/Channel.h"
 
 #include "devices/DeviceListModel.h"
+#include "core/Json.h"
 #include "devices/DeviceSummary.h"
+#include "devices/SwitchListModel.h"
 
 #include <boost/json.hpp>
 #include <QSignalSpy>
@@ -83,15 +85,14 @@ void DeviceListTest::groupsByFirstEntry()
 
     // The list shows the same rows in the same order.
     TestApp app;
-    app.g.listSwitches = list;
-    ++app.g.listSwitchesGeneration;
-    app.state->isLoggedIn = true;
+    app.setList(list);
+    app.state->setIsLoggedIn(true);
     app.state->rebuild();
-    DeviceListModel *model = app.state->devices();
+    DeviceListModel *model = app.state->deviceList()->devices();
     QCOMPARE(model->rowCount(), 3);
     QCOMPARE(model->data(model->index(1), DeviceListModel::NameRole).toString(), QStringLiteral("سه"));
     QCOMPARE(model->data(model->index(2), DeviceListModel::IdRole).toLongLong(), 9);
-    QCOMPARE(app.state->appBarActions, QStringList{QStringLiteral("addDevice")});
+    QCOMPARE(app.state->appBarActions(), QStringList{QStringLiteral("addDevice")});
 }
 
 void DeviceListTest::summaryDefaultsAndUnshowableEntries()
@@ -134,25 +135,24 @@ void DeviceListTest::badges()
     boost::json::object extra;
     if (!connected.isEmpty())
         extra["Device.Connected"] = boost::json::parse(connected.toStdString());
-    app.g.listSwitches.push_back(entry(1, 4, extra));
-    ++app.g.listSwitchesGeneration;
-    app.g.socketConnected = channelUp;
-    app.state->isLoggedIn = true;
+    app.setList({entry(1, 4, extra)});
+    ChannelProbe::setConnected(app.channel, channelUp);
+    app.state->setIsLoggedIn(true);
     app.state->rebuild();
-    DeviceListModel *model = app.state->devices();
+    DeviceListModel *model = app.state->deviceList()->devices();
     QCOMPARE(model->data(model->index(0), DeviceListModel::OnlineRole).toBool(), online);
 
     // The badges follow the channel on the next rebuild, without a new list.
-    app.g.socketConnected = !channelUp;
+    ChannelProbe::setConnected(app.channel, !channelUp);
     app.state->rebuild();
     const bool onlineAfter = !channelUp && (connected == QLatin1String("1"));
     QCOMPARE(model->data(model->index(0), DeviceListModel::OnlineRole).toBool(), onlineAfter);
 
     // The detail screen's status line agrees with the badge.
-    app.state->currentView = QStringLiteral("DeviceDetail");
-    app.state->selectedDeviceId = 4;
+    app.state->setCurrentView(QStringLiteral("DeviceDetail"));
+    app.state->setSelectedDeviceId(4);
     app.state->rebuild();
-    QCOMPARE(app.state->deviceConnected, onlineAfter);
+    QCOMPARE(app.state->deviceConnected(), onlineAfter);
 }
 
 void DeviceListTest::switchRows_data()
@@ -175,80 +175,91 @@ void DeviceListTest::switchRows()
     boost::json::object extra;
     if (!value.isEmpty())
         extra["Value"] = boost::json::parse(value.toStdString());
-    app.g.listSwitches.push_back(entry(11, 4, extra));
-    app.g.listSwitches.push_back(entry(12, 5)); // another device's switch is not shown
-    app.g.listSwitches.push_back(entry(13, 4, {{"Value", "1"}}));
-    ++app.g.listSwitchesGeneration;
-    app.state->isLoggedIn = true;
-    app.state->currentView = QStringLiteral("DeviceDetail");
-    app.state->selectedDeviceId = 4;
+    // Another device's switch (12) is not shown.
+    app.setList({entry(11, 4, extra), entry(12, 5), entry(13, 4, {{"Value", "1"}})});
+    app.state->setIsLoggedIn(true);
+    app.state->setCurrentView(QStringLiteral("DeviceDetail"));
+    app.state->setSelectedDeviceId(4);
     app.state->rebuild();
 
-    const QVariantList rows = app.state->selectedSwitches();
-    QCOMPARE(rows.size(), 2);
-    const QVariantMap first = rows[0].toMap();
-    QCOMPARE(first.value("id").toLongLong(), 11);
-    QCOMPARE(first.value("key").toString(), QStringLiteral("k11"));
-    QCOMPARE(first.value("description").toString(), QStringLiteral("کلید 11"));
-    QCOMPARE(first.value("on").toBool(), on);
-    QCOMPARE(rows[1].toMap().value("id").toLongLong(), 13);
-    QCOMPARE(app.state->selectedDeviceKey, QStringLiteral("dev4"));
-    QCOMPARE(app.state->viewState.value("BackView").toString(), QStringLiteral("Devices"));
-    QCOMPARE(app.state->appBarActions, QStringList{QStringLiteral("back")});
+    const SwitchListModel *rows = app.state->deviceDetail()->switches();
+    QCOMPARE(rows->rowCount(), 2);
+    const auto at = [&](int row, int role) { return rows->data(rows->index(row), role); };
+    QCOMPARE(at(0, SwitchListModel::IdRole).toLongLong(), 11);
+    QCOMPARE(at(0, SwitchListModel::KeyRole).toString(), QStringLiteral("k11"));
+    QCOMPARE(at(0, SwitchListModel::DescriptionRole).toString(), QStringLiteral("کلید 11"));
+    QCOMPARE(at(0, SwitchListModel::OnRole).toBool(), on);
+    QCOMPARE(at(1, SwitchListModel::IdRole).toLongLong(), 13);
+    QCOMPARE(app.state->deviceDetail()->selectedDeviceKey(), QStringLiteral("dev4"));
+    QCOMPARE(app.state->viewState().value("BackView").toString(), QStringLiteral("Devices"));
+    QCOMPARE(app.state->appBarActions(), QStringList{QStringLiteral("back")});
 }
 
 void DeviceListTest::freshListKeepsRows()
 {
-    // A new list of the same devices updates the rows where they are (the list keeps its scroll
-    // position); a list with other devices replaces them.
+    // Rows follow their board: a fresh list updates the rows of the boards it keeps where they are, so
+    // the list keeps its delegates, focus and scroll position; a row never shows another board.
     TestApp app;
-    app.state->isLoggedIn = true;
-    app.g.listSwitches.push_back(entry(1, 4, {{"Device.Name", "قدیم"}}));
-    app.g.listSwitches.push_back(entry(2, 5));
-    ++app.g.listSwitchesGeneration;
+    app.state->setIsLoggedIn(true);
+    app.setList({entry(1, 4, {{"Device.Name", "قدیم"}}), entry(2, 5), entry(3, 7)});
     app.state->rebuild();
-    DeviceListModel *model = app.state->devices();
+    DeviceListModel *model = app.state->deviceList()->devices();
+    const auto idAt = [&](int row) { return model->data(model->index(row), DeviceListModel::IdRole).toLongLong(); };
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
     QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy layout(model, &QAbstractItemModel::rowsMoved);
 
-    app.g.listSwitches[0].as_object()["Device.Name"] = "جدید";
-    ++app.g.listSwitchesGeneration;
+    // The same boards, one renamed: only that row changes.
+    app.setList({entry(1, 4, {{"Device.Name", "جدید"}}), entry(2, 5), entry(3, 7)});
     app.state->rebuild();
-    QCOMPARE(resets.count(), 0);
     QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.at(0).at(0).toModelIndex().row(), 0);
     QCOMPARE(model->data(model->index(0), DeviceListModel::NameRole).toString(), QStringLiteral("جدید"));
 
-    app.g.listSwitches.push_back(entry(3, 6));
-    ++app.g.listSwitchesGeneration;
+    // The identical list again: nothing at all is touched.
+    app.setList({entry(1, 4, {{"Device.Name", "جدید"}}), entry(2, 5), entry(3, 7)});
     app.state->rebuild();
-    QCOMPARE(resets.count(), 1);
+    QCOMPARE(changes.count(), 1);
+
+    // As many boards, but others and in another order: each kept board's row keeps its board, the
+    // rows of boards that left go, and no row is reset.
+    const QPersistentModelIndex board5 = model->index(1);
+    const QPersistentModelIndex board4 = model->index(0);
+    app.setList({entry(3, 7), entry(4, 8), entry(2, 5)});
+    app.state->rebuild();
     QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(QList<qint64>({idAt(0), idAt(1), idAt(2)}), QList<qint64>({7, 8, 5}));
+    QVERIFY(board5.isValid());
+    QCOMPARE(model->data(board5, DeviceListModel::IdRole).toLongLong(), 5);
+    QVERIFY(!board4.isValid());
+    QCOMPARE(resets.count(), 0);
+    QVERIFY(layout.count() > 0);
 }
 
 void DeviceListTest::selectingAndAdding()
 {
     TestApp app;
-    app.state->isLoggedIn = true;
-    app.state->deviceMac = QStringLiteral("old");
-    app.state->newWifiSent = true;
-    app.state->onDeviceSelected(9);
-    QCOMPARE(app.state->currentView, QStringLiteral("DeviceDetail"));
-    QCOMPARE(app.state->selectedDeviceId, 9);
+    app.state->setIsLoggedIn(true);
+    app.state->exchange()->setDeviceMac(QStringLiteral("old"));
+    app.state->newDevice()->setNewWifiSent(true);
+    app.state->deviceList()->onDeviceSelected(9);
+    QCOMPARE(app.state->currentView(), QStringLiteral("DeviceDetail"));
+    QCOMPARE(app.state->selectedDeviceId(), 9);
     QCOMPARE(app.state->screen(), QStringLiteral("ViewDeviceDetail"));
 
-    app.state->onAddevice();
-    QCOMPARE(app.state->currentView, QStringLiteral("NewDevice"));
-    QVERIFY(app.state->deviceMac.isEmpty());
-    QVERIFY(app.state->deviceChip.isEmpty());
-    QVERIFY(!app.state->newWifiSent);
+    app.state->deviceList()->onAddevice();
+    QCOMPARE(app.state->currentView(), QStringLiteral("NewDevice"));
+    QVERIFY(app.state->exchange()->deviceMac().isEmpty());
+    QVERIFY(app.state->exchange()->deviceChip().isEmpty());
+    QVERIFY(!app.state->newDevice()->newWifiSent());
 }
 
 void DeviceListTest::switchWhileChannelDown()
 {
     TestApp app;
-    app.g.socketConnected = false;
+    ChannelProbe::setConnected(app.channel, false);
     app.dialogs.queueAnswer(QStringLiteral("OK"));
-    app.state->onSwitchChaged(12, QStringLiteral("k12"), true);
+    app.state->deviceDetail()->onSwitchChaged(12, QStringLiteral("k12"), true);
     QCOMPARE(app.dialogs.shown.size(), 1);
     QCOMPARE(app.dialogs.shown[0].title, QStringLiteral("خطا"));
     QCOMPARE(app.dialogs.shown[0].message, QStringLiteral("اتصال اینترنت شما قطع شده است."));
@@ -262,38 +273,38 @@ void DeviceListTest::commandsOnALiveChannel()
     settings.cloudHost = server.hostAndPort();
     settings.caCertificates = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/ca.pem");
     TestApp app(settings);
-    app.g.appToken = QStringLiteral("token");
-    app.g.listSwitches.push_back(entry(12, 4, {{"Value", "0"}}));
-    ++app.g.listSwitchesGeneration;
-    app.state->isLoggedIn = true;
-    app.state->deviceConnected = true; // pongs ask for nothing
-    auto connect = ConnectToServer();
+    app.ctx.session.appToken = QStringLiteral("token");
+    app.setList({entry(12, 4, {{"Value", "0"}})});
+    app.state->setIsLoggedIn(true);
+    app.state->setDeviceConnected(true); // pongs ask for nothing
+    auto connect = app.channel.ConnectToServer();
     QVERIFY(waitFor(connect));
     QTRY_VERIFY(server.isOpen());
     server.sendText(QStringLiteral("1"));
-    QTRY_VERIFY(app.g.socketConnected);
+    QTRY_VERIFY(app.channel.socketConnected());
 
     // Selecting a device shows its detail first, then asks the service for fresh data.
     QString viewWhenAsked;
     QObject::connect(&server, &ScriptedWsServer::textReceived, &server,
-                     [&] { viewWhenAsked = app.state->currentView; });
-    app.state->onDeviceSelected(4);
+                     [&] { viewWhenAsked = app.state->currentView(); });
+    app.state->deviceList()->onDeviceSelected(4);
     QTRY_COMPARE(server.allTexts().size(), 1);
     QCOMPARE(server.allTexts().constLast(), QStringLiteral(R"({"command":"readserverdeviceinfo","data":""})"));
     QCOMPARE(viewWhenAsked, QStringLiteral("DeviceDetail"));
 
     // One flip sends exactly one command, with the entry's id and key; the row waits for the next list.
-    app.state->onSwitchChaged(12, QStringLiteral("k\"12 کلید"), true);
+    app.state->deviceDetail()->onSwitchChaged(12, QStringLiteral("k\"12 کلید"), true);
     QTRY_COMPARE(server.allTexts().size(), 2);
     QCOMPARE(server.allTexts().constLast(),
              QStringLiteral("{\"command\":\"updatevalue\",\"data\":{\"Id\":12,\"Key\":\"k\\\"12 کلید\",\"Value\":true}}"));
-    QVERIFY(!app.state->selectedSwitches().at(0).toMap().value("on").toBool());
-    app.state->onSwitchChaged(12, QStringLiteral("k12"), false);
+    const SwitchListModel *rows = app.state->deviceDetail()->switches();
+    QVERIFY(!rows->data(rows->index(0), SwitchListModel::OnRole).toBool());
+    app.state->deviceDetail()->onSwitchChaged(12, QStringLiteral("k12"), false);
     QTRY_COMPARE(server.allTexts().size(), 3);
     QCOMPARE(server.allTexts().constLast(),
              QStringLiteral(R"({"command":"updatevalue","data":{"Id":12,"Key":"k12","Value":false}})"));
     QVERIFY(app.dialogs.shown.isEmpty());
-    CloseChannel();
+    app.channel.CloseChannel();
 }
 
 QTEST_MAIN(DeviceListTest)

@@ -2,7 +2,7 @@
 #include <QSet>
 #include <QtTest>
 
-#include "app/AppDictionary.h"
+#include "core/AppDictionary.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // dialog, the message dialogs and the busy bar.
 #include "support/TestApp.h"
 
-#include "app/LoadingOverlay.h"
+#include "core/LoadingOverlay.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -65,8 +65,8 @@ void HomePageTest::screenTable()
     QCOMPARE(MyHomePageState::screenFor(loggedIn, view), screen);
 
     TestApp app;
-    app.state->isLoggedIn = loggedIn;
-    app.state->currentView = view;
+    app.state->setIsLoggedIn(loggedIn);
+    app.state->setCurrentView(view);
     app.state->rebuild();
     QCOMPARE(app.state->screen(), screen);
 }
@@ -110,16 +110,16 @@ void HomePageTest::restore()
     QSignalSpy rebuildSpy(app.state.get(), &MyHomePageState::rebuilt);
     QVERIFY(app.start());
 
-    QCOMPARE(app.state->isLoggedIn, loggedIn);
-    QCOMPARE(app.state->currentView, view);
-    QCOMPARE(app.g.appToken, token);
-    QCOMPARE(app.g.appUsername, user);
-    QCOMPARE(app.state->profileEmail, email);
-    QCOMPARE(app.state->profileEmailController->text(), email);
+    QCOMPARE(app.state->isLoggedIn(), loggedIn);
+    QCOMPARE(app.state->currentView(), view);
+    QCOMPARE(app.ctx.session.appToken, token);
+    QCOMPARE(app.ctx.session.appUsername, user);
+    QCOMPARE(app.state->profile()->profileEmail(), email);
+    QCOMPARE(app.state->profile()->profileEmailController()->text(), email);
     // A stored login is shown in one rebuild; with none the page already shows the start values.
     QCOMPARE(rebuildSpy.count(), rebuilds);
     // A connection is attempted only with a token (the channel exists then).
-    QCOMPARE(!app.g.wsChannel.isNull(), !token.isEmpty());
+    QCOMPARE(app.channel.socket() != nullptr, !token.isEmpty());
 }
 
 void HomePageTest::drawerSignOut_data()
@@ -136,34 +136,34 @@ void HomePageTest::drawerSignOut()
     app.seedPreferences({{"IsloggedIn", "1"}, {"AppToken", "secret-token"}, {"AppUsername", "ali"},
                          {"devices", R"({"command":"ongetswitches","data":[]})"}});
     QVERIFY(app.start());
-    QVERIFY(app.state->isLoggedIn);
-    app.g.listSwitches.push_back(boost::json::object{{"Device.Id", 1}});
+    QVERIFY(app.state->isLoggedIn());
+    app.setList({boost::json::object{{"Device.Id", 1}}});
 
     auto task = app.state->_onItemTapped(item);
     QVERIFY(waitFor(task));
 
-    QVERIFY(!app.state->isLoggedIn);
-    QCOMPARE(app.state->currentView, QStringLiteral("Login"));
+    QVERIFY(!app.state->isLoggedIn());
+    QCOMPARE(app.state->currentView(), QStringLiteral("Login"));
     QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
     // The signed-out client keeps nothing of the account: no token, no user, no list, no channel.
-    QVERIFY(app.g.appToken.isEmpty());
-    QVERIFY(app.g.appUsername.isEmpty());
-    QVERIFY(app.g.listSwitches.empty());
-    QVERIFY(app.g.wsChannel.isNull());
-    QVERIFY(!app.g.socketConnected);
+    QVERIFY(app.ctx.session.appToken.isEmpty());
+    QVERIFY(app.ctx.session.appUsername.isEmpty());
+    QVERIFY(app.store.listSwitches().empty());
+    QVERIFY(!app.channel.socket());
+    QVERIFY(!app.channel.socketConnected());
     // Every stored preference is gone, on disk too.
     for (const char *key : {"IsloggedIn", "AppToken", "AppUsername", "devices"})
-        QVERIFY2(!prefGet(QString::fromLatin1(key)), key);
-    QFile file(app.g.prefs->filePath());
+        QVERIFY2(!app.ctx.prefGet(QString::fromLatin1(key)), key);
+    QFile file(app.ctx.prefs()->filePath());
     QVERIFY(!file.open(QIODevice::ReadOnly) || !file.readAll().contains("AppUsername"));
 
     // The drawer now offers the Login entry only, and the next start shows Login with an empty user field.
-    TestApp next(Settings{}, shortTiming(), app.g.configDir);
+    TestApp next(Settings{}, shortTiming(), app.ctx.configDir);
     QVERIFY(next.start());
     next.state->rebuild();
-    QVERIFY(!next.state->isLoggedIn);
+    QVERIFY(!next.state->isLoggedIn());
     QCOMPARE(next.state->screen(), QStringLiteral("ViewLogin"));
-    QCOMPARE(next.state->loginUsernameInitial, QString());
+    QCOMPARE(next.state->login()->loginUsernameInitial(), QString());
 }
 
 void HomePageTest::drawerScreens_data()
@@ -183,19 +183,19 @@ void HomePageTest::drawerScreens()
     QFETCH(QString, view);
     QFETCH(bool, holdersEmptied);
     TestApp app;
-    app.state->isLoggedIn = true;
-    app.state->currentView = QStringLiteral("DeviceDetail");
-    for (TextHolder *h : {app.state->currentPasswordController, app.state->newPasswordController,
-                          app.state->confirmPasswordController})
+    app.state->setIsLoggedIn(true);
+    app.state->setCurrentView(QStringLiteral("DeviceDetail"));
+    for (TextHolder *h : {app.state->changePassword()->currentPasswordController(), app.state->changePassword()->newPasswordController(),
+                          app.state->changePassword()->confirmPasswordController()})
         h->setText(QStringLiteral("typed"));
 
     auto task = app.state->_onItemTapped(item);
     QVERIFY(waitFor(task));
 
-    QCOMPARE(app.state->currentView, view);
-    QVERIFY(app.state->isLoggedIn);
-    for (TextHolder *h : {app.state->currentPasswordController, app.state->newPasswordController,
-                          app.state->confirmPasswordController})
+    QCOMPARE(app.state->currentView(), view);
+    QVERIFY(app.state->isLoggedIn());
+    for (TextHolder *h : {app.state->changePassword()->currentPasswordController(), app.state->changePassword()->newPasswordController(),
+                          app.state->changePassword()->confirmPasswordController()})
         QCOMPARE(h->text().isEmpty(), holdersEmptied);
 }
 
@@ -216,14 +216,14 @@ void HomePageTest::backButton()
     QFETCH(QString, view);
     QFETCH(int, selected);
     TestApp app;
-    app.state->isLoggedIn = true;
-    app.state->currentView = QStringLiteral("DeviceDetail");
-    app.state->selectedDeviceId = 7;
-    app.state->viewState[QStringLiteral("BackView")] = backView;
+    app.state->setIsLoggedIn(true);
+    app.state->setCurrentView(QStringLiteral("DeviceDetail"));
+    app.state->setSelectedDeviceId(7);
+    app.state->setViewState({{QStringLiteral("BackView"), backView}});
 
     app.state->onBackButtonPress();
-    QCOMPARE(app.state->currentView, view);
-    QCOMPARE(app.state->selectedDeviceId, selected);
+    QCOMPARE(app.state->currentView(), view);
+    QCOMPARE(app.state->selectedDeviceId(), selected);
 }
 
 void HomePageTest::backRequest_data()
@@ -250,10 +250,10 @@ void HomePageTest::backRequest()
     QFETCH(int, exits);
     QFETCH(QString, viewAfter);
     TestApp app;
-    app.state->isLoggedIn = loggedIn;
-    app.state->currentView = view;
+    app.state->setIsLoggedIn(loggedIn);
+    app.state->setCurrentView(view);
     app.state->rebuild();
-    app.state->viewState[QStringLiteral("BackView")] = loggedIn ? QStringLiteral("Devices") : QStringLiteral("Login");
+    app.state->setViewState({{QStringLiteral("BackView"), loggedIn ? QStringLiteral("Devices") : QStringLiteral("Login")}});
     if (dialog)
         app.dialogs.queueAnswer(answer);
 
@@ -267,7 +267,7 @@ void HomePageTest::backRequest()
         QCOMPARE(d.buttons, (QStringList{QStringLiteral("خیر"), QStringLiteral("بله")}));
     }
     QCOMPARE(app.appExit.exits, exits);
-    QCOMPARE(app.state->currentView, viewAfter);
+    QCOMPARE(app.state->currentView(), viewAfter);
 }
 
 void HomePageTest::locationPermission_data()
@@ -308,12 +308,12 @@ void HomePageTest::alertOutcomes()
     QFETCH(QString, answer);
     QFETCH(std::optional<QString>, outcome);
     TestApp app;
-    app.g.loadingOverlay().show();
+    app.ctx.loadingOverlay().show();
 
-    auto task = app.state->ShowSimpleAlert(title, QStringLiteral("internetDisconnected"));
+    auto task = app.ctx.ShowSimpleAlert(title, QStringLiteral("internetDisconnected"));
     QVERIFY(app.dialogs.open);
     // The busy bar is gone before the dialog shows.
-    QVERIFY(!app.g.loadingOverlay().isShown());
+    QVERIFY(!app.ctx.loadingOverlay().isShown());
     const ShownDialog d = app.dialogs.shown.constLast();
     QCOMPARE(d.title, shownTitle);
     QCOMPARE(d.message, QStringLiteral("اتصال اینترنت شما قطع شده است."));
@@ -338,7 +338,7 @@ void HomePageTest::confirmOutcomes()
     TestApp app;
     bool dialogOpenWhenRun = true;
     bool actionRan = false;
-    auto task = app.state->ShowSimpleConfirm(QStringLiteral("restartTitle"), QStringLiteral("restartConfirmation"),
+    auto task = app.ctx.ShowSimpleConfirm(QStringLiteral("restartTitle"), QStringLiteral("restartConfirmation"),
                                              [&]() -> QCoro::Task<> {
                                                  actionRan = true;
                                                  dialogOpenWhenRun = app.dialogs.open;
@@ -358,7 +358,7 @@ void HomePageTest::confirmOutcomes()
 void HomePageTest::busyBar()
 {
     TestApp app;
-    LoadingOverlay &bar = app.g.loadingOverlay();
+    LoadingOverlay &bar = app.ctx.loadingOverlay();
     QSignalSpy changes(&bar, &LoadingOverlay::shownChanged);
     bar.hide(); // nothing shown: nothing happens
     QCOMPARE(changes.count(), 0);

@@ -1,5 +1,5 @@
-#include "account/HttpService.h"
-#include "app/LoadingOverlay.h"
+#include "core/HttpService.h"
+#include "core/LoadingOverlay.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <boost/json/parse.hpp>

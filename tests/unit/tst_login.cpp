@@ -96,23 +96,23 @@ void LoginTest::failures()
         settings.cloudHost = QStringLiteral("localhost:%1").arg(ScriptedHttpServer::closedPort());
     TestApp app(settings);
     QVERIFY(app.start());
-    app.state->loginUsername = user;
-    app.state->loginPassword = password;
+    app.state->login()->setLoginUsername(user);
+    app.state->login()->setLoginPassword(password);
 
-    auto task = app.state->_doLogin();
+    auto task = app.state->login()->_doLogin();
     QVERIFY(waitFor(task));
 
-    QCOMPARE(app.state->loginMessage, message);
-    QVERIFY(!app.state->isLoggedIn);
+    QCOMPARE(app.state->login()->loginMessage(), message);
+    QVERIFY(!app.state->isLoggedIn());
     QCOMPARE(server.requests().size(), requests);
     // A failed login leaves nothing behind: no token, no stored preference, no channel.
-    QVERIFY(app.g.appToken.isEmpty());
+    QVERIFY(app.ctx.session.appToken.isEmpty());
     for (const char *key : {"IsloggedIn", "IsAdmin", "AppUsername", "AppToken", "Email", "Mobile"})
-        QVERIFY2(!prefGet(QString::fromLatin1(key)), key);
-    QVERIFY(app.g.wsChannel.isNull());
+        QVERIFY2(!app.ctx.prefGet(QString::fromLatin1(key)), key);
+    QVERIFY(!app.channel.socket());
     // The typed values stay for the next try.
-    QCOMPARE(app.state->loginUsername, user);
-    QCOMPARE(app.state->loginPassword, password);
+    QCOMPARE(app.state->login()->loginUsername(), user);
+    QCOMPARE(app.state->login()->loginPassword(), password);
 }
 
 void LoginTest::success()
@@ -124,10 +124,10 @@ void LoginTest::success()
         TestApp app(settingsFor(server), shortTiming(), config.path());
         QVERIFY(app.start());
         app.state->rebuild();
-        app.state->edit(QStringLiteral("loginUsername"), QStringLiteral("علی"));
-        app.state->edit(QStringLiteral("loginPassword"), QStringLiteral("p\"ss wörd"));
+        app.state->login()->editLoginUsername(QStringLiteral("علی"));
+        app.state->login()->editLoginPassword(QStringLiteral("p\"ss wörd"));
 
-        auto task = app.state->_doLogin();
+        auto task = app.state->login()->_doLogin();
         QVERIFY(waitFor(task));
 
         QCOMPARE(server.requests().size(), 1);
@@ -137,37 +137,37 @@ void LoginTest::success()
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json; charset=UTF-8"));
         QCOMPARE(request.body, QStringLiteral(R"({"Username":"علی","Password":"p\"ss wörd"})").toUtf8());
 
-        QVERIFY(app.state->isLoggedIn);
-        QCOMPARE(app.state->currentView, QStringLiteral("Devices"));
+        QVERIFY(app.state->isLoggedIn());
+        QCOMPARE(app.state->currentView(), QStringLiteral("Devices"));
         QCOMPARE(app.state->screen(), QStringLiteral("ViewDevices"));
-        QVERIFY(app.state->loginPassword.isEmpty());
-        QVERIFY(app.state->loginMessage.isEmpty());
-        QCOMPARE(app.g.appUsername, QStringLiteral("علی"));
-        QCOMPARE(app.g.appToken, QStringLiteral("tok+/=&#%"));
-        QCOMPARE(app.state->profileEmail, QStringLiteral("ali@example.com"));
-        QCOMPARE(app.state->profilePhoneController->text(), QStringLiteral("09120000000"));
+        QVERIFY(app.state->login()->loginPassword().isEmpty());
+        QVERIFY(app.state->login()->loginMessage().isEmpty());
+        QCOMPARE(app.ctx.session.appUsername, QStringLiteral("علی"));
+        QCOMPARE(app.ctx.session.appToken, QStringLiteral("tok+/=&#%"));
+        QCOMPARE(app.state->profile()->profileEmail(), QStringLiteral("ali@example.com"));
+        QCOMPARE(app.state->profile()->profilePhoneController()->text(), QStringLiteral("09120000000"));
 
-        QCOMPARE(prefGet("IsloggedIn").value_or(QString()), QStringLiteral("1"));
-        QCOMPARE(prefGet("IsAdmin").value_or(QString()), QStringLiteral("true"));
-        QCOMPARE(prefGet("AppUsername").value_or(QString()), QStringLiteral("علی"));
-        QCOMPARE(prefGet("AppToken").value_or(QString()), QStringLiteral("tok+/=&#%"));
-        QCOMPARE(prefGet("Email").value_or(QString()), QStringLiteral("ali@example.com"));
-        QCOMPARE(prefGet("Mobile").value_or(QString()), QStringLiteral("09120000000"));
+        QCOMPARE(app.ctx.prefGet("IsloggedIn").value_or(QString()), QStringLiteral("1"));
+        QCOMPARE(app.ctx.prefGet("IsAdmin").value_or(QString()), QStringLiteral("true"));
+        QCOMPARE(app.ctx.prefGet("AppUsername").value_or(QString()), QStringLiteral("علی"));
+        QCOMPARE(app.ctx.prefGet("AppToken").value_or(QString()), QStringLiteral("tok+/=&#%"));
+        QCOMPARE(app.ctx.prefGet("Email").value_or(QString()), QStringLiteral("ali@example.com"));
+        QCOMPARE(app.ctx.prefGet("Mobile").value_or(QString()), QStringLiteral("09120000000"));
         // The token is never on disk in the clear.
-        QFile file(app.g.prefs->filePath());
+        QFile file(app.ctx.prefs()->filePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray onDisk = file.readAll();
         QVERIFY(!onDisk.contains("tok+/=&#%"));
         QVERIFY(!onDisk.contains(QUrl::toPercentEncoding(QStringLiteral("tok+/=&#%"))));
 
         // The channel was opened for the new login.
-        QVERIFY(!app.g.wsChannel.isNull());
+        QVERIFY(app.channel.socket());
     }
     // A restart goes straight to the device list with the same login.
     TestApp next(settingsFor(server), shortTiming(), config.path());
     QVERIFY(next.start());
-    QVERIFY(next.state->isLoggedIn);
-    QCOMPARE(next.g.appToken, QStringLiteral("tok+/=&#%"));
+    QVERIFY(next.state->isLoggedIn());
+    QCOMPARE(next.ctx.session.appToken, QStringLiteral("tok+/=&#%"));
     QCOMPARE(next.state->screen(), QStringLiteral("ViewDevices"));
 }
 
@@ -191,12 +191,12 @@ void LoginTest::isAdminTextForm()
                    "{\"Success\":true," + isAdmin + R"("Token":"t","Email":"e","Mobile":"m"})");
     TestApp app(settingsFor(server));
     QVERIFY(app.start());
-    app.state->loginUsername = QStringLiteral("ali");
-    app.state->loginPassword = QStringLiteral("pw");
-    auto task = app.state->_doLogin();
+    app.state->login()->setLoginUsername(QStringLiteral("ali"));
+    app.state->login()->setLoginPassword(QStringLiteral("pw"));
+    auto task = app.state->login()->_doLogin();
     QVERIFY(waitFor(task));
-    QVERIFY(app.state->isLoggedIn);
-    QCOMPARE(prefGet("IsAdmin").value_or(QStringLiteral("<none>")), stored);
+    QVERIFY(app.state->isLoggedIn());
+    QCOMPARE(app.ctx.prefGet("IsAdmin").value_or(QStringLiteral("<none>")), stored);
 }
 
 void LoginTest::storedUserNamePrefillsOnce()
@@ -209,17 +209,17 @@ void LoginTest::storedUserNamePrefillsOnce()
 
     // The Login screen opens with the stored name in the user-name field.
     QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
-    QCOMPARE(app.state->loginUsernameInitial, QStringLiteral("ali"));
-    QCOMPARE(app.state->loginUsername, QStringLiteral("ali"));
+    QCOMPARE(app.state->login()->loginUsernameInitial(), QStringLiteral("ali"));
+    QCOMPARE(app.state->login()->loginUsername(), QStringLiteral("ali"));
 
     // Erasing the field is what counts from then on: rebuilds do not put the name back.
-    app.state->edit(QStringLiteral("loginUsername"), QString());
-    app.state->edit(QStringLiteral("loginPassword"), QStringLiteral("pw"));
+    app.state->login()->editLoginUsername(QString());
+    app.state->login()->editLoginPassword(QStringLiteral("pw"));
     app.state->rebuild();
-    QVERIFY(app.state->loginUsername.isEmpty());
-    auto task = app.state->_doLogin();
+    QVERIFY(app.state->login()->loginUsername().isEmpty());
+    auto task = app.state->login()->_doLogin();
     QVERIFY(waitFor(task));
-    QCOMPARE(app.state->loginMessage, QStringLiteral("نام کاربری یا رمز عبور خالی است."));
+    QCOMPARE(app.state->login()->loginMessage(), QStringLiteral("نام کاربری یا رمز عبور خالی است."));
     QVERIFY(server.requests().isEmpty());
 }
 
@@ -228,8 +228,8 @@ void LoginTest::downloadLinks()
     Settings settings;
     settings.cloudHost = QStringLiteral("cloud.example.com");
     TestApp app(settings);
-    app.state->run(QStringLiteral("openDownloadLink"), QStringLiteral("windowsapp.zip"));
-    app.state->run(QStringLiteral("openDownloadLink"), QStringLiteral("app-release.apk"));
+    app.state->login()->openDownloadLink(QStringLiteral("windowsapp.zip"));
+    app.state->login()->openDownloadLink(QStringLiteral("app-release.apk"));
     QCOMPARE(app.urls.opened,
              (QList<QUrl>{QUrl(QStringLiteral("https://cloud.example.com/windowsapp.zip")),
                           QUrl(QStringLiteral("https://cloud.example.com/app-release.apk"))}));

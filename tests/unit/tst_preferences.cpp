@@ -1,8 +1,8 @@
 // The preferences store: values survive on disk exactly as given, nothing happens before the store has
 // loaded, and the login token never lies in the preferences file in the clear.
-#include "app/Globals.h"
-#include "app/Preferences.h"
-#include "app/TokenProtector.h"
+#include "core/AppContext.h"
+#include "core/Preferences.h"
+#include "core/TokenProtector.h"
 
 #include <memory>
 #include <mutex>
@@ -129,7 +129,7 @@ private:
     std::unique_ptr<Preferences> reloadCopy(const Preferences &prefs, TokenProtector *protector);
 
     std::unique_ptr<QTemporaryDir> m_scratch;
-    std::unique_ptr<Globals> m_globals;
+    std::unique_ptr<AppContext> m_ctx;
     int m_folders = 0;
 };
 
@@ -143,14 +143,12 @@ void PreferencesTest::init()
 {
     m_scratch = std::make_unique<QTemporaryDir>();
     QVERIFY(m_scratch->isValid());
-    m_globals = std::make_unique<Globals>();
-    setGlobals(m_globals.get());
+    m_ctx = std::make_unique<AppContext>();
 }
 
 void PreferencesTest::cleanup()
 {
-    setGlobals(nullptr);
-    m_globals.reset();
+    m_ctx.reset();
     m_scratch.reset();
 }
 
@@ -184,13 +182,13 @@ void PreferencesTest::beforeLoad()
         QCoro::waitFor(seeded->setString(QStringLiteral("Email"), QStringLiteral("ali@example.com")));
     }
 
-    // The store is on disk but not loaded into the globals yet.
-    QVERIFY(!m_globals->prefs);
-    QVERIFY(!prefGet(QStringLiteral("Email")));
-    QCoro::waitFor(prefSet(QStringLiteral("AppUsername"), QStringLiteral("ali")));
-    QCoro::waitFor(prefRemove(QStringLiteral("Email")));
-    QCoro::waitFor(prefClear());
-    QVERIFY(!prefGet(QStringLiteral("AppUsername")));
+    // The store is on disk but the client has not loaded it yet.
+    QVERIFY(!m_ctx->prefs());
+    QVERIFY(!m_ctx->prefGet(QStringLiteral("Email")));
+    QCoro::waitFor(m_ctx->prefSet(QStringLiteral("AppUsername"), QStringLiteral("ali")));
+    QCoro::waitFor(m_ctx->prefRemove(QStringLiteral("Email")));
+    QCoro::waitFor(m_ctx->prefClear());
+    QVERIFY(!m_ctx->prefGet(QStringLiteral("AppUsername")));
 
     auto prefs = load(dir, nullptr);
     QVERIFY(prefs);
@@ -198,17 +196,17 @@ void PreferencesTest::beforeLoad()
     QVERIFY(!prefs->getString(QStringLiteral("AppUsername")));
 
     // Once loaded, the same calls reach the file.
-    m_globals->prefs = prefs.get();
-    QCOMPARE(prefGet(QStringLiteral("Email")), QStringLiteral("ali@example.com"));
-    QCoro::waitFor(prefSet(QStringLiteral("AppUsername"), QStringLiteral("ali")));
-    QCoro::waitFor(prefRemove(QStringLiteral("Email")));
-    auto restarted = reloadCopy(*prefs, nullptr);
+    m_ctx->setPrefs(std::move(prefs));
+    const Preferences &loaded = *m_ctx->prefs();
+    QCOMPARE(m_ctx->prefGet(QStringLiteral("Email")), QStringLiteral("ali@example.com"));
+    QCoro::waitFor(m_ctx->prefSet(QStringLiteral("AppUsername"), QStringLiteral("ali")));
+    QCoro::waitFor(m_ctx->prefRemove(QStringLiteral("Email")));
+    auto restarted = reloadCopy(loaded, nullptr);
     QVERIFY(restarted);
     QCOMPARE(restarted->getString(QStringLiteral("AppUsername")), QStringLiteral("ali"));
     QVERIFY(!restarted->getString(QStringLiteral("Email")));
-    QCoro::waitFor(prefClear());
-    QVERIFY(!prefGet(QStringLiteral("AppUsername")));
-    m_globals->prefs = nullptr;
+    QCoro::waitFor(m_ctx->prefClear());
+    QVERIFY(!m_ctx->prefGet(QStringLiteral("AppUsername")));
 }
 
 void PreferencesTest::valuesRoundTrip_data()

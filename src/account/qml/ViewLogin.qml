@@ -11,6 +11,7 @@ FocusScope {
 
     implicitHeight: card.implicitHeight + 48
     focus: true
+    readonly property LoginState s: MyHomePageState.login
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
     // The user-name field has the keyboard when the screen opens.
@@ -48,8 +49,8 @@ FocusScope {
                 horizontalAlignment: TextInput.AlignLeft
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 // The starting text is taken once, when the screen is created.
-                Component.onCompleted: text = MyHomePageState.loginUsernameInitial
-                onTextEdited: MyHomePageState.edit("loginUsername", text)
+                Component.onCompleted: text = screen.s.loginUsernameInitial
+                onTextEdited: screen.s.loginUsername = text
             }
 
             Label {
@@ -69,8 +70,8 @@ FocusScope {
                 horizontalAlignment: TextInput.AlignLeft
                 echoMode: TextInput.Password
                 inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-                onTextEdited: MyHomePageState.edit("loginPassword", text)
-                onAccepted: MyHomePageState.run("_doLogin")
+                onTextEdited: screen.s.loginPassword = text
+                onAccepted: screen.s.doLogin()
             }
 
             AppButton {
@@ -79,14 +80,14 @@ FocusScope {
                 Layout.topMargin: 8
                 highlighted: true
                 text: MyHomePageState.tr("login")
-                onClicked: MyHomePageState.run("_doLogin")
+                onClicked: screen.s.doLogin()
             }
 
             Label {
                 objectName: "loginMessage"
                 Layout.fillWidth: true
                 visible: text.length > 0
-                text: MyHomePageState.loginMessage
+                text: screen.s.loginMessage
                 font.pixelSize: 12
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
@@ -100,12 +101,12 @@ FocusScope {
                 AppButton {
                     objectName: "registerButton"
                     text: MyHomePageState.tr("register")
-                    onClicked: MyHomePageState.run("showRegister")
+                    onClicked: screen.s.showRegister()
                 }
                 AppButton {
                     objectName: "forgetPasswordButton"
                     text: MyHomePageState.tr("forgetPassword")
-                    onClicked: MyHomePageState.run("showForgetPassword")
+                    onClicked: screen.s.showForgetPassword()
                 }
             }
 
@@ -114,14 +115,14 @@ FocusScope {
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
                 text: MyHomePageState.tr("downloadWindowsApp")
-                onClicked: MyHomePageState.run("openDownloadLink", "windowsapp.zip")
+                onClicked: screen.s.openDownloadLink("windowsapp.zip")
             }
             AppButton {
                 objectName: "downloadAndroidButton"
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
                 text: MyHomePageState.tr("downloadAndroidApp")
-                onClicked: MyHomePageState.run("openDownloadLink", "app-release.apk")
+                onClicked: screen.s.openDownloadLink("app-release.apk")
             }
         }
     }

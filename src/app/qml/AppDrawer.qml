@@ -18,9 +18,6 @@ Drawer {
     property bool softwareRendering: false
     FlatWithoutShaders { part: drawer.background; software: drawer.softwareRendering }
 
-    // Re-read only when the login state changes, so rebuilds do not recreate the entries.
-    readonly property bool loggedIn: MyHomePageState.isLoggedIn
-
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -46,10 +43,7 @@ Drawer {
         }
 
         Repeater {
-            model: drawer.loggedIn
-                   ? [{ key: "devices", item: "Devices" }, { key: "changePassword", item: "ChangePassword" },
-                      { key: "profile", item: "Profile" }, { key: "logout", item: "Logout" }]
-                   : [{ key: "login", item: "Login" }]
+            model: MyHomePageState.drawerEntries
             delegate: ItemDelegate {
                 required property var modelData
                 objectName: "drawerEntry_" + modelData.item
@@ -60,7 +54,7 @@ Drawer {
                 // The drawer is closed first: signing out rebuilds the entries, and this one with them.
                 onClicked: {
                     drawer.close()
-                    MyHomePageState.run("_onItemTapped", modelData.item)
+                    MyHomePageState.onItemTapped(modelData.item)
                 }
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()

@@ -23,7 +23,7 @@ ApplicationWindow {
     // Closing the window asks first; only the exit dialog's "yes" ends the program.
     onClosing: close => {
         close.accepted = false
-        MyHomePageState.run("_onBackPressed")
+        MyHomePageState.onBackPressed()
     }
 
     MyHomePage {
@@ -36,7 +36,7 @@ ApplicationWindow {
         objectName: "backButtonArea"
         anchors.fill: parent
         acceptedButtons: Qt.BackButton
-        onClicked: MyHomePageState.run("backRequested")
+        onClicked: MyHomePageState.backRequested()
     }
 
     MessageDialog {

@@ -76,7 +76,8 @@ Page {
                     objectName: "action_" + modelData
                     glyph: modelData === "back" ? "back" : "plus"
                     tip: MyHomePageState.tr(modelData === "back" ? "back" : "addDevice")
-                    onClicked: MyHomePageState.run(modelData === "back" ? "onBackButtonPress" : "onAddevice")
+                    onClicked: modelData === "back" ? MyHomePageState.onBackButtonPress()
+                                                     : MyHomePageState.deviceList.onAddevice()
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
                 }
@@ -133,8 +134,8 @@ Page {
     // is open; those close on Escape themselves.
     Shortcut {
         sequences: ["Esc", "Alt+Left", StandardKey.Back]
-        onActivated: MyHomePageState.run("backRequested")
+        onActivated: MyHomePageState.backRequested()
         // StandardKey.Back repeats Alt+Left on some platforms; the repeat must not swallow the key.
-        onActivatedAmbiguously: MyHomePageState.run("backRequested")
+        onActivatedAmbiguously: MyHomePageState.backRequested()
     }
 }

@@ -11,6 +11,7 @@ FocusScope {
 
     implicitHeight: content.implicitHeight + 32
     focus: true
+    readonly property DeviceDetailState s: MyHomePageState.deviceDetail
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
     ColumnLayout {
@@ -44,20 +45,23 @@ FocusScope {
         }
 
         Repeater {
-            model: MyHomePageState.selectedSwitches
+            model: screen.s.switches
             delegate: SwitchDelegate {
                 id: switchRow
-                required property var modelData
-                objectName: "switchRow_" + modelData.id
+                required property real switchId
+                required property string switchKey
+                required property string description
+                required property bool on
+                objectName: "switchRow_" + switchId
                 Layout.fillWidth: true
                 focusPolicy: Qt.StrongFocus
-                text: modelData.description
+                text: description
                 Accessible.name: text
                 // Shows the relay as the last device list says; a flip only asks for the change.
-                checked: modelData.on
+                checked: on
                 onToggled: {
-                    MyHomePageState.run("onSwitchChaged", { id: modelData.id, key: modelData.key, value: checked })
-                    checked = Qt.binding(() => modelData.on)
+                    screen.s.onSwitchChaged(switchId, switchKey, checked)
+                    checked = Qt.binding(() => switchRow.on)
                 }
                 FlatWithoutShaders { part: switchRow.indicator.handle; software: screen.softwareRendering }
                 Keys.onReturnPressed: { toggle(); toggled() }

@@ -13,6 +13,7 @@ FocusScope {
     // No height of its own: the page gives it the visible area.
     implicitHeight: 0
     focus: true
+    readonly property DeviceListState s: MyHomePageState.deviceList
 
     ListView {
         id: list
@@ -20,7 +21,7 @@ FocusScope {
         anchors.fill: parent
         focus: true
         clip: true
-        model: MyHomePageState.devices
+        model: screen.s.devices
         boundsBehavior: Flickable.StopAtBounds
         keyNavigationEnabled: true
         ScrollBar.vertical: ScrollBar { }
@@ -30,7 +31,7 @@ FocusScope {
         delegate: ItemDelegate {
             id: row
             required property int index
-            required property int deviceId
+            required property real deviceId
             required property string name
             required property string description
             required property bool online
@@ -42,7 +43,7 @@ FocusScope {
             Accessible.name: name
             Accessible.description: description
 
-            onClicked: MyHomePageState.run("onDeviceSelected", deviceId)
+            onClicked: screen.s.onDeviceSelected(deviceId)
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             // A row reached with Tab becomes the current one, so the list scrolls it into sight.

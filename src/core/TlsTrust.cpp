@@ -1,4 +1,4 @@
-#include "app/TlsTrust.h"
+#include "core/TlsTrust.h"
 
 #include <QFile>
 #include <QHash>

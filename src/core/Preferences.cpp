@@ -1,11 +1,11 @@
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 
-#include "app/Globals.h"
-#include "app/Settings.h"
-#include "app/TokenProtector.h"
+#include "core/Settings.h"
+#include "core/TokenProtector.h"
 
 #include <QCoroFuture>
 #include <QDir>
+#include <QUrl>
 #include <QFile>
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
@@ -192,29 +192,4 @@ void Preferences::syncToDisk(const QString &key, const char *action)
     else
         qCWarning(lcPrefs).noquote() << "could not" << action << "the preference" << key << "in"
                                      << m_ini->fileName() << "status" << m_ini->status();
-}
-
-std::optional<QString> prefGet(const QString &key)
-{
-    if (Preferences *prefs = globals().prefs)
-        return prefs->getString(key);
-    return std::nullopt;
-}
-
-QCoro::Task<> prefSet(QString key, QString value)
-{
-    if (Preferences *prefs = globals().prefs)
-        co_await prefs->setString(std::move(key), std::move(value));
-}
-
-QCoro::Task<> prefRemove(QString key)
-{
-    if (Preferences *prefs = globals().prefs)
-        co_await prefs->remove(std::move(key));
-}
-
-QCoro::Task<> prefClear()
-{
-    if (Preferences *prefs = globals().prefs)
-        co_await prefs->clear();
 }

@@ -49,10 +49,3 @@ private:
     QThreadPool m_writer; // one thread: large values reach the disk in the order they were written
 
 };
-
-// Reads and writes through the loaded store of the current globals; before it has loaded, reads find
-// nothing and writes, removals and clearing are skipped silently.
-std::optional<QString> prefGet(const QString &key);
-QCoro::Task<> prefSet(QString key, QString value);
-QCoro::Task<> prefRemove(QString key);
-QCoro::Task<> prefClear();

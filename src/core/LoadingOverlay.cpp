@@ -1,4 +1,4 @@
-#include "app/LoadingOverlay.h"
+#include "core/LoadingOverlay.h"
 
 void LoadingOverlay::show()
 {

@@ -1,6 +1,6 @@
-#include "app/TokenProtector.h"
+#include "core/TokenProtector.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 
 #include <array>
 #include <chrono>

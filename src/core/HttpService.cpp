@@ -1,8 +1,8 @@
-#include "account/HttpService.h"
+#include "core/HttpService.h"
 
 
-#include "app/LoadingOverlay.h"
-#include "app/TlsTrust.h"
+#include "core/LoadingOverlay.h"
+#include "core/TlsTrust.h"
 
 #include <array>
 #include <boost/json/serialize.hpp>

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/StateFields.h"
+#include "core/TextHolder.h"
+
+#include <QtQml/qqmlregistration.h>
+
+// The password change screen: the three password fields, their text boxes and the message line.
+class ChangePasswordState : public ScreenState
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the home page state")
+
+    LV_INPUT(QString, changeCurrentPassword, ChangeCurrentPassword)
+    LV_INPUT(QString, changeNewPassword, ChangeNewPassword)
+    LV_INPUT(QString, changeConfirmPassword, ChangeConfirmPassword)
+    LV_FIELD(QString, changePasswordMessage, ChangePasswordMessage)
+    // The text boxes of the three password fields; the drawer empties them.
+    LV_FIELD(TextHolder *, currentPasswordController, CurrentPasswordController, new TextHolder({}, this))
+    LV_FIELD(TextHolder *, newPasswordController, NewPasswordController, new TextHolder({}, this))
+    LV_FIELD(TextHolder *, confirmPasswordController, ConfirmPasswordController, new TextHolder({}, this))
+
+public:
+    using ScreenState::ScreenState;
+
+    void clearPasswordBoxes()
+    {
+        currentPasswordController()->clear();
+        newPasswordController()->clear();
+        confirmPasswordController()->clear();
+    }
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/StateFields.h"
+
+#include <QCoroQmlTask>
+#include <QCoroTask>
+#include <QtQml/qqmlregistration.h>
+
+class AppContext;
+class Channel;
+class MyHomePageState;
+
+// The Login screen: the typed user name and password, the message line under the button, signing in and
+// the links that lead away from it.
+class LoginState : public ScreenState
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the home page state")
+
+    LV_INPUT(QString, loginUsername, LoginUsername)
+    LV_FIELD(QString, loginUsernameInitial, LoginUsernameInitial) // the field's text when it is created
+    LV_INPUT(QString, loginPassword, LoginPassword)
+    LV_FIELD(QString, loginMessage, LoginMessage)
+
+public:
+    LoginState(AppContext &context, Channel &channel, MyHomePageState &page);
+
+    // The screen's build step.
+    void ViewLogin();
+    // Signs in with the typed user name and password.
+    QCoro::Task<> _doLogin();
+    Q_INVOKABLE QCoro::QmlTask doLogin() { return _doLogin(); }
+    // Opens a download under the cloud's address in the system browser ("windowsapp.zip", ...).
+    Q_INVOKABLE void openDownloadLink(const QString &file);
+    Q_INVOKABLE void showRegister();
+    Q_INVOKABLE void showForgetPassword();
+    // Empties every field (registration's reset).
+    void reset();
+
+private:
+    AppContext &m_ctx;
+    Channel &m_channel;
+    MyHomePageState &m_page;
+    int m_builtGeneration = -1; // screen generation at which the fields were created
+};

@@ -1,0 +1,103 @@
+#include "core/AppContext.h"
+
+#include "core/AppDictionary.h"
+#include "core/HttpService.h"
+#include "core/LoadingOverlay.h"
+#include "core/Preferences.h"
+
+AppContext::AppContext(const Settings &s, const Timing &t)
+    : settings(s), timing(t)
+{
+    serverHost = settings.cloudHost;
+    serverUrl = QStringLiteral("https://") + settings.cloudHost;
+    deviceWebUrl = settings.deviceWebUrl.isEmpty() ? QStringLiteral("http://") + settings.deviceAddress
+                                                   : settings.deviceWebUrl;
+    deviceAdminPassword = settings.deviceAdminPassword;
+    deviceWifiPassword = settings.deviceWifiPassword;
+}
+
+AppContext::~AppContext() = default;
+
+QString AppContext::effectiveConfigDir() const
+{
+    return configDir.isEmpty() ? Settings::configDir() : configDir;
+}
+
+void AppContext::setPrefs(std::unique_ptr<Preferences> store)
+{
+    m_prefs = std::move(store);
+}
+
+std::optional<QString> AppContext::prefGet(const QString &key) const
+{
+    if (m_prefs)
+        return m_prefs->getString(key);
+    return std::nullopt;
+}
+
+QCoro::Task<> AppContext::prefSet(QString key, QString value)
+{
+    if (m_prefs)
+        co_await m_prefs->setString(std::move(key), std::move(value));
+}
+
+QCoro::Task<> AppContext::prefRemove(QString key)
+{
+    if (m_prefs)
+        co_await m_prefs->remove(std::move(key));
+}
+
+QCoro::Task<> AppContext::prefClear()
+{
+    if (m_prefs)
+        co_await m_prefs->clear();
+}
+
+HttpService &AppContext::httpService()
+{
+    if (!m_httpService)
+        m_httpService = std::make_unique<HttpService>(serverUrl + QLatin1Char('/'), timing.httpTimeout,
+                                                      &loadingOverlay(), settings.caCertificates);
+    return *m_httpService;
+}
+
+HttpService &AppContext::httpDeviceService()
+{
+    if (!m_httpDeviceService)
+        m_httpDeviceService = std::make_unique<HttpService>(
+            QStringLiteral("http://") + settings.deviceAddress + QLatin1Char('/'), timing.httpTimeout,
+            &loadingOverlay(), settings.caCertificates);
+    return *m_httpDeviceService;
+}
+
+LoadingOverlay &AppContext::loadingOverlay()
+{
+    if (!m_loadingOverlay)
+        m_loadingOverlay = std::make_unique<LoadingOverlay>();
+    return *m_loadingOverlay;
+}
+
+QCoro::Task<DialogOutcome> AppContext::ShowSimpleAlert(QString title, QString message)
+{
+    loadingOverlay().hide();
+    if (!dialogs)
+        co_return std::nullopt;
+    const QString fa = QStringLiteral("fa");
+    co_return co_await dialogs->alert(AppDictionary::get(title, fa), AppDictionary::get(message, fa),
+                                      AppDictionary::get(QStringLiteral("ok"), fa));
+}
+
+QCoro::Task<DialogOutcome> AppContext::ShowSimpleConfirm(QString title, QString message,
+                                                         std::function<QCoro::Task<>()> onConfirm)
+{
+    loadingOverlay().hide();
+    if (!dialogs)
+        co_return std::nullopt;
+    const QString fa = QStringLiteral("fa");
+    const auto result = co_await dialogs->confirm(AppDictionary::get(title, fa), AppDictionary::get(message, fa),
+                                                  AppDictionary::get(QStringLiteral("cancel"), fa),
+                                                  AppDictionary::get(QStringLiteral("ok"), fa));
+    if (result && *result == QLatin1String("OK") && onConfirm)
+        onConfirm(); // runs after the dialog has closed; not waited for
+    co_return result;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/Ports.h"
+#include "core/Settings.h"
+#include "core/Timing.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <QCoroTask>
+#include <QString>
+
+class HttpService;
+class LoadingOverlay;
+class Preferences;
+class TokenProtector;
+
+// Who is signed in on this client. Empty texts mean nobody; the channel opens only with a token.
+struct Session
+{
+    QString appUsername;
+    QString appToken;
+};
+
+// What the whole client shares: settings and timing, the session, the preferences store, the two HTTP
+// services, the busy bar, the message dialogs and the platform ports. `main` makes one and hands it to
+// every constructor; each test case makes a fresh one. Used from the one event loop only.
+class AppContext
+{
+public:
+    explicit AppContext(const Settings &settings = {}, const Timing &timing = {});
+    ~AppContext();
+    AppContext(const AppContext &) = delete;
+    AppContext &operator=(const AppContext &) = delete;
+
+    Settings settings;
+    Timing timing;
+    Clock clock = [] { return QDateTime::currentDateTime(); };
+
+    // Derived from the settings once, at start.
+    QString serverHost;    // cloud host[:port]
+    QString serverUrl;     // "https://" + serverHost
+    QString deviceWebUrl;  // the board's own web address
+    QString deviceAdminPassword;
+    QString deviceWifiPassword;
+
+    Session session;
+
+    // Where settings.ini and preferences.ini live; empty means the user's configuration folder.
+    QString configDir;
+    QString effectiveConfigDir() const;
+
+    // The preferences store, null until it has been loaded. Before that, reads find nothing and writes,
+    // removals and clearing are skipped silently.
+    Preferences *prefs() const { return m_prefs.get(); }
+    void setPrefs(std::unique_ptr<Preferences> store);
+    std::optional<QString> prefGet(const QString &key) const;
+    QCoro::Task<> prefSet(QString key, QString value);
+    QCoro::Task<> prefRemove(QString key);
+    QCoro::Task<> prefClear();
+
+    // The cloud's and the board's HTTP clients, created at first use.
+    HttpService &httpService();
+    HttpService &httpDeviceService();
+    LoadingOverlay &loadingOverlay();
+
+    // The message dialogs. Title and message may be dictionary keys or finished texts; both hide the
+    // busy bar first. The outcome is "OK", "Cancel", or nothing when the dialog was dismissed.
+    QCoro::Task<DialogOutcome> ShowSimpleAlert(QString title, QString message);
+    QCoro::Task<DialogOutcome> ShowSimpleConfirm(QString title, QString message,
+                                                 std::function<QCoro::Task<>()> onConfirm);
+
+    // Platform ports; main installs the real ones, tests their scripted ones. Not owned.
+    DialogPresenter *dialogs = nullptr;
+    UrlLauncher *urlLauncher = nullptr;
+    AppExit *appExit = nullptr;
+    LocationPermission *locationPermission = nullptr;
+    TokenProtector *tokenProtector = nullptr;
+
+private:
+    std::unique_ptr<Preferences> m_prefs;
+    std::unique_ptr<LoadingOverlay> m_loadingOverlay;
+    std::unique_ptr<HttpService> m_httpService;
+    std::unique_ptr<HttpService> m_httpDeviceService;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/StateFields.h"
+#include "devices/SwitchListModel.h"
+
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class AppContext;
+class Channel;
+class DeviceListState;
+class DeviceListStore;
+class MyHomePageState;
+
+// The device detail screen: the selected board's status, its switch rows, and the inputs and stored
+// values of its settings (description, disconnection timeout, time zone, Wi-Fi).
+class DeviceDetailState : public ScreenState
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the home page state")
+    Q_PROPERTY(SwitchListModel *switches READ switches CONSTANT)
+
+    LV_INPUT(QString, descriptionInput, DescriptionInput)
+    LV_INPUT(QString, timeoutInput, TimeoutInput)
+    LV_INPUT(QString, timeZoneInput, TimeZoneInput)
+    LV_INPUT(QString, detailWifiUsername, DetailWifiUsername)
+    LV_INPUT(QString, detailWifiPassword, DetailWifiPassword)
+    LV_FIELD(QString, detailWifiMessage, DetailWifiMessage)
+    LV_FIELD(QString, selectedDeviceKey, SelectedDeviceKey)
+    LV_FIELD(QString, storedDescription, StoredDescription)
+    LV_FIELD(QString, storedTimeout, StoredTimeout)
+    LV_FIELD(QString, storedTimeZone, StoredTimeZone)
+    LV_FIELD(QString, storedWifiUsername, StoredWifiUsername)
+    // The selected board's summary (a one-element list; empty when the board is not in the list).
+    LV_FIELD(QVariantList, selectedDeviceSummary, SelectedDeviceSummary)
+
+public:
+    DeviceDetailState(AppContext &context, Channel &channel, const DeviceListStore &store,
+                      DeviceListState &deviceList, MyHomePageState &page);
+
+    SwitchListModel *switches() { return &m_switches; }
+
+    // The screen's build step.
+    void ViewDeviceDetail();
+    // Asks the cloud to set a relay; the row shows the new state once a list carries it.
+    Q_INVOKABLE void onSwitchChaged(qint64 id, const QString &key, bool value);
+
+private:
+    AppContext &m_ctx;
+    Channel &m_channel;
+    const DeviceListStore &m_store;
+    DeviceListState &m_deviceList;
+    MyHomePageState &m_page;
+    SwitchListModel m_switches;
+    quint64 m_builtGeneration = ~0ull; // the list and board the rows were last built from
+    qint64 m_builtDevice = 0;
+};

@@ -1,0 +1,45 @@
+#include "devices/DeviceListState.h"
+
+#include "app/MyHomePageState.h"
+#include "devices/DeviceExchange.h"
+#include "devices/NewDeviceState.h"
+#include "link/Channel.h"
+#include "link/DeviceListStore.h"
+
+DeviceListState::DeviceListState(Channel &channel, const DeviceListStore &store, MyHomePageState &page)
+    : ScreenState(&page), m_channel(channel), m_store(store), m_page(page)
+{
+}
+
+const std::vector<DeviceSummary> &DeviceListState::deviceSummaries()
+{
+    if (m_summaryGeneration != m_store.generation()) {
+        m_summaryGeneration = m_store.generation();
+        m_devices.setSummaries(summarizeDevices(m_store.listSwitches()));
+    }
+    return m_devices.summaries();
+}
+
+void DeviceListState::ViewDevices()
+{
+    m_page.addAppBarAction(QStringLiteral("addDevice"));
+    deviceSummaries();
+}
+
+void DeviceListState::onDeviceSelected(qint64 id)
+{
+    m_page.setCurrentView(QStringLiteral("DeviceDetail"));
+    m_page.setSelectedDeviceId(id);
+    m_page.rebuild();
+    m_channel.Readerverdeviceinfo();
+}
+
+void DeviceListState::onAddevice()
+{
+    // The provisioning screen starts at its first stage.
+    m_page.exchange()->setDeviceMac({});
+    m_page.exchange()->setDeviceChip({});
+    m_page.newDevice()->setNewWifiSent(false);
+    m_page.setCurrentView(QStringLiteral("NewDevice"));
+    m_page.rebuild();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/StateFields.h"
+#include "devices/DeviceListModel.h"
+
+#include <QtQml/qqmlregistration.h>
+
+class Channel;
+class DeviceListStore;
+class MyHomePageState;
+
+// The device list screen: one row per board of the account, opening a board's detail or the
+// provisioning screen.
+class DeviceListState : public ScreenState
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the home page state")
+    Q_PROPERTY(DeviceListModel *devices READ devices CONSTANT)
+
+public:
+    DeviceListState(Channel &channel, const DeviceListStore &store, MyHomePageState &page);
+
+    DeviceListModel *devices() { return &m_devices; }
+    // The boards of the current list, grouped again only when a new list has arrived.
+    const std::vector<DeviceSummary> &deviceSummaries();
+    // Boards show online only while the channel is up.
+    void setChannelUp(bool up) { m_devices.setChannelUp(up); }
+
+    // The screen's build step.
+    void ViewDevices();
+    Q_INVOKABLE void onDeviceSelected(qint64 id);
+    Q_INVOKABLE void onAddevice();
+
+private:
+    Channel &m_channel;
+    const DeviceListStore &m_store;
+    MyHomePageState &m_page;
+    DeviceListModel m_devices;
+    quint64 m_summaryGeneration = ~0ull; // the store generation the rows show
+};
