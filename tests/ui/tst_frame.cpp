@@ -886,6 +886,17 @@ void FrameTest::switchFlip()
     QCOMPARE(f.item(QStringLiteral("switchRow_72"))->property("checked").toBool(), false);
     if (channelUp) {
         QVERIFY(!f.presenter.isOpen());
+        // The service's next list carries the new state: the same row shows it, and a keyboard user's
+        // focus is still on the switch they flipped.
+        boost::json::array next = sampleDevices();
+        next.at(2).as_object()["Value"] = "1";
+        f.app.setList(std::move(next));
+        Q_EMIT f.app.channel.deviceListArrived();
+        f.settle();
+        QCOMPARE(f.item(QStringLiteral("switchRow_72")), row);
+        QCOMPARE(row->property("checked").toBool(), true);
+        if (keyboard)
+            QVERIFY(row->hasActiveFocus());
     } else {
         QTRY_VERIFY(f.dialogOpened());
         QCOMPARE(f.item(QStringLiteral("dialogTitle"))->property("text").toString(), QStringLiteral("خطا"));
