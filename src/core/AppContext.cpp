@@ -87,6 +87,17 @@ QCoro::Task<DialogOutcome> AppContext::ShowSimpleAlert(QString title, QString me
                                       AppDictionary::get(QStringLiteral("ok"), fa));
 }
 
+namespace {
+
+// Runs a confirmed action to its end. The action (and what it captured) lives in this coroutine's frame
+// until it has finished, however long it waits, while the dialog's caller already has its outcome.
+QCoro::Task<> runConfirmed(std::function<QCoro::Task<>()> action)
+{
+    co_await action();
+}
+
+} // namespace
+
 QCoro::Task<DialogOutcome> AppContext::ShowSimpleConfirm(QString title, QString message,
                                                          std::function<QCoro::Task<>()> onConfirm)
 {
@@ -98,6 +109,6 @@ QCoro::Task<DialogOutcome> AppContext::ShowSimpleConfirm(QString title, QString 
                                                   AppDictionary::get(QStringLiteral("cancel"), fa),
                                                   AppDictionary::get(QStringLiteral("ok"), fa));
     if (result && *result == QLatin1String("OK") && onConfirm)
-        onConfirm(); // runs after the dialog has closed; not waited for
+        runConfirmed(std::move(onConfirm)); // after the dialog has closed; not waited for
     co_return result;
 }

@@ -4,6 +4,7 @@
 
 #include "core/LoadingOverlay.h"
 
+#include <QCoroTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -338,21 +339,36 @@ void HomePageTest::confirmOutcomes()
     TestApp app;
     bool dialogOpenWhenRun = true;
     bool actionRan = false;
-    auto task = app.ctx.ShowSimpleConfirm(QStringLiteral("restartTitle"), QStringLiteral("restartConfirmation"),
-                                             [&]() -> QCoro::Task<> {
-                                                 actionRan = true;
-                                                 dialogOpenWhenRun = app.dialogs.open;
-                                                 co_return;
-                                             });
-    const ShownDialog d = app.dialogs.shown.constLast();
-    QCOMPARE(d.kind, QStringLiteral("confirm"));
-    QCOMPARE(d.buttons, (QStringList{QStringLiteral("لغو"), QStringLiteral("تأیید")}));
-    app.dialogs.answer(answer);
-    const auto outcome = QCoro::waitFor(task);
+    QString finishedWith;
+    // The action holds a value of its own and waits before it uses it, as a request does: the value must
+    // live until the action has finished, although the dialog's outcome comes back first.
+    auto held = std::make_shared<QString>(QStringLiteral("board-key"));
+    const std::weak_ptr<QString> heldByAction = held;
+    DialogOutcome outcome;
+    {
+        // The caller keeps nothing of the dialog once it has its outcome.
+        auto task = app.ctx.ShowSimpleConfirm(QStringLiteral("restartTitle"), QStringLiteral("restartConfirmation"),
+                                              [&, held]() -> QCoro::Task<> {
+                                                  actionRan = true;
+                                                  dialogOpenWhenRun = app.dialogs.open;
+                                                  co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+                                                  finishedWith = *held;
+                                              });
+        held.reset();
+        const ShownDialog d = app.dialogs.shown.constLast();
+        QCOMPARE(d.kind, QStringLiteral("confirm"));
+        QCOMPARE(d.buttons, (QStringList{QStringLiteral("لغو"), QStringLiteral("تأیید")}));
+        app.dialogs.answer(answer);
+        outcome = QCoro::waitFor(task);
+    }
     QCOMPARE(outcome.value_or(QString()), answer);
     QCOMPARE(actionRan, ran);
-    if (ran)
-        QVERIFY(!dialogOpenWhenRun);
+    if (!ran)
+        return;
+    QVERIFY(!dialogOpenWhenRun);
+    QVERIFY(finishedWith.isEmpty()); // the outcome came back while the action still waits
+    QVERIFY(!heldByAction.expired());
+    QTRY_COMPARE(finishedWith, QStringLiteral("board-key"));
 }
 
 void HomePageTest::busyBar()
