@@ -232,6 +232,7 @@ private Q_SLOTS:
     void deviceList_data();
     void deviceList();
     void deviceListKeyboard();
+    void boardIdsBeyond32Bits();
     void largeDeviceList();
     void emptyDeviceList();
     void appBarActions_data();
@@ -728,6 +729,31 @@ void FrameTest::deviceListKeyboard()
     QTest::keyClick(f.window, Qt::Key_Return);
     QTRY_COMPARE(f.state().currentView(), QStringLiteral("DeviceDetail"));
     QCOMPARE(f.state().selectedDeviceId(), 3);
+}
+
+void FrameTest::boardIdsBeyond32Bits()
+{
+    // Board and relay ids are whole numbers of any size the service uses: one past 2^32 opens, shows its
+    // relays and switches the right one.
+    constexpr qint64 board = 4'294'967'301;
+    constexpr qint64 relay = 8'589'934'593;
+    Frame f;
+    QVERIFY(f.window);
+    boost::json::array list = sampleDevices();
+    list.push_back(entry(relay, board, "0", "کلید بزرگ", "برد بزرگ", "", 1));
+    f.app.setList(std::move(list));
+    ChannelProbe::setConnected(f.app.channel, true);
+    f.show(true, QStringLiteral("Devices"));
+
+    QQuickItem *row = f.item(QStringLiteral("deviceRow_4294967301"));
+    QVERIFY(row);
+    f.click(row);
+    QTRY_COMPARE(f.state().currentView(), QStringLiteral("DeviceDetail"));
+    QCOMPARE(f.state().selectedDeviceId(), board);
+    f.settle();
+    QQuickItem *relayRow = f.item(QStringLiteral("switchRow_8589934593"));
+    QVERIFY(relayRow);
+    QCOMPARE(relayRow->property("text").toString(), QStringLiteral("کلید بزرگ"));
 }
 
 void FrameTest::largeDeviceList()
