@@ -1,5 +1,6 @@
 #include "devices/DeviceListModel.h"
 
+#include "core/DisplayText.h"
 #include "devices/KeyedRows.h"
 
 int DeviceListModel::rowCount(const QModelIndex &parent) const
@@ -22,9 +23,9 @@ QVariant DeviceListModel::data(const QModelIndex &index, int role) const
         return s.id;
     case Qt::DisplayRole:
     case NameRole:
-        return s.name;
+        return boundedForDisplay(s.name);
     case DescriptionRole:
-        return s.description;
+        return boundedForDisplay(s.description);
     case OnlineRole:
         return isOnline(index.row());
     }

@@ -1,5 +1,6 @@
 #include "devices/SwitchListModel.h"
 
+#include "core/DisplayText.h"
 #include "devices/KeyedRows.h"
 
 int SwitchListModel::rowCount(const QModelIndex &parent) const
@@ -21,7 +22,7 @@ QVariant SwitchListModel::data(const QModelIndex &index, int role) const
         return r.name;
     case Qt::DisplayRole:
     case DescriptionRole:
-        return r.description;
+        return boundedForDisplay(r.description);
     case OnRole:
         return r.on;
     }

@@ -6,6 +6,7 @@
 #include "link/Channel.h"
 
 #include "devices/DeviceListModel.h"
+#include "core/DisplayText.h"
 #include "core/Json.h"
 #include "devices/DeviceSummary.h"
 #include "devices/SwitchListModel.h"
@@ -46,6 +47,9 @@ class DeviceListTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void displayBounds_data();
+    void displayBounds();
+    void hugeTextsAreBounded();
     void groupsByFirstEntry();
     void summaryDefaultsAndUnshowableEntries();
     void badges_data();
@@ -305,6 +309,47 @@ void DeviceListTest::commandsOnALiveChannel()
              QStringLiteral(R"({"command":"updatevalue","data":{"Id":12,"Key":"k12","Value":false}})"));
     QVERIFY(app.dialogs.shown.isEmpty());
     app.channel.CloseChannel();
+}
+
+void DeviceListTest::displayBounds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<QString>("shown");
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
+    QTest::newRow("short stays") << QStringLiteral("چراغ") << 4 << QStringLiteral("چراغ");
+    QTest::newRow("long is cut") << QStringLiteral("چراغ پذیرایی") << 4 << QStringLiteral("چراغ…");
+    QTest::newRow("no half character") << (QStringLiteral("abc") + face + QStringLiteral("de")) << 4
+                                       << QStringLiteral("abc…");
+    QTest::newRow("whole character kept") << (QStringLiteral("ab") + face + QStringLiteral("de")) << 4
+                                          << (QStringLiteral("ab") + face + QChar(0x2026));
+}
+
+void DeviceListTest::displayBounds()
+{
+    QFETCH(QString, text);
+    QFETCH(int, max);
+    QFETCH(QString, shown);
+    QCOMPARE(boundedForDisplay(text, max), shown);
+}
+
+void DeviceListTest::hugeTextsAreBounded()
+{
+    // A board named and described in megabytes: its row and its switch rows show a bounded text.
+    const std::string huge(4 * 1024 * 1024, 'x');
+    TestApp app;
+    app.setList({entry(1, 4, {{"Device.Name", huge}, {"Device.Description", huge}, {"Description", huge}})});
+    app.state->setIsLoggedIn(true);
+    app.state->rebuild();
+    const DeviceListModel *model = app.state->deviceList()->devices();
+    for (int role : {int(DeviceListModel::NameRole), int(DeviceListModel::DescriptionRole)}) {
+        const QString shown = model->data(model->index(0), role).toString();
+        QVERIFY(shown.size() <= 501);
+        QVERIFY(shown.startsWith(QStringLiteral("xxxx")));
+    }
+    app.state->deviceList()->onDeviceSelected(4);
+    const SwitchListModel *rows = app.state->deviceDetail()->switches();
+    QVERIFY(rows->data(rows->index(0), SwitchListModel::DescriptionRole).toString().size() <= 501);
 }
 
 QTEST_MAIN(DeviceListTest)
