@@ -127,12 +127,12 @@ QCoro::Task<> LoginState::_doLogin()
     Session &session = m_ctx.session;
     session.appUsername = loginUsername();
     session.appToken = reply.token;
-    co_await m_ctx.prefSet(QStringLiteral("IsloggedIn"), QStringLiteral("1"));
-    co_await m_ctx.prefSet(QStringLiteral("IsAdmin"), reply.isAdmin);
-    co_await m_ctx.prefSet(QStringLiteral("AppUsername"), session.appUsername);
-    co_await m_ctx.prefSet(QStringLiteral("AppToken"), session.appToken);
-    co_await m_ctx.prefSet(QStringLiteral("Email"), reply.email);
-    co_await m_ctx.prefSet(QStringLiteral("Mobile"), reply.mobile);
+    bool stored = co_await m_ctx.prefSet(QStringLiteral("IsloggedIn"), QStringLiteral("1"));
+    stored = co_await m_ctx.prefSet(QStringLiteral("IsAdmin"), reply.isAdmin) && stored;
+    stored = co_await m_ctx.prefSet(QStringLiteral("AppUsername"), session.appUsername) && stored;
+    stored = co_await m_ctx.prefSet(QStringLiteral("AppToken"), session.appToken) && stored;
+    stored = co_await m_ctx.prefSet(QStringLiteral("Email"), reply.email) && stored;
+    stored = co_await m_ctx.prefSet(QStringLiteral("Mobile"), reply.mobile) && stored;
 
     m_page.profile()->setAccount(reply.email, reply.mobile);
 
@@ -141,5 +141,8 @@ QCoro::Task<> LoginState::_doLogin()
     m_page.setIsLoggedIn(true);
     m_page.setCurrentView(QStringLiteral("Devices"));
     m_page.rebuild();
+    // Signed in for this session; the user learns that the next start will not remember it.
+    if (!stored)
+        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("preferencesNotSaved"));
     co_await m_channel.ConnectToServer();
 }

@@ -163,9 +163,11 @@ QCoro::Task<> MyHomePageState::restore()
         setCurrentView({});
         co_return;
     }
-    const bool loggedIn = *stored == QLatin1String("1");
     session.appUsername = m_ctx.prefGet(QStringLiteral("AppUsername")).value_or(QString());
     session.appToken = m_ctx.prefGet(QStringLiteral("AppToken")).value_or(QString());
+    // A stored login whose token is missing or cannot be opened is no login: the Login screen, with the
+    // stored user name, instead of a signed-in screen that can never connect.
+    const bool loggedIn = *stored == QLatin1String("1") && !session.appToken.isEmpty();
     m_profile.setAccount(m_ctx.prefGet(QStringLiteral("Email")).value_or(QString()),
                          m_ctx.prefGet(QStringLiteral("Mobile")).value_or(QString()));
     show(loggedIn, loggedIn ? QString() : kLogin);
@@ -211,15 +213,19 @@ QCoro::Task<> MyHomePageState::_onItemTapped(QString item)
         // The session ends here, before the store is cleared, so that no device list of the old
         // account can arrive and be written back while the store is being emptied.
         signOutLocally();
-        co_await m_ctx.prefClear();
+        const bool cleared = co_await m_ctx.prefClear();
         setCurrentView(kLogin);
-        co_await m_ctx.prefRemove(QStringLiteral("IsloggedIn"));
+        const bool removed = co_await m_ctx.prefRemove(QStringLiteral("IsloggedIn"));
         setIsLoggedIn(false);
         rebuild();
+        if (!cleared || !removed)
+            m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("logoutNotSaved"));
     } else if (item == QLatin1String("Login")) {
         signOutLocally();
-        co_await m_ctx.prefClear();
+        const bool cleared = co_await m_ctx.prefClear();
         show(false, kLogin);
+        if (!cleared)
+            m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("logoutNotSaved"));
     } else if (item == kDevices) {
         setCurrentView(kDevices);
         rebuild();

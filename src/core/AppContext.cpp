@@ -35,22 +35,25 @@ std::optional<QString> AppContext::prefGet(const QString &key) const
     return std::nullopt;
 }
 
-QCoro::Task<> AppContext::prefSet(QString key, QString value)
+QCoro::Task<bool> AppContext::prefSet(QString key, QString value)
 {
-    if (m_prefs)
-        co_await m_prefs->setString(std::move(key), std::move(value));
+    if (!m_prefs)
+        co_return true; // skipped: nothing is stored before the store has loaded
+    co_return co_await m_prefs->setString(std::move(key), std::move(value));
 }
 
-QCoro::Task<> AppContext::prefRemove(QString key)
+QCoro::Task<bool> AppContext::prefRemove(QString key)
 {
-    if (m_prefs)
-        co_await m_prefs->remove(std::move(key));
+    if (!m_prefs)
+        co_return true; // skipped: nothing is stored before the store has loaded
+    co_return co_await m_prefs->remove(std::move(key));
 }
 
-QCoro::Task<> AppContext::prefClear()
+QCoro::Task<bool> AppContext::prefClear()
 {
-    if (m_prefs)
-        co_await m_prefs->clear();
+    if (!m_prefs)
+        co_return true; // skipped: nothing is stored before the store has loaded
+    co_return co_await m_prefs->clear();
 }
 
 HttpService &AppContext::httpService()

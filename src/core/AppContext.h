@@ -51,13 +51,13 @@ public:
     QString effectiveConfigDir() const;
 
     // The preferences store, null until it has been loaded. Before that, reads find nothing and writes,
-    // removals and clearing are skipped silently.
+    // removals and clearing are skipped silently. Writes say false when the change could not be stored.
     Preferences *prefs() const { return m_prefs.get(); }
     void setPrefs(std::unique_ptr<Preferences> store);
     std::optional<QString> prefGet(const QString &key) const;
-    QCoro::Task<> prefSet(QString key, QString value);
-    QCoro::Task<> prefRemove(QString key);
-    QCoro::Task<> prefClear();
+    QCoro::Task<bool> prefSet(QString key, QString value);
+    QCoro::Task<bool> prefRemove(QString key);
+    QCoro::Task<bool> prefClear();
 
     // The cloud's and the board's HTTP clients, created at first use.
     HttpService &httpService();

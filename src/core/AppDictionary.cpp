@@ -493,6 +493,23 @@ constexpr Entry kEntries[] = {
     {"wifiSettingsSavedPrompt",
      u8"Wifi settings were sent, but the device did not confirm them. Please disconnect from device wifi and connect to the internet then press the button below.",
      u8"تنظیمات وایفای ارسال شد، اما دستگاه ذخیره شدن آن را تأیید نکرد. لطفاً از وایفای دستگاه قطع شوید و به اینترنت متصل شوید و سپس دکمه زیر را فشار دهید."},
+
+    // Storage and connection states, and the names screen readers give the menu button and the busy bar.
+    {"preferencesNotSaved",
+     u8"Your settings could not be saved on this computer, so you will need to sign in again next time. Please check that the app's settings folder can be written.",
+     u8"تنظیمات شما در این رایانه ذخیره نشد و دفعه\u200cی بعد باید دوباره وارد شوید. لطفاً بررسی کنید که پوشه\u200cی تنظیمات برنامه قابل نوشتن باشد."},
+    {"logoutNotSaved",
+     u8"Signing out could not be saved on this computer: the app will open signed in to this account next time. Please check that the app's settings folder can be written and sign out again.",
+     u8"خروج از حساب در این رایانه ذخیره نشد و برنامه دفعه\u200cی بعد با همین حساب باز می\u200cشود. لطفاً بررسی کنید که پوشه\u200cی تنظیمات برنامه قابل نوشتن باشد و دوباره خارج شوید."},
+    {"connectingToServer",
+     u8"Connecting to the server...",
+     u8"در حال اتصال به سرور…"},
+    {"openNavigationMenu",
+     u8"Open navigation menu",
+     u8"باز کردن منو"},
+    {"loading",
+     u8"Loading",
+     u8"در حال بارگذاری"},
 };
 // clang-format on
 

@@ -20,6 +20,21 @@ constexpr char kLargeDir[] = "preferences.d";
 // Values from this size on are kept in a file of their own instead of preferences.ini.
 constexpr qsizetype kLargeValueSize = 16 * 1024;
 
+// Preferences hold e-mail, phone, board keys and network names: the folder and its files are the
+// owner's only, on every platform that has file modes.
+constexpr auto kOwnerFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr auto kOwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+bool makeOwnerFolder(const QString &dir)
+{
+    if (!QDir().mkpath(dir))
+        return false;
+#ifdef Q_OS_UNIX
+    QFile::setPermissions(dir, kOwnerFolder);
+#endif
+    return true;
+}
+
 bool isTokenKey(const QString &key)
 {
     return key == QLatin1String(kTokenKey);
@@ -32,10 +47,11 @@ QFuture<bool> startLargeValueWrite(QThreadPool *pool, QString path, QString dir,
     return QtConcurrent::run(pool, [path, dir, value]() {
         if (!value)
             return !QFile::exists(path) || QFile::remove(path);
-        if (!QDir().mkpath(dir))
+        if (!makeOwnerFolder(dir))
             return false;
+        // Written beside its final name and renamed over it: a crash leaves the old or the new value.
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerFile))
             return false;
         const QByteArray bytes = value->toUtf8();
         return file.write(bytes) == bytes.size() && file.commit();
@@ -61,7 +77,7 @@ Preferences::Preferences(QString path, TokenProtector *protector)
 QCoro::Task<std::unique_ptr<Preferences>> Preferences::load(QString configDir, TokenProtector *protector)
 {
     const QString dir = configDir.isEmpty() ? Settings::configDir() : configDir;
-    if (!QDir().mkpath(dir))
+    if (!makeOwnerFolder(dir))
         qCWarning(lcPrefs).noquote() << "could not create the folder" << dir;
     if (protector)
         co_await protector->prepare();
@@ -74,12 +90,13 @@ QString Preferences::largeValuePath(const QString &key) const
     return QDir(m_largeDir).filePath(QString::fromLatin1(QUrl::toPercentEncoding(key)) + QLatin1String(".txt"));
 }
 
-QCoro::Task<> Preferences::writeLargeValue(QString key, std::optional<QString> value)
+QCoro::Task<bool> Preferences::writeLargeValue(QString key, std::optional<QString> value)
 {
     QFuture<bool> done = startLargeValueWrite(&m_writer, largeValuePath(key), m_largeDir, value);
     const bool ok = co_await done;
     if (!ok)
         qCWarning(lcPrefs).noquote() << "could not" << (value ? "write" : "remove") << "the preference" << key;
+    co_return ok;
 }
 
 std::optional<QString> Preferences::getString(const QString &key) const
@@ -97,15 +114,18 @@ std::optional<QString> Preferences::getString(const QString &key) const
         return it.value();
     }
     const QString stored = value.toString();
-    if (isTokenKey(key) && m_protector) {
-        if (auto plain = m_protector->unprotect(stored))
+    if (isTokenKey(key)) {
+        // A token that cannot be opened (sealed with a key this machine no longer has, altered, or left in
+        // the clear) is no token: the user signs in again.
+        if (auto plain = m_protector ? m_protector->unprotect(stored) : std::nullopt)
             return plain;
+        qCWarning(lcPrefs) << "the stored login token cannot be opened; it is not used";
+        return std::nullopt;
     }
-    // A token that cannot be opened (one stored in the clear by an older version) is read unchanged.
     return stored;
 }
 
-QCoro::Task<> Preferences::setString(QString key, QString value)
+QCoro::Task<bool> Preferences::setString(QString key, QString value)
 {
     reopenAfterError();
     if (isTokenKey(key)) {
@@ -118,54 +138,58 @@ QCoro::Task<> Preferences::setString(QString key, QString value)
             qCWarning(lcPrefs) << "the login token cannot be protected; it is not stored";
             m_ini->remove(key);
             syncToDisk(key, "remove");
-            co_return;
+            co_return false;
         }
         m_ini->setValue(key, *sealed);
-        syncToDisk(key, "write");
-        co_return;
+        co_return syncToDisk(key, "write");
     }
     if (value.size() >= kLargeValueSize) {
         m_large.insert(key, value);
+        bool ok = true;
         if (m_ini->contains(key)) {
             m_ini->remove(key);
-            syncToDisk(key, "write");
+            ok = syncToDisk(key, "write");
         }
-        co_await writeLargeValue(key, value);
-        co_return;
+        const bool written = co_await writeLargeValue(key, value);
+        co_return ok && written;
     }
     m_ini->setValue(key, value);
-    syncToDisk(key, "write");
-    co_await forgetLargeValue(key);
+    const bool ok = syncToDisk(key, "write");
+    const bool forgotten = co_await forgetLargeValue(key);
+    co_return ok && forgotten;
 }
 
-QCoro::Task<> Preferences::forgetLargeValue(QString key)
+QCoro::Task<bool> Preferences::forgetLargeValue(QString key)
 {
     // The file of an earlier large value must not come back once the key holds something else.
     const auto known = m_large.constFind(key);
     const bool mayExist = known == m_large.constEnd() || known.value().has_value();
     m_large.insert(key, std::nullopt);
-    if (mayExist)
-        co_await writeLargeValue(key, std::nullopt);
+    if (!mayExist)
+        co_return true;
+    co_return co_await writeLargeValue(key, std::nullopt);
 }
 
-QCoro::Task<> Preferences::remove(QString key)
+QCoro::Task<bool> Preferences::remove(QString key)
 {
     reopenAfterError();
     m_ini->remove(key);
-    syncToDisk(key, "remove");
-    co_await forgetLargeValue(key);
+    const bool ok = syncToDisk(key, "remove");
+    const bool forgotten = co_await forgetLargeValue(key);
+    co_return ok && forgotten;
 }
 
-QCoro::Task<> Preferences::clear()
+QCoro::Task<bool> Preferences::clear()
 {
     reopenAfterError();
     m_ini->clear();
-    syncToDisk(QString(), "clear");
+    const bool ok = syncToDisk(QString(), "clear");
     m_large.clear();
     QFuture<bool> done = startRemoveFolder(&m_writer, m_largeDir);
-    const bool ok = co_await done;
-    if (!ok)
+    const bool removed = co_await done;
+    if (!removed)
         qCWarning(lcPrefs) << "could not clear the large preferences";
+    co_return ok && removed;
 }
 
 QString Preferences::filePath() const
@@ -181,15 +205,22 @@ void Preferences::reopenAfterError()
         m_ini = std::make_unique<QSettings>(m_ini->fileName(), QSettings::IniFormat);
 }
 
-void Preferences::syncToDisk(const QString &key, const char *action)
+bool Preferences::syncToDisk(const QString &key, const char *action)
 {
+    // QSettings writes a new file beside the old one and renames it over it, so a crash leaves the old
+    // or the new file; the new file takes the default mode, so it is made the owner's again.
     m_ini->sync();
-    if (m_ini->status() == QSettings::NoError)
-        return;
+    if (m_ini->status() == QSettings::NoError) {
+#ifdef Q_OS_UNIX
+        QFile::setPermissions(m_ini->fileName(), kOwnerFile);
+#endif
+        return true;
+    }
     if (key.isEmpty())
         qCWarning(lcPrefs).noquote() << "could not" << action << "the preferences in" << m_ini->fileName()
                                      << "status" << m_ini->status();
     else
         qCWarning(lcPrefs).noquote() << "could not" << action << "the preference" << key << "in"
                                      << m_ini->fileName() << "status" << m_ini->status();
+    return false;
 }

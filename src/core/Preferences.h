@@ -13,8 +13,8 @@ class TokenProtector;
 
 Q_DECLARE_LOGGING_CATEGORY(lcPrefs)
 
-// The preferences store: text values in preferences.ini beside settings.ini. "AppToken" is kept in
-// protected form; every other key is plain text. A write, removal or clearing is on disk before the
+// The preferences store: text values in preferences.ini beside settings.ini, in a folder that only its
+// owner may read. "AppToken" is kept in protected form; every other key is plain text. A write, removal or clearing is on disk before the
 // awaiting step continues. Large values (the last device list can be megabytes) live in files of their own
 // under preferences.d/, written off the UI thread in order, so that storing them never stalls the window.
 class Preferences
@@ -26,9 +26,10 @@ public:
     static QCoro::Task<std::unique_ptr<Preferences>> load(QString configDir, TokenProtector *protector);
 
     std::optional<QString> getString(const QString &key) const;
-    QCoro::Task<> setString(QString key, QString value);
-    QCoro::Task<> remove(QString key);
-    QCoro::Task<> clear();
+    // Each is on disk before the awaiting step continues; false when the change could not be written.
+    QCoro::Task<bool> setString(QString key, QString value);
+    QCoro::Task<bool> remove(QString key);
+    QCoro::Task<bool> clear();
 
     QString filePath() const;
 
@@ -36,11 +37,11 @@ private:
     Preferences(QString path, TokenProtector *protector);
     void reopenAfterError();
     // Writes pending changes to disk; a failure is logged with the key but never the value.
-    void syncToDisk(const QString &key, const char *action);
+    bool syncToDisk(const QString &key, const char *action);
     QString largeValuePath(const QString &key) const;
     // Writes (or, with no value, deletes) the file of a large value on the writer thread.
-    QCoro::Task<> writeLargeValue(QString key, std::optional<QString> value);
-    QCoro::Task<> forgetLargeValue(QString key);
+    QCoro::Task<bool> writeLargeValue(QString key, std::optional<QString> value);
+    QCoro::Task<bool> forgetLargeValue(QString key);
 
     std::unique_ptr<QSettings> m_ini;
     TokenProtector *m_protector;

@@ -2,7 +2,9 @@
 
 #include "core/Preferences.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 #include <chrono>
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -62,8 +64,12 @@ std::optional<QByteArray> decodeSealed(const QString &stored, QLatin1String pref
     return std::move(decoded.decoded);
 }
 
+using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
+
 // The key lives in the desktop keychain when there is one, else in a per-user key file of mode 0600.
-// A key file that is already there wins, so a machine that once had no keychain keeps its key.
+// The keychain's key wins when both exist; a key-file key moves into a keychain that has none yet. A
+// token sealed with the other key still opens, so a keychain that answered late at one start loses
+// nothing. A broken key file is put aside and replaced.
 class SecretBoxProtector final : public TokenProtector
 {
 public:
@@ -71,7 +77,11 @@ public:
         : m_keyFileDir(std::move(keyFileDir)), m_useKeychain(useKeychain)
     {}
 
-    ~SecretBoxProtector() override { sodium_memzero(m_key.data(), m_key.size()); }
+    ~SecretBoxProtector() override
+    {
+        for (Key &key : m_keys)
+            sodium_memzero(key.data(), key.size());
+    }
 
     QCoro::Task<> prepare() override;
     std::optional<QString> protect(const QString &plain) override;
@@ -83,10 +93,11 @@ private:
 
     QCoro::Task<> findKey();
     QString keyFilePath() const { return QDir(m_keyFileDir).filePath(QLatin1String(kKeyFileName)); }
-    KeyFile readKeyFile();
-    bool createKeyFile();
+    KeyFile readKeyFile(Key &key);
+    bool createKeyFile(Key &key);
+    void putKeyFileAside();
 #ifndef Q_OS_WIN
-    QCoro::Task<bool> keyFromKeychain();
+    QCoro::Task<std::optional<Key>> keyFromKeychain(const Key *keyFileKey);
     QCoro::Task<std::optional<QKeychain::Error>> runKeychainJob(QKeychain::Job *job);
     void releaseJob();
     // The running keychain job; deleting it with the protector cuts the connection that would resume
@@ -98,8 +109,7 @@ private:
     bool m_useKeychain;
     State m_state = State::Idle;
     QPromise<void> m_prepared;
-    bool m_ready = false;
-    std::array<unsigned char, crypto_secretbox_KEYBYTES> m_key{};
+    std::vector<Key> m_keys; // the first seals; every one may open
 };
 
 QCoro::Task<> SecretBoxProtector::prepare()
@@ -125,42 +135,54 @@ QCoro::Task<> SecretBoxProtector::findKey()
         qCWarning(lcPrefs) << "libsodium could not start; the login token will not be kept";
         co_return;
     }
-    const KeyFile existing = readKeyFile();
-    if (existing == KeyFile::Loaded) {
-        m_ready = true;
-        co_return;
-    }
+    Key fileKey{};
+    KeyFile keyFile = readKeyFile(fileKey);
 #ifndef Q_OS_WIN
     if (m_useKeychain) {
-        const bool fromKeychain = co_await keyFromKeychain();
+        const std::optional<Key> fromKeychain =
+            co_await keyFromKeychain(keyFile == KeyFile::Loaded ? &fileKey : nullptr);
         if (fromKeychain) {
-            m_ready = true;
+            m_keys.push_back(*fromKeychain);
+            if (keyFile == KeyFile::Loaded) {
+                if (sodium_memcmp(fileKey.data(), fromKeychain->data(), fileKey.size()) == 0) {
+                    // The key file's key is in the keychain now: the file is no longer needed.
+                    if (!QFile::remove(keyFilePath()))
+                        qCWarning(lcPrefs).noquote() << "could not remove the key file" << keyFilePath();
+                } else {
+                    m_keys.push_back(fileKey); // opens a token sealed while the keychain was away
+                }
+            }
+            sodium_memzero(fileKey.data(), fileKey.size());
             co_return;
         }
     }
 #endif
-    // A key file we refused is left as it is for the user to look at; without another key the token is
-    // not kept.
-    if (existing == KeyFile::Missing)
-        m_ready = createKeyFile();
-    if (!m_ready)
+    if (keyFile == KeyFile::Refused) {
+        putKeyFileAside();
+        keyFile = readKeyFile(fileKey);
+    }
+    if (keyFile == KeyFile::Missing && createKeyFile(fileKey))
+        keyFile = KeyFile::Loaded;
+    if (keyFile == KeyFile::Loaded)
+        m_keys.push_back(fileKey);
+    else
         qCWarning(lcPrefs) << "no key for the login token; it will not be kept between sessions";
+    sodium_memzero(fileKey.data(), fileKey.size());
 }
 
-SecretBoxProtector::KeyFile SecretBoxProtector::readKeyFile()
+SecretBoxProtector::KeyFile SecretBoxProtector::readKeyFile(Key &key)
 {
     const QFileInfo info(keyFilePath());
     if (!info.exists() && !info.isSymLink())
         return KeyFile::Missing;
     if (!info.isFile() || info.size() != kKeySize) {
-        qCWarning(lcPrefs).noquote() << "the key file" << info.filePath()
-                                     << "is not a key of the right size; it is not used";
+        qCWarning(lcPrefs).noquote() << "the key file" << info.filePath() << "is not a key of the right size";
         return KeyFile::Refused;
     }
     QFile file(info.filePath());
     if (!file.open(QIODevice::ReadOnly) ||
-        file.read(reinterpret_cast<char *>(m_key.data()), kKeySize) != kKeySize) {
-        sodium_memzero(m_key.data(), m_key.size());
+        file.read(reinterpret_cast<char *>(key.data()), kKeySize) != kKeySize) {
+        sodium_memzero(key.data(), key.size());
         qCWarning(lcPrefs).noquote() << "the key file" << info.filePath()
                                      << "could not be read:" << file.errorString();
         return KeyFile::Refused;
@@ -175,14 +197,28 @@ SecretBoxProtector::KeyFile SecretBoxProtector::readKeyFile()
     return KeyFile::Loaded;
 }
 
-bool SecretBoxProtector::createKeyFile()
+void SecretBoxProtector::putKeyFileAside()
+{
+    // Kept for the user to look at, under a name of its own; a new key takes its place.
+    const QDir dir(m_keyFileDir);
+    const QString name = QLatin1String(kKeyFileName);
+    QString aside = name + QLatin1String(".broken");
+    for (int n = 2; dir.exists(aside); ++n)
+        aside = name + QLatin1String(".broken-") + QString::number(n);
+    if (QDir(m_keyFileDir).rename(name, aside))
+        qCWarning(lcPrefs).noquote() << "the key file was put aside as" << dir.filePath(aside);
+    else
+        qCWarning(lcPrefs).noquote() << "could not put the key file" << keyFilePath() << "aside";
+}
+
+bool SecretBoxProtector::createKeyFile(Key &key)
 {
     const QString path = keyFilePath();
     if (!QDir().mkpath(m_keyFileDir)) {
         qCWarning(lcPrefs).noquote() << "could not create the folder" << m_keyFileDir << "for the key file";
         return false;
     }
-    randombytes_buf(m_key.data(), m_key.size());
+    randombytes_buf(key.data(), key.size());
 
     // QTemporaryFile creates its file with O_CREAT|O_EXCL and mode 0600, so the key is never readable by
     // anyone else; the file takes its final name only once the key is complete on disk, and the rename
@@ -191,12 +227,12 @@ bool SecretBoxProtector::createKeyFile()
     tmp.setAutoRemove(false);
     if (!tmp.open()) {
         qCWarning(lcPrefs).noquote() << "could not create the key file" << path << ":" << tmp.errorString();
-        sodium_memzero(m_key.data(), m_key.size());
+        sodium_memzero(key.data(), key.size());
         return false;
     }
     const QString tmpPath = tmp.fileName();
     bool written = tmp.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
-                   tmp.write(reinterpret_cast<const char *>(m_key.data()), kKeySize) == kKeySize &&
+                   tmp.write(reinterpret_cast<const char *>(key.data()), kKeySize) == kKeySize &&
                    tmp.flush();
 #ifdef Q_OS_UNIX
     written = written && ::fsync(tmp.handle()) == 0;
@@ -206,8 +242,8 @@ bool SecretBoxProtector::createKeyFile()
         return true;
 
     QFile::remove(tmpPath);
-    sodium_memzero(m_key.data(), m_key.size());
-    if (written && readKeyFile() == KeyFile::Loaded)
+    sodium_memzero(key.data(), key.size());
+    if (written && readKeyFile(key) == KeyFile::Loaded)
         return true; // another instance made the key file first
     qCWarning(lcPrefs).noquote() << "could not write the key file" << path;
     return false;
@@ -243,41 +279,47 @@ void SecretBoxProtector::releaseJob()
         m_job.release()->deleteLater();
 }
 
-QCoro::Task<bool> SecretBoxProtector::keyFromKeychain()
+QCoro::Task<std::optional<Key>> SecretBoxProtector::keyFromKeychain(const Key *keyFileKey)
 {
     auto *read = new QKeychain::ReadPasswordJob(QString::fromLatin1(kKeychainService));
     const std::optional<QKeychain::Error> readError = co_await runKeychainJob(read);
     if (!readError) {
         qCWarning(lcPrefs) << "the keychain did not answer in time; using the key file";
-        co_return false;
+        co_return std::nullopt;
     }
     if (*readError == QKeychain::NoError) {
-        const QByteArray stored = read->binaryData();
-        const bool fits = stored.size() == kKeySize;
-        if (fits)
-            memcpy(m_key.data(), stored.constData(), m_key.size());
+        QByteArray stored = read->binaryData();
         releaseJob();
-        if (!fits)
+        if (stored.size() != kKeySize) {
             qCWarning(lcPrefs) << "the key in the keychain has the wrong size; using the key file";
-        co_return fits;
+            co_return std::nullopt;
+        }
+        Key key;
+        memcpy(key.data(), stored.constData(), key.size());
+        sodium_memzero(stored.data(), size_t(stored.size()));
+        co_return key;
     }
     if (*readError != QKeychain::EntryNotFound) {
         qCInfo(lcPrefs).noquote() << "no keychain (" << read->errorString() << "); using the key file";
         releaseJob();
-        co_return false;
+        co_return std::nullopt;
     }
     releaseJob();
 
-    // First start with this keychain: make a key and keep it there.
-    randombytes_buf(m_key.data(), m_key.size());
-    QByteArray keyBytes(reinterpret_cast<const char *>(m_key.data()), kKeySize);
+    // The keychain has no key yet: the key file's key moves there, or a new key is made.
+    Key key;
+    if (keyFileKey)
+        key = *keyFileKey;
+    else
+        randombytes_buf(key.data(), key.size());
+    QByteArray keyBytes(reinterpret_cast<const char *>(key.data()), kKeySize);
     auto *write = new QKeychain::WritePasswordJob(QString::fromLatin1(kKeychainService));
     write->setBinaryData(keyBytes);
     sodium_memzero(keyBytes.data(), size_t(keyBytes.size()));
     const std::optional<QKeychain::Error> writeError = co_await runKeychainJob(write);
     if (writeError && *writeError == QKeychain::NoError) {
         releaseJob();
-        co_return true;
+        co_return key;
     }
     if (writeError)
         qCInfo(lcPrefs).noquote() << "the keychain refused the key (" << write->errorString()
@@ -285,22 +327,22 @@ QCoro::Task<bool> SecretBoxProtector::keyFromKeychain()
     else
         qCWarning(lcPrefs) << "the keychain did not answer in time; using the key file";
     releaseJob();
-    sodium_memzero(m_key.data(), m_key.size());
-    co_return false;
+    sodium_memzero(key.data(), key.size());
+    co_return std::nullopt;
 }
 
 #endif // !Q_OS_WIN
 
 std::optional<QString> SecretBoxProtector::protect(const QString &plain)
 {
-    if (!m_ready)
+    if (m_keys.empty())
         return std::nullopt;
     QByteArray message = plain.toUtf8();
     QByteArray box(kNonceSize + kMacSize + message.size(), Qt::Uninitialized);
     auto *nonce = reinterpret_cast<unsigned char *>(box.data());
     randombytes_buf(nonce, kNonceSize);
     crypto_secretbox_easy(nonce + kNonceSize, reinterpret_cast<const unsigned char *>(message.constData()),
-                          quint64(message.size()), nonce, m_key.data());
+                          quint64(message.size()), nonce, m_keys.front().data());
     if (!message.isEmpty())
         sodium_memzero(message.data(), size_t(message.size()));
     return QString::fromLatin1(kBoxPrefix) + QString::fromLatin1(box.toBase64());
@@ -308,15 +350,18 @@ std::optional<QString> SecretBoxProtector::protect(const QString &plain)
 
 std::optional<QString> SecretBoxProtector::unprotect(const QString &stored)
 {
-    if (!m_ready)
+    if (m_keys.empty())
         return std::nullopt;
     const auto box = decodeSealed(stored, QLatin1String(kBoxPrefix));
     if (!box || box->size() < kNonceSize + kMacSize)
         return std::nullopt;
     const auto *nonce = reinterpret_cast<const unsigned char *>(box->constData());
     QByteArray message(box->size() - kNonceSize - kMacSize, Qt::Uninitialized);
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(message.data()), nonce + kNonceSize,
-                                   quint64(box->size() - kNonceSize), nonce, m_key.data()) != 0)
+    const auto opens = [&](const Key &key) {
+        return crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(message.data()), nonce + kNonceSize,
+                                          quint64(box->size() - kNonceSize), nonce, key.data()) == 0;
+    };
+    if (std::none_of(m_keys.begin(), m_keys.end(), opens))
         return std::nullopt;
     QString plain = QString::fromUtf8(message);
     if (!message.isEmpty())

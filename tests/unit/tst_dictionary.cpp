@@ -30,6 +30,9 @@ const char *const kAddedKeys[] = {
     "currentPasswordHint",      "deviceConnectionFailedPrompt",
     "wifiNotChangedOrEmpty",    "wifiSettingsFailedNotAvailable",
     "wifiSettingsFailedPrompt", "wifiSettingsSavedPrompt",
+    "preferencesNotSaved",      "logoutNotSaved",
+    "connectingToServer",       "openNavigationMenu",
+    "loading",
 };
 
 } // namespace

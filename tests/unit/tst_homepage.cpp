@@ -2,9 +2,11 @@
 // dialog, the message dialogs and the busy bar.
 #include "support/TestApp.h"
 
+#include "core/AppDictionary.h"
 #include "core/LoadingOverlay.h"
 
 #include <QCoroTimer>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void restore();
     void drawerSignOut_data();
     void drawerSignOut();
+    void signOutThatCannotBeStored();
     void drawerScreens_data();
     void drawerScreens();
     void backButton_data();
@@ -91,6 +94,9 @@ void HomePageTest::restore_data()
     QTest::newRow("stored login not active")
         << Prefs{{"IsloggedIn", "0"}, {"AppToken", "t"}, {"AppUsername", "ali"}} << false << "Login" << "t"
         << "ali" << "" << 1;
+    // A stored login without a usable token cannot connect: Login, with the stored user name.
+    QTest::newRow("signed in without a token")
+        << Prefs{{"IsloggedIn", "1"}, {"AppUsername", "ali"}} << false << "Login" << "" << "ali" << "" << 1;
     // Without "IsloggedIn" nothing of the account is kept, not even the user name.
     QTest::newRow("user name without a login") << Prefs{{"AppUsername", "ali"}} << false << "" << "" << "" << ""
                                                << 0;
@@ -165,6 +171,26 @@ void HomePageTest::drawerSignOut()
     QVERIFY(!next.state->isLoggedIn());
     QCOMPARE(next.state->screen(), QStringLiteral("ViewLogin"));
     QCOMPARE(next.state->login()->loginUsernameInitial(), QString());
+}
+
+void HomePageTest::signOutThatCannotBeStored()
+{
+    TestApp app;
+    app.seedPreferences({{"IsloggedIn", "1"}, {"AppToken", "secret-token"}, {"AppUsername", "ali"}});
+    QVERIFY(app.start());
+    QVERIFY(app.state->isLoggedIn());
+    // Nothing can be written any more: the file has become a folder.
+    const QString file = app.ctx.prefs()->filePath();
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QDir().mkdir(file));
+    app.dialogs.queueAnswer(QStringLiteral("OK"));
+
+    auto task = app.state->_onItemTapped(QStringLiteral("Logout"));
+    QVERIFY(waitFor(task));
+    // The session on this client has ended, but the user is told that the next start will not know it.
+    QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+    QTRY_COMPARE(app.dialogs.shown.size(), 1);
+    QCOMPARE(app.dialogs.shown.constFirst().message, AppDictionary::get(QStringLiteral("logoutNotSaved"), {}));
 }
 
 void HomePageTest::drawerScreens_data()

@@ -2,6 +2,9 @@
 #include "support/ScriptedHttpServer.h"
 #include "support/TestApp.h"
 
+#include "core/AppDictionary.h"
+
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -31,6 +34,7 @@ private Q_SLOTS:
     void isAdminTextForm_data();
     void isAdminTextForm();
     void storedUserNamePrefillsOnce();
+    void signInThatCannotBeStored();
     void downloadLinks();
 };
 
@@ -221,6 +225,28 @@ void LoginTest::storedUserNamePrefillsOnce()
     QVERIFY(waitFor(task));
     QCOMPARE(app.state->login()->loginMessage(), QStringLiteral("نام کاربری یا رمز عبور خالی است."));
     QVERIFY(server.requests().isEmpty());
+}
+
+void LoginTest::signInThatCannotBeStored()
+{
+    // The store cannot be written (its file has become a folder): the user is signed in for this session
+    // and told that the next start will not remember it.
+    ScriptedHttpServer server;
+    server.respond("/login", 200, kGoodReply);
+    TestApp app(settingsFor(server));
+    QVERIFY(app.start());
+    const QString file = app.ctx.prefs()->filePath();
+    QFile::remove(file);
+    QVERIFY(QDir().mkdir(file));
+    app.dialogs.queueAnswer(QStringLiteral("OK"));
+    app.state->rebuild();
+    app.state->login()->editLoginUsername(QStringLiteral("ali"));
+    app.state->login()->editLoginPassword(QStringLiteral("pw"));
+    auto task = app.state->login()->_doLogin();
+    QVERIFY(waitFor(task));
+    QVERIFY(app.state->isLoggedIn());
+    QTRY_COMPARE(app.dialogs.shown.size(), 1);
+    QCOMPARE(app.dialogs.shown.constFirst().message, AppDictionary::get(QStringLiteral("preferencesNotSaved"), {}));
 }
 
 void LoginTest::downloadLinks()

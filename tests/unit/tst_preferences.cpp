@@ -112,6 +112,7 @@ private Q_SLOTS:
     void tokenThatCannotBeOpened_data();
     void tokenThatCannotBeOpened();
     void keyFileOwnerOnly();
+    void storeOwnerOnly();
     void keychainUnavailableFallsBackToKeyFile();
     void concurrentPrepare();
     void tokenWithoutKey_data();
@@ -420,8 +421,9 @@ void PreferencesTest::tokenThatCannotBeOpened()
         ini.sync();
         QCOMPARE(ini.status(), QSettings::NoError);
     }
+    // A token that cannot be opened is no token: the client must not send it as if it were one.
     auto prefs = load(dir, protector.get());
-    QCOMPARE(prefs->getString(kToken), stored);
+    QCOMPARE(prefs->getString(kToken), std::nullopt);
     QCOMPARE(protector->unprotect(stored), std::nullopt);
 }
 
@@ -451,6 +453,38 @@ void PreferencesTest::keyFileOwnerOnly()
     QCoro::waitFor(protector->prepare());
     QCOMPARE(protector->unprotect(sealed), QStringLiteral("t"));
     QCOMPARE(fileBytes(keyPath), key);
+#endif
+}
+
+void PreferencesTest::storeOwnerOnly()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("file modes are a Unix matter");
+#else
+    // E-mail, phone, board keys and network names are the owner's only, whatever the umask, and a folder
+    // that an older version left open is closed.
+    const QString dir = freshFolder();
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    const mode_t previous = ::umask(0);
+    auto prefs = load(dir, nullptr);
+    QVERIFY(QCoro::waitFor(prefs->setString(QStringLiteral("Email"), QStringLiteral("ali@example.com"))));
+    QVERIFY(QCoro::waitFor(prefs->setString(QStringLiteral("devices"), largeDeviceList())));
+    QVERIFY(QCoro::waitFor(prefs->setString(QStringLiteral("Mobile"), QStringLiteral("0912"))));
+    ::umask(previous);
+
+    const auto mode = [](const QString &path) {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? mode_t(st.st_mode & 07777) : mode_t(-1);
+    };
+    QCOMPARE(mode(dir), mode_t(0700));
+    QCOMPARE(mode(prefs->filePath()), mode_t(0600));
+    const QString largeDir = QDir(dir).filePath(QStringLiteral("preferences.d"));
+    QCOMPARE(mode(largeDir), mode_t(0700));
+    const QStringList large = QDir(largeDir).entryList(QDir::Files);
+    QCOMPARE(large.size(), 1);
+    QCOMPARE(mode(QDir(largeDir).filePath(large.constFirst())), mode_t(0600));
 #endif
 }
 
@@ -534,24 +568,32 @@ void PreferencesTest::tokenWithoutKey()
         protector = TokenProtector::createForKeyFile(dir);
     PrefsLog log;
     auto prefs = load(dir, protector.get());
-    QCOMPARE(prefs->getString(kToken), oldSealed);
-    if (protector)
-        QCOMPARE(protector->protect(QStringLiteral("secret-token")), std::nullopt);
+    QCOMPARE(prefs->getString(kToken), std::nullopt);
 
-    // Without a key the token is kept for nobody: not in the clear, and the old one is gone too.
-    QCoro::waitFor(prefs->setString(kToken, QStringLiteral("secret-token")));
+    const bool stored = QCoro::waitFor(prefs->setString(kToken, QStringLiteral("secret-token")));
     QCoro::waitFor(prefs->setString(QStringLiteral("AppUsername"), QStringLiteral("ali")));
     const QByteArray onDisk = fileBytes(prefs->filePath());
     QVERIFY(!onDisk.contains("secret-token"));
-    QVERIFY(!onDisk.contains("AppToken"));
-    QVERIFY(!prefs->getString(kToken));
     QCOMPARE(prefs->getString(QStringLiteral("AppUsername")), QStringLiteral("ali"));
     QVERIFY(!log.lines().isEmpty());
     QVERIFY(!log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("secret-token")));
 
-    // The refused key file is left as it was, for the user to look at.
+    if (trouble == KeyTrouble::NoProtector) {
+        // Without a key the token is kept for nobody: not in the clear, and the old one is gone too.
+        QVERIFY(!stored);
+        QVERIFY(!onDisk.contains("AppToken"));
+        QVERIFY(!prefs->getString(kToken));
+        return;
+    }
+    // A broken key file is put aside as it was, and a new key keeps the new token for the next start.
+    QVERIFY(stored);
+    const QString aside = keyPath + QStringLiteral(".broken");
+    QVERIFY(QFileInfo::exists(aside));
     if (trouble == KeyTrouble::KeyFileOfSize)
-        QCOMPARE(fileBytes(keyPath), badKey);
+        QCOMPARE(fileBytes(aside), badKey);
+    QCOMPARE(QFileInfo(keyPath).size(), qint64(32));
+    QCOMPARE(load(dir, TokenProtector::createForKeyFile(dir).get())->getString(kToken),
+             QStringLiteral("secret-token"));
 }
 
 void PreferencesTest::failedWriteLogged()
