@@ -35,11 +35,11 @@ std::optional<QString> AppContext::prefGet(const QString &key) const
     return std::nullopt;
 }
 
-QCoro::Task<bool> AppContext::prefSet(QString key, QString value)
+QCoro::Task<bool> AppContext::prefSet(QString key, QString value, bool ownFile)
 {
     if (!m_prefs)
         co_return true; // skipped: nothing is stored before the store has loaded
-    co_return co_await m_prefs->setString(std::move(key), std::move(value));
+    co_return co_await m_prefs->setString(std::move(key), std::move(value), ownFile);
 }
 
 QCoro::Task<bool> AppContext::prefRemove(QString key)

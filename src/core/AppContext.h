@@ -55,7 +55,7 @@ public:
     Preferences *prefs() const { return m_prefs.get(); }
     void setPrefs(std::unique_ptr<Preferences> store);
     std::optional<QString> prefGet(const QString &key) const;
-    QCoro::Task<bool> prefSet(QString key, QString value);
+    QCoro::Task<bool> prefSet(QString key, QString value, bool ownFile = false);
     QCoro::Task<bool> prefRemove(QString key);
     QCoro::Task<bool> prefClear();
 

@@ -125,7 +125,7 @@ std::optional<QString> Preferences::getString(const QString &key) const
     return stored;
 }
 
-QCoro::Task<bool> Preferences::setString(QString key, QString value)
+QCoro::Task<bool> Preferences::setString(QString key, QString value, bool ownFile)
 {
     reopenAfterError();
     if (isTokenKey(key)) {
@@ -143,7 +143,7 @@ QCoro::Task<bool> Preferences::setString(QString key, QString value)
         m_ini->setValue(key, *sealed);
         co_return syncToDisk(key, "write");
     }
-    if (value.size() >= kLargeValueSize) {
+    if (ownFile || value.size() >= kLargeValueSize) {
         m_large.insert(key, value);
         bool ok = true;
         if (m_ini->contains(key)) {

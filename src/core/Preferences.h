@@ -27,7 +27,8 @@ public:
 
     std::optional<QString> getString(const QString &key) const;
     // Each is on disk before the awaiting step continues; false when the change could not be written.
-    QCoro::Task<bool> setString(QString key, QString value);
+    // `ownFile` keeps the value in a file of its own whatever its size, written off the UI thread.
+    QCoro::Task<bool> setString(QString key, QString value, bool ownFile = false);
     QCoro::Task<bool> remove(QString key);
     QCoro::Task<bool> clear();
 

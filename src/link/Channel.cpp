@@ -61,6 +61,14 @@ QUrl channelUrl(const QString &host, const QString &token)
                 QUrl::StrictMode);
 }
 
+// A text that starts like a device list as the service writes it. Only such texts are ever skipped in
+// favour of a newer one or recognised as a repeat; anything else is read in full.
+bool looksLikeDeviceList(const QString &text)
+{
+    static const QString head = QStringLiteral(R"({"command":"ongetswitches")");
+    return text.startsWith(head);
+}
+
 bool isPong(const QString &text)
 {
     return text == QLatin1String("1") || text == QLatin1String("pong");
@@ -170,6 +178,11 @@ QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QString tex
         ReceivePong();
         co_return;
     }
+    if (looksLikeDeviceList(text) && text == m_appliedList) {
+        // The same list again: nothing to read, apply or store.
+        Q_EMIT refreshNeeded();
+        co_return;
+    }
     ChannelMessage message;
     if (text.size() < kParseInBackgroundSize) {
         message = parseText(text);
@@ -187,12 +200,37 @@ QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QString tex
     }
     if (message.isDeviceList) {
         m_store.replace(std::move(message.list));
-        co_await m_ctx.prefSet(QStringLiteral("devices"), text);
-        if (!isLive(link) || link->failed)
-            co_return;
+        m_appliedList = text;
+        storeList(text);
         Q_EMIT deviceListArrived();
     }
     Q_EMIT refreshNeeded();
+}
+
+// Keeps the list under "devices" for when the channel is down. Written off the UI thread; while a write
+// runs, only the newest list waits for the next one, and a list equal to the stored one is not written.
+void Channel::storeList(const QString &text)
+{
+    if (text == m_storedList)
+        return;
+    m_storedList = text;
+    m_pendingList = text;
+    if (!m_writingLists)
+        writePendingLists();
+}
+
+QCoro::Task<> Channel::writePendingLists()
+{
+    QPointer<Channel> self(this);
+    m_writingLists = true;
+    while (m_pendingList) {
+        QString text = std::move(*m_pendingList);
+        m_pendingList.reset();
+        co_await m_ctx.prefSet(QStringLiteral("devices"), std::move(text), true);
+        if (!self)
+            co_return;
+    }
+    m_writingLists = false;
 }
 
 // Works through the link's queue, one text at a time, until it is empty or the channel is gone.
@@ -202,6 +240,10 @@ QCoro::Task<> Channel::drainTexts(std::shared_ptr<ChannelLink> link)
     while (!link->pending.empty() && isLive(link) && !link->failed) {
         QString text = std::move(link->pending.front());
         link->pending.pop_front();
+        // A list is replaced whole by the next one: when a newer list already waits, this one is not read.
+        if (looksLikeDeviceList(text) &&
+            std::any_of(link->pending.begin(), link->pending.end(), looksLikeDeviceList))
+            continue;
         co_await handleText(link, std::move(text));
     }
     link->draining = false;
@@ -394,10 +436,15 @@ QCoro::Task<> Channel::RestoreOffline()
         co_return;
     }
     m_store.replace(std::move(message.list));
+    m_appliedList.clear();
 }
 
 void Channel::CloseChannel()
 {
     retireCurrentChannel(true);
     setSocketConnected(false);
+    // Sign-out: no list of this account may be written after the store has been cleared.
+    m_pendingList.reset();
+    m_storedList.clear();
+    m_appliedList.clear();
 }

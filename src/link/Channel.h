@@ -84,6 +84,8 @@ private:
     QCoro::Task<> handleText(std::shared_ptr<ChannelLink> link, QString text);
     void dropForBadText(const std::shared_ptr<ChannelLink> &link);
     QCoro::Task<> onChannelFailed(std::shared_ptr<ChannelLink> link);
+    void storeList(const QString &text);
+    QCoro::Task<> writePendingLists();
     void failCurrentChannel();
 
     AppContext &m_ctx;
@@ -99,5 +101,10 @@ private:
     int m_pingCounter = 0;
     bool m_switchesRequested = false;
     int m_silentTicks = 0;                     // ticks since the last text arrived on an up channel
+    QString m_appliedList;                     // the text of the list the store holds, when it came from the channel
+    // The "devices" preference: the text last handed to the writer, and the newest one waiting for it.
+    QString m_storedList;
+    std::optional<QString> m_pendingList;
+    bool m_writingLists = false;
     QTimer m_serviceTimer;
 };
