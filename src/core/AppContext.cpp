@@ -56,11 +56,17 @@ QCoro::Task<bool> AppContext::prefClear()
     co_return co_await m_prefs->clear();
 }
 
+// The largest answer bodies taken from the cloud and from a device: far above any real answer, so that
+// only a broken or hostile peer runs into them, and low enough that such a peer cannot eat the memory.
+constexpr qint64 cloudBodyLimit = 8 * 1024 * 1024;
+constexpr qint64 deviceBodyLimit = 1024 * 1024;
+
 HttpService &AppContext::httpService()
 {
     if (!m_httpService)
-        m_httpService = std::make_unique<HttpService>(serverUrl + QLatin1Char('/'), timing.httpTimeout,
-                                                      &loadingOverlay(), settings.caCertificates);
+        m_httpService =
+            std::make_unique<HttpService>(serverUrl + QLatin1Char('/'), timing.httpTimeout, cloudBodyLimit,
+                                          &loadingOverlay(), settings.caCertificates);
     return *m_httpService;
 }
 
@@ -69,7 +75,7 @@ HttpService &AppContext::httpDeviceService()
     if (!m_httpDeviceService)
         m_httpDeviceService = std::make_unique<HttpService>(
             QStringLiteral("http://") + settings.deviceAddress + QLatin1Char('/'), timing.httpTimeout,
-            &loadingOverlay(), settings.caCertificates);
+            deviceBodyLimit, &loadingOverlay(), settings.caCertificates);
     return *m_httpDeviceService;
 }
 

@@ -7,7 +7,9 @@
 #include <array>
 #include <boost/json/serialize.hpp>
 #include <charconv>
+#include <cstring>
 #include <QCoroNetworkReply>
+#include <QIODevice>
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTimer>
@@ -146,6 +148,67 @@ QString decodeBody(const QByteArray &body, const QByteArray &contentType)
     return utf8.decode(body);
 }
 
+// The body of a request, to be read once from its start. Qt sends a request again by itself when the
+// connection drops before the answer's head is in, after rewinding the body; refusing the rewind once any
+// of the body has been taken makes such a request fail instead. A login or a change on the device must
+// not reach the server twice.
+class SendOnceBody : public QIODevice
+{
+public:
+    SendOnceBody(QByteArray data, QObject *parent) : QIODevice(parent), m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    qint64 size() const override { return m_data.size(); }
+    bool reset() override { return pos() == 0 && QIODevice::reset(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = qMin(maxSize, m_data.size() - pos());
+        if (count <= 0)
+            return count < 0 ? -1 : 0;
+        std::memcpy(data, m_data.constData() + pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+};
+
+// Stops a reply as soon as its answer declares or brings a body larger than the limit, so that a broken
+// or hostile peer cannot fill the memory. The abort is queued, like the deadline's; should the answer end
+// before it runs, exceeded() still tells.
+class BodyLimit : public QObject
+{
+public:
+    BodyLimit(QNetworkReply *reply, qint64 limit) : m_reply(reply), m_limit(limit)
+    {
+        connect(reply, &QNetworkReply::metaDataChanged, this,
+                [this] { check(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
+        connect(reply, &QNetworkReply::downloadProgress, this,
+                [this](qint64 received, qint64 total) { check(qMax(received, total)); });
+    }
+
+    qint64 limit() const { return m_limit; }
+    bool exceeded() const { return m_exceeded; }
+
+private:
+    void check(qint64 bytes)
+    {
+        if (m_exceeded || bytes <= m_limit)
+            return;
+        m_exceeded = true;
+        QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+
+    QNetworkReply *m_reply;
+    qint64 m_limit;
+    bool m_exceeded = false;
+};
+
 HttpResponse failure(QNetworkReply::NetworkError error, const QString &errorString)
 {
     HttpResponse response;
@@ -175,17 +238,27 @@ HttpResponse rejectUrl(const QByteArray &verb, const QUrl &url, const QString &p
 }
 
 HttpResponse collect(const QByteArray &verb, const QUrl &url, QNetworkReply *reply, bool deadlinePassed,
-                     std::chrono::milliseconds timeout)
+                     std::chrono::milliseconds timeout, const BodyLimit &bodyLimit)
 {
     const QNetworkReply::NetworkError error = reply->error();
     const QString path = pathForLog(url, {});
+    if (bodyLimit.exceeded()) {
+        qCWarning(lcHttp).noquote() << verb << path << "failed: answer larger than" << bodyLimit.limit()
+                                    << "bytes";
+        return failure(QNetworkReply::ProtocolFailure,
+                       QStringLiteral("The answer is larger than %1 bytes").arg(bodyLimit.limit()));
+    }
     if (deadlinePassed && error == QNetworkReply::OperationCanceledError) {
         qCWarning(lcHttp).noquote() << verb << path << "failed:" << QNetworkReply::TimeoutError;
         return failure(QNetworkReply::TimeoutError,
                        QStringLiteral("No complete answer within %1 ms").arg(timeout.count()));
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (error == QNetworkReply::NoError || isStatusError(error))) {
+    // The body refuses to be sent again (SendOnceBody). Qt rewinds it for a 307 or 308 whatever the
+    // redirect policy: with a status the answer is whole; without one the connection dropped before the
+    // answer's head was in.
+    const bool resendRefused = error == QNetworkReply::ContentReSendError;
+    if (status.isValid() && (error == QNetworkReply::NoError || isStatusError(error) || resendRefused)) {
         HttpResponse response;
         response.status = status.toInt();
         response.headers = reply->rawHeaderPairs();
@@ -193,6 +266,13 @@ HttpResponse collect(const QByteArray &verb, const QUrl &url, QNetworkReply *rep
         response.text = decodeBody(response.body, reply->rawHeader("Content-Type"));
         qCInfo(lcHttp).noquote() << verb << path << response.status;
         return response;
+    }
+    if (resendRefused) {
+        qCWarning(lcHttp).noquote() << verb << path << "failed:" << QNetworkReply::RemoteHostClosedError
+                                    << "(not sent again)";
+        return failure(QNetworkReply::RemoteHostClosedError,
+                       QStringLiteral("The connection closed before the answer came; the request was not "
+                                      "sent again"));
     }
     const QNetworkReply::NetworkError reported =
         error == QNetworkReply::NoError ? QNetworkReply::UnknownNetworkError : error;
@@ -202,12 +282,11 @@ HttpResponse collect(const QByteArray &verb, const QUrl &url, QNetworkReply *rep
 
 } // namespace
 
-HttpService::HttpService(QString baseUrl, std::chrono::milliseconds timeout, LoadingOverlay *overlay,
-                         const QString &caCertificatesFile, QObject *parent)
-    : QObject(parent), m_baseUrl(std::move(baseUrl)), m_timeout(timeout), m_overlay(overlay),
-      m_ssl(sslConfigurationTrusting(caCertificatesFile))
-{
-}
+HttpService::HttpService(QString baseUrl, std::chrono::milliseconds timeout, qint64 maxBodyBytes,
+                         LoadingOverlay *overlay, const QString &caCertificatesFile, QObject *parent)
+    : QObject(parent), m_baseUrl(std::move(baseUrl)), m_timeout(timeout), m_maxBodyBytes(maxBodyBytes),
+      m_overlay(overlay), m_ssl(sslConfigurationTrusting(caCertificatesFile))
+{}
 
 QCoro::Task<HttpResponse> HttpService::post(QString path, boost::json::value body, HttpHeaders headers)
 {
@@ -247,13 +326,17 @@ QCoro::Task<HttpResponse> HttpService::send(QByteArray verb, QString path, QByte
     if (!url.isValid() || !isSupportedUrl(url)) {
         response = rejectUrl(verb, url, path);
     } else {
-        QNetworkReply *reply = start(verb, url, body, headers);
+        // A manager of its own: its connections, and whatever state a failed request left in them, go
+        // with it. Its reply goes with it too.
+        auto *nam = new QNetworkAccessManager(this);
+        QNetworkReply *reply = start(*nam, verb, url, body, headers);
         QTimer deadline;
         armDeadline(deadline, reply);
+        const BodyLimit bodyLimit(reply, m_maxBodyBytes);
         co_await reply;
-        response = collect(verb, url, reply, !deadline.isActive(), m_timeout);
+        response = collect(verb, url, reply, !deadline.isActive(), m_timeout, bodyLimit);
         deadline.stop();
-        reply->deleteLater();
+        nam->deleteLater();
     }
 
     if (m_overlay)
@@ -261,18 +344,22 @@ QCoro::Task<HttpResponse> HttpService::send(QByteArray verb, QString path, QByte
     co_return response;
 }
 
-QNetworkReply *HttpService::start(const QByteArray &verb, const QUrl &url, const QByteArray &body,
-                                  const HttpHeaders &headers)
+QNetworkReply *HttpService::start(QNetworkAccessManager &nam, const QByteArray &verb, const QUrl &url,
+                                  const QByteArray &body, const HttpHeaders &headers) const
 {
     QNetworkRequest request(url);
     request.setSslConfiguration(m_ssl);
+    // A redirect would carry the request, password included, to wherever the answer points.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
-    if (verb == "POST")
-        return m_nam.post(request, body);
     if (verb == "GET")
-        return m_nam.get(request);
-    return m_nam.sendCustomRequest(request, verb, body);
+        return nam.get(request);
+    // The body is owned by the manager, which outlives the reply that reads it.
+    auto *once = new SendOnceBody(body, &nam);
+    if (verb == "POST")
+        return nam.post(request, once);
+    return nam.sendCustomRequest(request, verb, once);
 }
 
 // The whole request, answer included, must end within the time limit: at the deadline the reply is

@@ -37,18 +37,23 @@ struct HttpResponse
 };
 
 // The HTTP client of the cloud and of a device. Joins the path to the base URL, shows the busy bar while a
-// request runs, limits each request to a total time and hands the raw response back.
+// request runs, limits each request to a total time and its answer to a size, and hands the raw response
+// back. Redirects are handed back too, never followed. Each request runs on connections of its own that
+// go with it, so that a request that failed half-way leaves nothing behind for the next one; a request
+// with a body goes out at most once.
 class HttpService : public QObject
 {
     Q_OBJECT
 public:
+    // `maxBodyBytes`: the largest answer body taken; a request whose answer declares or brings more fails.
     // `caCertificatesFile`: a PEM file (one or more certificates) trusted in addition to the system's
     // roots, for a private cloud; empty for none. A file that cannot be read is logged and ignored.
-    HttpService(QString baseUrl, std::chrono::milliseconds timeout, LoadingOverlay *overlay,
-                const QString &caCertificatesFile = {}, QObject *parent = nullptr);
+    HttpService(QString baseUrl, std::chrono::milliseconds timeout, qint64 maxBodyBytes,
+                LoadingOverlay *overlay, const QString &caCertificatesFile = {}, QObject *parent = nullptr);
 
     const QString &baseUrl() const { return m_baseUrl; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
+    qint64 maxBodyBytes() const { return m_maxBodyBytes; }
 
     // POST of `body` as compact JSON, keys in the caller's order, non-ASCII written as itself.
     // `path` is appended to the base URL as it is, query included; `headers` are sent exactly as given.
@@ -61,13 +66,13 @@ public:
 
 private:
     QCoro::Task<HttpResponse> send(QByteArray verb, QString path, QByteArray body, HttpHeaders headers);
-    QNetworkReply *start(const QByteArray &verb, const QUrl &url, const QByteArray &body,
-                         const HttpHeaders &headers);
+    QNetworkReply *start(QNetworkAccessManager &nam, const QByteArray &verb, const QUrl &url,
+                         const QByteArray &body, const HttpHeaders &headers) const;
     void armDeadline(QTimer &deadline, QNetworkReply *reply) const;
 
     QString m_baseUrl;
     std::chrono::milliseconds m_timeout;
+    qint64 m_maxBodyBytes;
     LoadingOverlay *m_overlay;
     QSslConfiguration m_ssl;
-    QNetworkAccessManager m_nam;
 };

@@ -5,6 +5,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTest>
@@ -97,6 +98,36 @@ public:
     QTimer trickleTimer{this};
 };
 
+// Accepts connections the way the script wants them: held without a word, plain, or over TLS.
+class ScriptedHttpServer::Listener : public QSslServer
+{
+public:
+    explicit Listener(ScriptedHttpServer &owner) : m_owner(owner) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        ++m_owner.m_connectionCount;
+        if (m_owner.m_tls && m_owner.m_connectionsToHold == 0) {
+            QSslServer::incomingConnection(descriptor);
+            return;
+        }
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        if (m_owner.m_connectionsToHold > 0) {
+            --m_owner.m_connectionsToHold;
+            return;
+        }
+        addPendingConnection(socket);
+    }
+
+private:
+    ScriptedHttpServer &m_owner;
+};
+
 QByteArray ScriptedHttpServer::Request::path() const
 {
     const qsizetype mark = target.indexOf('?');
@@ -134,12 +165,14 @@ ScriptedHttpServer::Response ScriptedHttpServer::Response::complete(int status, 
     return response;
 }
 
-ScriptedHttpServer::Response ScriptedHttpServer::Response::trickle(std::chrono::milliseconds interval)
+ScriptedHttpServer::Response ScriptedHttpServer::Response::trickle(std::chrono::milliseconds interval,
+                                                                   qsizetype bytes)
 {
     Response response;
     response.kind = Kind::Trickle;
     response.headers.emplaceBack("Content-Type", "application/json");
     response.trickleInterval = interval;
+    response.trickleBytes = bytes;
     return response;
 }
 
@@ -150,7 +183,26 @@ ScriptedHttpServer::Response ScriptedHttpServer::Response::silent()
     return response;
 }
 
-ScriptedHttpServer::ScriptedHttpServer(Certificate certificate, QObject *parent) : QObject(parent)
+ScriptedHttpServer::Response ScriptedHttpServer::Response::cut()
+{
+    Response response;
+    response.kind = Kind::Cut;
+    return response;
+}
+
+ScriptedHttpServer::ScriptedHttpServer(Certificate certificate, QObject *parent)
+    : QObject(parent), m_tls(certificate != Certificate::None), m_server(std::make_unique<Listener>(*this))
+{
+    setFallback(Response::complete(404, {}, {}));
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this,
+            &ScriptedHttpServer::acceptConnections);
+    if (m_tls && !setUpTls(certificate))
+        return;
+    if (!m_server->listen(QHostAddress::LocalHost, 0))
+        qWarning("ScriptedHttpServer: cannot listen: %s", qPrintable(m_server->errorString()));
+}
+
+bool ScriptedHttpServer::setUpTls(Certificate certificate)
 {
     const QString dir = QStringLiteral(LUMIVOKE_TEST_CERT_DIR);
     const QString name =
@@ -160,27 +212,23 @@ ScriptedHttpServer::ScriptedHttpServer(Certificate certificate, QObject *parent)
     const QSslKey key(readFile(dir + '/' + name + ".key"), QSsl::Rsa, QSsl::Pem);
     if (chain.isEmpty() || key.isNull()) {
         qWarning("ScriptedHttpServer: the test certificate or key in %s is missing", qPrintable(dir));
-        return;
+        return false;
     }
 
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setLocalCertificateChain(chain);
     ssl.setPrivateKey(key);
     ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
-    m_server.setSslConfiguration(ssl);
-
-    setFallback(Response::complete(404, {}, {}));
-    connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, &ScriptedHttpServer::acceptConnections);
-    if (!m_server.listen(QHostAddress::LocalHost, 0))
-        qWarning("ScriptedHttpServer: cannot listen: %s", qPrintable(m_server.errorString()));
+    m_server->setSslConfiguration(ssl);
+    return true;
 }
 
 ScriptedHttpServer::~ScriptedHttpServer()
 {
-    m_server.close();
+    m_server->close();
     // The sockets are the listening server's children; they go before the scripts they might call.
-    const auto sockets = m_server.findChildren<QSslSocket *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QSslSocket *socket : sockets) {
+    const auto sockets = m_server->findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QTcpSocket *socket : sockets) {
         socket->disconnect(this);
         delete socket;
     }
@@ -188,17 +236,18 @@ ScriptedHttpServer::~ScriptedHttpServer()
 
 bool ScriptedHttpServer::isListening() const
 {
-    return m_server.isListening();
+    return m_server->isListening();
 }
 
 quint16 ScriptedHttpServer::port() const
 {
-    return m_server.serverPort();
+    return m_server->serverPort();
 }
 
 QString ScriptedHttpServer::baseUrl() const
 {
-    return QStringLiteral("https://localhost:%1/").arg(port());
+    return (m_tls ? QStringLiteral("https://localhost:%1/") : QStringLiteral("http://localhost:%1/"))
+        .arg(port());
 }
 
 QString ScriptedHttpServer::caCertificatesFile()
@@ -254,20 +303,20 @@ bool ScriptedHttpServer::waitForRequests(qsizetype count, std::chrono::milliseco
 
 void ScriptedHttpServer::acceptConnections()
 {
-    while (m_server.hasPendingConnections()) {
-        auto *socket = qobject_cast<QSslSocket *>(m_server.nextPendingConnection());
+    while (m_server->hasPendingConnections()) {
+        QTcpSocket *socket = m_server->nextPendingConnection();
         if (!socket)
             continue;
         auto *connection = new Connection(socket);
-        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QSslSocket::readyRead, this,
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this,
                 [this, socket, connection] { readFrom(socket, connection); });
         if (socket->bytesAvailable() > 0)
             readFrom(socket, connection);
     }
 }
 
-void ScriptedHttpServer::readFrom(QSslSocket *socket, Connection *connection)
+void ScriptedHttpServer::readFrom(QTcpSocket *socket, Connection *connection)
 {
     connection->buffer += socket->readAll();
 
@@ -331,7 +380,7 @@ void ScriptedHttpServer::readFrom(QSslSocket *socket, Connection *connection)
     }
 }
 
-void ScriptedHttpServer::answer(QSslSocket *socket, Connection *connection, const Request &request)
+void ScriptedHttpServer::answer(QTcpSocket *socket, Connection *connection, const Request &request)
 {
     const Handler handler = m_handlers.value(request.path(), m_fallback);
     const Response response = handler(request);
@@ -345,19 +394,26 @@ void ScriptedHttpServer::answer(QSslSocket *socket, Connection *connection, cons
         break;
     }
     case Response::Kind::Trickle: {
-        // A chunked body of one byte per chunk that never reaches its last chunk.
+        // A chunked body of trickleBytes per chunk that never reaches its last chunk.
         Headers headers = response.headers;
         headers.emplaceBack("Transfer-Encoding", "chunked");
         socket->write(head(response.status, headers) + "\r\n");
         connection->parked = true;
         connection->trickleTimer.setInterval(response.trickleInterval);
+        const QByteArray chunk = QByteArray::number(response.trickleBytes, 16) + "\r\n" +
+                                 QByteArray(response.trickleBytes, ' ') + "\r\n";
         connect(&connection->trickleTimer, &QTimer::timeout, socket,
-                [socket] { socket->write("1\r\n \r\n"); });
+                [socket, chunk] { socket->write(chunk); });
         connection->trickleTimer.start();
         break;
     }
     case Response::Kind::Silent:
         connection->parked = true;
+        break;
+    case Response::Kind::Cut:
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: appl");
+        connection->parked = true;
+        socket->disconnectFromHost();
         break;
     }
 }

@@ -2,24 +2,25 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
-#include <QSslServer>
 #include <QString>
 
-class QSslSocket;
+class QTcpSocket;
 
-// A local HTTPS peer for tests. It listens on 127.0.0.1 with the test certificate, records every request
-// exactly as it arrived (method, raw request target, headers in order, body bytes) and answers as the
-// test scripted it: a whole response, a body that trickles forever, or no answer at all.
+// A local HTTPS peer for tests (or a plain HTTP one, like a device). It listens on 127.0.0.1 with the test
+// certificate, records every request exactly as it arrived (method, raw request target, headers in order,
+// body bytes) and answers as the test scripted it: a whole response, a body that trickles forever, no
+// answer at all, or a head cut off by closing the connection.
 //
 //     ScriptedHttpServer server;
 //     server.respond("/login", 200, R"({"token":"t"})");
-//     HttpService http(server.baseUrl(), 300ms, &overlay, ScriptedHttpServer::caCertificatesFile());
+//     HttpService http(server.baseUrl(), 300ms, 1 << 20, &overlay, ScriptedHttpServer::caCertificatesFile());
 //     ... server.requests().at(0).target == "/login"
 //
 // Requests are matched on their path (the target up to '?'), exactly. A path with no script gets the
@@ -48,8 +49,9 @@ public:
     {
         enum class Kind {
             Complete, // status line, headers and the whole body at once
-            Trickle,  // status line and headers, then one body byte every trickleInterval, never ending
+            Trickle,  // status line and headers, then trickleBytes every trickleInterval, never ending
             Silent,   // nothing at all; the connection stays open
+            Cut,      // the status line and part of the headers, then the connection closes
         };
 
         Kind kind = Kind::Complete;
@@ -57,10 +59,12 @@ public:
         Headers headers; // sent in this order; Content-Length is added when missing
         QByteArray body;
         std::chrono::milliseconds trickleInterval{10};
+        qsizetype trickleBytes = 1;
 
         static Response complete(int status, QByteArray body, QByteArray contentType = "application/json");
-        static Response trickle(std::chrono::milliseconds interval);
+        static Response trickle(std::chrono::milliseconds interval, qsizetype bytes = 1);
         static Response silent();
+        static Response cut();
     };
 
     using Handler = std::function<Response(const Request &)>;
@@ -68,6 +72,7 @@ public:
     enum class Certificate {
         Trusted,   // server.pem, signed by the test CA (caCertificatesFile())
         Untrusted, // untrusted.pem, signed by a CA nobody trusts: the client must refuse it
+        None,      // no TLS at all: plain HTTP, as a device serves it
     };
 
     // Starts listening at once on 127.0.0.1 and a free port; isListening() tells whether it could.
@@ -76,7 +81,7 @@ public:
 
     bool isListening() const;
     quint16 port() const;
-    QString baseUrl() const; // "https://localhost:<port>/"
+    QString baseUrl() const; // "https://localhost:<port>/", "http://..." without a certificate
 
     // The test CA, to pass as an HttpService's caCertificatesFile.
     static QString caCertificatesFile();
@@ -91,6 +96,10 @@ public:
     void trickle(const QByteArray &path, std::chrono::milliseconds interval);
     void stall(const QByteArray &path); // never answers
     void setFallback(const Response &response);
+    // The next `count` connections are accepted and then left alone: no TLS handshake, nothing read, no
+    // answer, until the server goes.
+    void holdNextConnections(int count) { m_connectionsToHold = count; }
+    int connectionCount() const { return m_connectionCount; } // accepted so far, held ones included
 
     const QList<Request> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
@@ -103,13 +112,19 @@ Q_SIGNALS:
 
 private:
     class Connection;
+    class Listener;
 
+    bool setUpTls(Certificate certificate);
     void acceptConnections();
-    void readFrom(QSslSocket *socket, Connection *connection);
-    void answer(QSslSocket *socket, Connection *connection, const Request &request);
+    void readFrom(QTcpSocket *socket, Connection *connection);
+    void answer(QTcpSocket *socket, Connection *connection, const Request &request);
 
     QHash<QByteArray, Handler> m_handlers;
     Handler m_fallback;
     QList<Request> m_requests;
-    QSslServer m_server; // last, so that its connections go before the scripts they use
+    int m_connectionsToHold = 0;
+    int m_connectionCount = 0;
+    bool m_tls = true;
+    // Last, so that its connections go before the scripts they use.
+    std::unique_ptr<Listener> m_server;
 };

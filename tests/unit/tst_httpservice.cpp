@@ -1,5 +1,6 @@
 #include "core/HttpService.h"
 #include "core/LoadingOverlay.h"
+#include "support/FinishRequest.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <boost/json/parse.hpp>
@@ -19,17 +20,8 @@ namespace {
 // never waited for when the client works, it only keeps a busy machine from failing a good request.
 constexpr auto shortLimit = 300ms;
 constexpr auto roomyLimit = 3s;
-
-// Runs a request to its end. A request that has not ended after `patience` is a fault of its own
-// (every request must end by its time limit), reported as no response.
-std::optional<HttpResponse> finish(QCoro::Task<HttpResponse> task, std::chrono::milliseconds patience = 10s)
-{
-    auto result = std::make_shared<std::optional<HttpResponse>>();
-    auto running = std::make_shared<QCoro::Task<HttpResponse>>(std::move(task));
-    running->then([result, running](HttpResponse response) { *result = std::move(response); });
-    (void)QTest::qWaitFor([&] { return result->has_value(); }, int(patience.count()));
-    return *result;
-}
+// Far above every answer here.
+constexpr qint64 bodyLimit = 1024 * 1024;
 
 boost::json::object jsonObject(const QByteArray &text)
 {
@@ -135,7 +127,7 @@ private:
     std::unique_ptr<HttpService> service(const QString &base, std::chrono::milliseconds limit = roomyLimit,
                                          const QString &caFile = ScriptedHttpServer::caCertificatesFile())
     {
-        return std::make_unique<HttpService>(base, limit, m_overlay.get(), caFile);
+        return std::make_unique<HttpService>(base, limit, bodyLimit, m_overlay.get(), caFile);
     }
 
     std::unique_ptr<LoadingOverlay> m_overlay;
