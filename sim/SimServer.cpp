@@ -136,6 +136,10 @@ bool SimServer::start(const SimOptions &options, QString *error)
     if (!state)
         return failWith(seedError);
 
+    // Made now rather than at the first unknown user name, which would otherwise answer late.
+    if (SimSecrets::dummyHash().isEmpty())
+        return failWith(QStringLiteral("a password hash could not be made"));
+
     const QList<QSslCertificate> certificates = QSslCertificate::fromPath(options.certFile, QSsl::Pem);
     if (certificates.isEmpty())
         return failWith(QStringLiteral("no PEM certificate in %1").arg(options.certFile));
@@ -218,8 +222,13 @@ void SimServer::handleCloud(const QHttpServerRequest &request, QHttpServerRespon
 
     if (path == QLatin1String("/login")) {
         const int account = m_state->accountByUsername(textMember(body, "Username"));
-        if (account < 0 || !SimSecrets::verifyPassword(m_state->accounts[size_t(account)].passwordHash,
-                                                       textMember(body, "Password")))
+        const QString password = textMember(body, "Password");
+        // An unknown user name costs the same hash work as a wrong password.
+        const bool verified =
+            account >= 0
+                ? SimSecrets::verifyPassword(m_state->accounts[size_t(account)].passwordHash, password)
+                : SimSecrets::verifyAgainstDummy(password);
+        if (!verified)
             return finish(cloudFailure(kWrongLogin), Status::Ok);
         const Account &a = m_state->accounts[size_t(account)];
         return finish(json::object{{"Success", true},
@@ -276,8 +285,11 @@ void SimServer::handleDevice(const QHttpServerRequest &request, QHttpServerRespo
     auto success = [&](bool ok) { answer(json::object{{"success", ok}}); };
 
     if (get && path == QLatin1String("/login")) {
-        if (queryValue(query, QStringLiteral("username")) != QLatin1String("admin")
-            || !SimSecrets::verifyPassword(local.adminPasswordHash, queryValue(query, QStringLiteral("password"))))
+        const QString password = queryValue(query, QStringLiteral("password"));
+        const bool verified = queryValue(query, QStringLiteral("username")) == QLatin1String("admin")
+                                  ? SimSecrets::verifyPassword(local.adminPasswordHash, password)
+                                  : SimSecrets::verifyAgainstDummy(password);
+        if (!verified)
             return success(false);
         const QString token = SimSecrets::newToken();
         local.tokenDigest = m_state->secrets.tokenDigest(token);
