@@ -4,6 +4,15 @@
 
 namespace lumivoke::sim {
 
+void HttpReply::write(QHttpServerResponder::StatusCode status, const QByteArray &contentType,
+                      const QByteArray &body)
+{
+    if (m_responder)
+        m_responder->write(body, {{"Content-Type", contentType}}, status);
+    else
+        writeFaultyReply(m_socket, m_fault, int(status), contentType, body);
+}
+
 HttpFront::HttpFront(Handler handler, QObject *parent)
     : QAbstractHttpServer(parent), m_handler(std::move(handler))
 {
@@ -17,8 +26,14 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
         return true;
     // Replies are written in several small pieces: send each at once rather than waiting for acknowledgements.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (m_fault.mode != ReplyFault::Mode::Whole) {
+        HttpReply reply(nullptr, socket, m_fault);
+        m_handler(request, reply);
+        return true;
+    }
     QHttpServerResponder responder = makeResponder(request, socket);
-    m_handler(request, responder);
+    HttpReply reply(&responder, socket, m_fault);
+    m_handler(request, reply);
     return true;
 }
 

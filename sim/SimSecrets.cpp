@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <atomic>
+
 namespace lumivoke::sim {
 
 namespace {
@@ -20,6 +22,8 @@ public:
 private:
     QByteArray m_bytes;
 };
+
+std::atomic<quint64> g_verifications{0};
 
 } // namespace
 
@@ -72,7 +76,28 @@ bool SimSecrets::verifyPassword(const QByteArray &hash, const QString &password)
     if (hash.isEmpty())
         return false;
     const SecretBytes bytes(password);
+    ++g_verifications;
     return crypto_pwhash_str_verify(hash.constData(), bytes.data(), bytes.size()) == 0;
+}
+
+bool SimSecrets::verifyAgainstDummy(const QString &password)
+{
+    verifyPassword(dummyHash(), password);
+    return false;
+}
+
+const QByteArray &SimSecrets::dummyHash()
+{
+    static const QByteArray hash = [] {
+        init();
+        return hashPassword(newToken());
+    }();
+    return hash;
+}
+
+quint64 SimSecrets::verificationCount()
+{
+    return g_verifications.load();
 }
 
 } // namespace lumivoke::sim

@@ -23,6 +23,14 @@ public:
     // crypto_pwhash_str (interactive limits) of the UTF-8 password; empty on failure.
     static QByteArray hashPassword(const QString &password);
     static bool verifyPassword(const QByteArray &hash, const QString &password);
+    // For a user name that has no account: runs the same verification against a hash of a random
+    // password, so that an unknown user name costs as much as a wrong password. Always false.
+    static bool verifyAgainstDummy(const QString &password);
+    // A hash made like hashPassword's, once per process (the first call pays for it).
+    static const QByteArray &dummyHash();
+
+    // How many password verifications have run in this process; tests compare it around a request.
+    static quint64 verificationCount();
 
 private:
     QByteArray m_digestKey;

@@ -1,6 +1,7 @@
 #include "SimServer.h"
 
 #include "HttpFront.h"
+#include "SimFaults.h"
 #include "SimState.h"
 
 #include <QFile>
@@ -75,11 +76,10 @@ const char *methodName(QHttpServerRequest::Method method)
     }
 }
 
-void writeJson(QHttpServerResponder &responder, const json::object &body, Status status,
-               const QByteArray &contentType)
+void writeJson(HttpReply &reply, const json::object &body, Status status, const QByteArray &contentType)
 {
     const std::string text = json::serialize(body);
-    responder.write(QByteArray(text.data(), qsizetype(text.size())), {{"Content-Type", contentType}}, status);
+    reply.write(status, contentType, QByteArray(text.data(), qsizetype(text.size())));
 }
 
 json::object cloudFailure(const QString &message)
@@ -136,6 +136,10 @@ bool SimServer::start(const SimOptions &options, QString *error)
     if (!state)
         return failWith(seedError);
 
+    // Made now rather than at the first unknown user name, which would otherwise answer late.
+    if (SimSecrets::dummyHash().isEmpty())
+        return failWith(QStringLiteral("a password hash could not be made"));
+
     const QList<QSslCertificate> certificates = QSslCertificate::fromPath(options.certFile, QSsl::Pem);
     if (certificates.isEmpty())
         return failWith(QStringLiteral("no PEM certificate in %1").arg(options.certFile));
@@ -147,7 +151,7 @@ bool SimServer::start(const SimOptions &options, QString *error)
         return failWith(QStringLiteral("no PEM private key in %1").arg(options.keyFile));
 
     auto cloud = std::make_unique<HttpFront>(
-        [this](const QHttpServerRequest &request, QHttpServerResponder &responder) { handleCloud(request, responder); });
+        [this](const QHttpServerRequest &request, HttpReply &reply) { handleCloud(request, reply); });
     cloud->sslSetup(certificates.first(), *key);
     connect(cloud.get(), &QAbstractHttpServer::newWebSocketConnection, this, &SimServer::acceptChannels);
     const quint16 cloudPort = cloud->listen(options.address, options.cloudPort);
@@ -156,7 +160,7 @@ bool SimServer::start(const SimOptions &options, QString *error)
                             .arg(options.address.toString()).arg(options.cloudPort));
 
     auto device = std::make_unique<HttpFront>(
-        [this](const QHttpServerRequest &request, QHttpServerResponder &responder) { handleDevice(request, responder); });
+        [this](const QHttpServerRequest &request, HttpReply &reply) { handleDevice(request, reply); });
     const quint16 devicePort = device->listen(options.address, options.devicePort);
     if (devicePort == 0)
         return failWith(QStringLiteral("cannot listen on %1 port %2 (in use?)")
@@ -167,6 +171,12 @@ bool SimServer::start(const SimOptions &options, QString *error)
     m_device = std::move(device);
     m_cloudPort = cloudPort;
     m_devicePort = devicePort;
+    m_address = options.address;
+    m_backTimer.setSingleShot(true);
+    connect(&m_backTimer, &QTimer::timeout, this, [this] {
+        if (setRefusing(false))
+            Q_EMIT cloudBack();
+    });
     return true;
 }
 
@@ -195,14 +205,82 @@ std::optional<int> SimServer::relayValue(qint64 relayId) const
     return relay->value;
 }
 
-void SimServer::handleCloud(const QHttpServerRequest &request, QHttpServerResponder &responder)
+bool SimServer::setRefusing(bool refuse)
+{
+    if (!m_cloud)
+        return false;
+    m_backTimer.stop();
+    if (!setListening(*m_cloud, !refuse, m_address, m_cloudPort)) {
+        qCWarning(lcSim) << "cannot listen on the cloud's port" << m_cloudPort << "again";
+        return false;
+    }
+    if (m_refusing != refuse)
+        qCInfo(lcSim) << (refuse ? "cloud refuses connections" : "cloud accepts connections");
+    m_refusing = refuse;
+    return true;
+}
+
+void SimServer::setReplyFault(const ReplyFault &fault)
+{
+    if (m_cloud)
+        m_cloud->setReplyFault(fault);
+}
+
+int SimServer::sendToChannels(const std::function<QString(int account)> &text)
+{
+    const auto channels = m_channels.keys();
+    for (QWebSocket *channel : channels)
+        channel->sendTextMessage(text(m_channels.value(channel)));
+    return int(channels.size());
+}
+
+int SimServer::sendGarbage()
+{
+    const int sent = sendToChannels([](int) { return garbageText(); });
+    if (sent > 0)
+        qCInfo(lcSim) << "channel garbage sent on" << sent;
+    return sent;
+}
+
+int SimServer::sendOversize(qsizetype bytes)
+{
+    const int sent = sendToChannels(
+        [this, bytes](int account) { return oversizeText(m_state->listMessage(account), bytes); });
+    if (sent > 0)
+        qCInfo(lcSim) << "channel text of" << bytes << "bytes sent on" << sent;
+    return sent;
+}
+
+void SimServer::restartCloud(std::chrono::milliseconds down)
+{
+    if (!m_cloud)
+        return;
+    qCInfo(lcSim) << "cloud restarts";
+    if (down.count() > 0)
+        setRefusing(true);
+    const auto channels = m_channels.keys();
+    m_channels.clear();
+    for (QWebSocket *channel : channels) {
+        channel->disconnect(this);
+        channel->abort();
+        channel->deleteLater();
+    }
+    dropConnections(*m_cloud);
+    if (down.count() > 0) {
+        m_backTimer.start(down);
+    } else if (setRefusing(false)) {
+        Q_EMIT cloudBack();
+    }
+}
+
+void SimServer::handleCloud(const QHttpServerRequest &request, HttpReply &reply)
 {
     static const QByteArray contentType = QByteArrayLiteral("application/json; charset=utf-8");
     const QString path = request.url().path();
     const bool post = request.method() == QHttpServerRequest::Method::Post;
 
     auto finish = [&](const json::object &body, Status status) {
-        writeJson(responder, body, status, contentType);
+        writeJson(reply, body, status, contentType);
         qCInfo(lcSim).noquote() << "cloud" << methodName(request.method()) << path << int(status);
     };
 
@@ -218,8 +296,13 @@ void SimServer::handleCloud(const QHttpServerRequest &request, QHttpServerRespon
 
     if (path == QLatin1String("/login")) {
         const int account = m_state->accountByUsername(textMember(body, "Username"));
-        if (account < 0 || !SimSecrets::verifyPassword(m_state->accounts[size_t(account)].passwordHash,
-                                                       textMember(body, "Password")))
+        const QString password = textMember(body, "Password");
+        // An unknown user name costs the same hash work as a wrong password.
+        const bool verified =
+            account >= 0
+                ? SimSecrets::verifyPassword(m_state->accounts[size_t(account)].passwordHash, password)
+                : SimSecrets::verifyAgainstDummy(password);
+        if (!verified)
             return finish(cloudFailure(kWrongLogin), Status::Ok);
         const Account &a = m_state->accounts[size_t(account)];
         return finish(json::object{{"Success", true},
@@ -258,7 +341,7 @@ bool SimServer::takeDeviceToken(const QString &token)
     return true;
 }
 
-void SimServer::handleDevice(const QHttpServerRequest &request, QHttpServerResponder &responder)
+void SimServer::handleDevice(const QHttpServerRequest &request, HttpReply &reply)
 {
     static const QByteArray contentType = QByteArrayLiteral("application/json");
     const QString path = request.url().path();
@@ -270,14 +353,17 @@ void SimServer::handleDevice(const QHttpServerRequest &request, QHttpServerRespo
         qCInfo(lcSim).noquote() << "device" << methodName(request.method()) << path << int(status);
     };
     auto answer = [&](const json::object &body) {
-        writeJson(responder, body, Status::Ok, contentType);
+        writeJson(reply, body, Status::Ok, contentType);
         log(Status::Ok);
     };
     auto success = [&](bool ok) { answer(json::object{{"success", ok}}); };
 
     if (get && path == QLatin1String("/login")) {
-        if (queryValue(query, QStringLiteral("username")) != QLatin1String("admin")
-            || !SimSecrets::verifyPassword(local.adminPasswordHash, queryValue(query, QStringLiteral("password"))))
+        const QString password = queryValue(query, QStringLiteral("password"));
+        const bool verified = queryValue(query, QStringLiteral("username")) == QLatin1String("admin")
+                                  ? SimSecrets::verifyPassword(local.adminPasswordHash, password)
+                                  : SimSecrets::verifyAgainstDummy(password);
+        if (!verified)
             return success(false);
         const QString token = SimSecrets::newToken();
         local.tokenDigest = m_state->secrets.tokenDigest(token);
@@ -304,10 +390,10 @@ void SimServer::handleDevice(const QHttpServerRequest &request, QHttpServerRespo
         return success(true);
     }
     if (get && path == QLatin1String("/preupdate") && queryValue(query, QStringLiteral("status")) == QLatin1String("1")) {
-        responder.write(QByteArray(kPreUpdatePage), {{"Content-Type", "text/html; charset=utf-8"}}, Status::Ok);
+        reply.write(Status::Ok, QByteArrayLiteral("text/html; charset=utf-8"), QByteArray(kPreUpdatePage));
         return log(Status::Ok);
     }
-    responder.write(QByteArray(), {{"Content-Type", "text/plain"}}, Status::NotFound);
+    reply.write(Status::NotFound, QByteArrayLiteral("text/plain"), QByteArray());
     log(Status::NotFound);
 }
 

@@ -1,20 +1,25 @@
 #pragma once
 
+#include "SimFaults.h"
+
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QHttpServerRequest;
-class QHttpServerResponder;
 class QWebSocket;
 
 namespace lumivoke::sim {
 
 class HttpFront;
+class HttpReply;
 class SimState;
 
 struct SimOptions
@@ -47,10 +52,32 @@ public:
     bool setDeviceOnline(qint64 boardId, bool online);
     // The value (0/1) of a relay of any account; nothing for an unknown relay.
     std::optional<int> relayValue(qint64 relayId) const;
+    // Open channels of all accounts.
+    int channelCount() const { return int(m_channels.size()); }
+
+    // Fault switches of the cloud (SimFaults.h); all off after start. None touches the board's port.
+    // Stops or resumes listening on the cloud's port: new connections are refused, open ones stay.
+    // False when the port cannot be listened on again.
+    bool setRefusing(bool refuse);
+    bool refusing() const { return m_refusing; }
+    // How the cloud writes its following HTTP replies: whole, cut in the middle, or trickled.
+    void setReplyFault(const ReplyFault &fault);
+    // Sends a text that is not JSON on every open channel; returns on how many.
+    int sendGarbage();
+    // Sends the account's list, padded to `bytes` bytes, on every open channel; returns on how many.
+    int sendOversize(qsizetype bytes);
+    // A restart: every channel and connection is dropped, the port is refused for `down` and then
+    // listened on again (at once for zero). Accounts, boards and tokens survive, as in a real cloud.
+    void restartCloud(std::chrono::milliseconds down);
+
+Q_SIGNALS:
+    // The cloud listens again after restartCloud's pause.
+    void cloudBack();
 
 private:
-    void handleCloud(const QHttpServerRequest &request, QHttpServerResponder &responder);
-    void handleDevice(const QHttpServerRequest &request, QHttpServerResponder &responder);
+    void handleCloud(const QHttpServerRequest &request, HttpReply &reply);
+    void handleDevice(const QHttpServerRequest &request, HttpReply &reply);
+    int sendToChannels(const std::function<QString(int account)> &text);
     void acceptChannels();
     void handleChannelText(QWebSocket *channel, const QString &text);
     void pushList(int account);
@@ -62,6 +89,9 @@ private:
     QHash<QWebSocket *, int> m_channels; // open channel -> account index
     quint16 m_cloudPort = 0;
     quint16 m_devicePort = 0;
+    QHostAddress m_address;
+    bool m_refusing = false;
+    QTimer m_backTimer; // ends the pause of a restart
 };
 
 } // namespace lumivoke::sim

@@ -4,8 +4,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -43,7 +46,39 @@ int main(int argc, char *argv[])
                                   QStringLiteral("file"), QStringLiteral(LUMIVOKE_SIM_DEMO_SEED));
     const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
                                      QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    parser.addOptions({cloudPort, devicePort, cert, key, seed, address});
+    // Faults of the cloud, for trying the app on a bad network.
+    const QCommandLineOption cutReplies(
+        QStringLiteral("cut-replies"),
+        QStringLiteral("Close every cloud connection in the middle of its HTTP reply."));
+    const QCommandLineOption trickleReplies(
+        QStringLiteral("trickle-replies"),
+        QStringLiteral("Write cloud HTTP replies <bytes> at a time, <ms> milliseconds apart (e.g. 1,200)."),
+        QStringLiteral("bytes,ms"));
+    const QCommandLineOption refuseFor(QStringLiteral("refuse-for"),
+                                       QStringLiteral("Refuse cloud connections for the first <s> seconds."),
+                                       QStringLiteral("s"));
+    const QCommandLineOption restartEvery(
+        QStringLiteral("restart-every"),
+        QStringLiteral(
+            "Restart the cloud every <s> seconds: drop every channel, refuse for --down-for, come back."),
+        QStringLiteral("s"));
+    const QCommandLineOption downFor(QStringLiteral("down-for"),
+                                     QStringLiteral("How long a restart refuses connections (default 2000)."),
+                                     QStringLiteral("ms"), QStringLiteral("2000"));
+    const QCommandLineOption garbageEvery(
+        QStringLiteral("garbage-every"),
+        QStringLiteral("Send a text that is not JSON on every channel every <s> seconds."),
+        QStringLiteral("s"));
+    const QCommandLineOption oversizeEvery(
+        QStringLiteral("oversize-every"),
+        QStringLiteral("Send the device list padded to --oversize-bytes on every channel every <s> seconds."),
+        QStringLiteral("s"));
+    const QCommandLineOption oversizeBytes(
+        QStringLiteral("oversize-bytes"),
+        QStringLiteral("Size of an oversize text (default 67108865, just past 64 MiB)."),
+        QStringLiteral("bytes"), QStringLiteral("67108865"));
+    parser.addOptions({cloudPort, devicePort, cert, key, seed, address, cutReplies, trickleReplies, refuseFor,
+                       restartEvery, downFor, garbageEvery, oversizeEvery, oversizeBytes});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -64,12 +99,70 @@ int main(int argc, char *argv[])
     options.keyFile = parser.value(key);
     options.seedFile = parser.value(seed);
 
+    auto seconds = [&](const QCommandLineOption &option, std::chrono::milliseconds *out) {
+        if (!parser.isSet(option))
+            return true;
+        bool ok = false;
+        const double value = parser.value(option).toDouble(&ok);
+        if (!ok || value <= 0) {
+            err << "lumivoke-sim: --" << option.names().first() << " takes a positive number of seconds\n";
+            return false;
+        }
+        *out = std::chrono::milliseconds(qint64(value * 1000));
+        return true;
+    };
+    std::chrono::milliseconds refuseMs{0}, restartMs{0}, garbageMs{0}, oversizeMs{0};
+    if (!seconds(refuseFor, &refuseMs) || !seconds(restartEvery, &restartMs) ||
+        !seconds(garbageEvery, &garbageMs) || !seconds(oversizeEvery, &oversizeMs))
+        return 2;
+    bool downOk = false, sizeOk = false;
+    const std::chrono::milliseconds down(parser.value(downFor).toUInt(&downOk));
+    const qsizetype oversize = parser.value(oversizeBytes).toLongLong(&sizeOk);
+    if (!downOk || !sizeOk || oversize <= 0) {
+        err << "lumivoke-sim: --down-for and --oversize-bytes take a whole number\n";
+        return 2;
+    }
+    lumivoke::sim::ReplyFault replyFault;
+    if (parser.isSet(cutReplies) && parser.isSet(trickleReplies)) {
+        err << "lumivoke-sim: --cut-replies and --trickle-replies exclude each other\n";
+        return 2;
+    }
+    if (parser.isSet(cutReplies))
+        replyFault.mode = lumivoke::sim::ReplyFault::Mode::Cut;
+    if (parser.isSet(trickleReplies)) {
+        const QStringList parts = parser.value(trickleReplies).split(QLatin1Char(','));
+        bool bytesOk = false, msOk = false;
+        replyFault.mode = lumivoke::sim::ReplyFault::Mode::Trickle;
+        replyFault.trickleBytes = parts.size() == 2 ? parts[0].toInt(&bytesOk) : 0;
+        replyFault.trickleInterval =
+            std::chrono::milliseconds(parts.size() == 2 ? parts[1].toUInt(&msOk) : 0);
+        if (!bytesOk || !msOk || replyFault.trickleBytes <= 0) {
+            err << "lumivoke-sim: --trickle-replies takes <bytes>,<ms>, e.g. 1,200\n";
+            return 2;
+        }
+    }
+
     lumivoke::sim::SimServer server;
     QString error;
     if (!server.start(options, &error)) {
         err << "lumivoke-sim: " << error << '\n';
         return 1;
     }
+    server.setReplyFault(replyFault);
+    if (refuseMs.count() > 0) {
+        server.setRefusing(true);
+        QTimer::singleShot(refuseMs, &server, [&server] { server.setRefusing(false); });
+    }
+    auto every = [&server](std::chrono::milliseconds period, std::function<void()> action) {
+        if (period.count() <= 0)
+            return;
+        auto *timer = new QTimer(&server);
+        QObject::connect(timer, &QTimer::timeout, &server, std::move(action));
+        timer->start(period);
+    };
+    every(restartMs, [&server, down] { server.restartCloud(down); });
+    every(garbageMs, [&server] { server.sendGarbage(); });
+    every(oversizeMs, [&server, oversize] { server.sendOversize(oversize); });
     QString host = options.address.toString();
     if (options.address.protocol() == QAbstractSocket::IPv6Protocol)
         host = QLatin1Char('[') + host + QLatin1Char(']');
