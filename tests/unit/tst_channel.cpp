@@ -6,6 +6,8 @@
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
+#include <QDir>
+#include <sys/stat.h>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -134,6 +136,8 @@ private Q_SLOTS:
     void deviceListIsStoredAndShown_data();
     void deviceListIsStoredAndShown();
     void deviceListsKeepArrivalOrder();
+    void listsBehindANewerOneAreNotRead();
+    void repeatedListIsNotWrittenAgain();
     void pongs_data();
     void pongs();
     void replacedChannelClosingChangesNothing();
@@ -508,6 +512,89 @@ void TestChannel::deviceListsKeepArrivalOrder()
     for (const QString &l : std::as_const(lists))
         sent << dump(listOf(l));
     QCOMPARE(seen, sent);
+}
+
+namespace {
+
+// A list message of `boards` boards with three relays each, about 500 bytes a board. ASCII only: the
+// scripted peer splits a long text into frames anywhere, and Qt 6.4 refuses a character split in two.
+QString bigList(int boards, int tag)
+{
+    json::array data;
+    for (int b = 0; b < boards; ++b) {
+        for (int r = 0; r < 3; ++r) {
+            json::object e;
+            e["Id"] = b * 10 + r;
+            e["Key"] = "relay-key-" + std::to_string(b) + "-" + std::to_string(r);
+            e["Name"] = "Relay" + std::to_string(r + 1);
+            e["Description"] = "relay " + std::to_string(r + 1) + " of board " + std::to_string(b);
+            e["Value"] = std::to_string(tag % 2);
+            e["DeviceId"] = b;
+            e["Device.Id"] = b;
+            e["Device.Key"] = "board-" + std::to_string(b);
+            e["Device.Name"] = "board " + std::to_string(b);
+            data.push_back(std::move(e));
+        }
+    }
+    json::object message;
+    message["command"] = "ongetswitches";
+    message["data"] = std::move(data);
+    return QString::fromStdString(json::serialize(message));
+}
+
+} // namespace
+
+void TestChannel::listsBehindANewerOneAreNotRead()
+{
+    // A list replaces the whole previous one: lists that arrive while a large one is being read are not
+    // all read and applied in turn; only the newest of them is.
+    Client c;
+    QVERIFY(c.ok);
+    QVERIFY(c.bringUp());
+    QSignalSpy arrived(&c.app.channel, &Channel::deviceListArrived);
+    const QString large = bigList(6000, 0); // read on a worker thread, long enough for the rest to arrive
+    QStringList small;
+    for (int i = 1; i <= 3; ++i)
+        small << QStringLiteral(R"({"command":"ongetswitches","data":[{"Device.Id":%1}]})").arg(i);
+    QVERIFY(c.server.sendText(large));
+    for (const QString &l : std::as_const(small))
+        QVERIFY(c.server.sendText(l));
+
+    QVERIFY(QTest::qWaitFor([&] { return dump(c.app.store.listSwitches()) == dump(listOf(small.last())); },
+                            kWaitMs));
+    QVERIFY(c.settle());
+    QCOMPARE(arrived.count(), 2); // the large list, then the newest small one
+    QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::optional<QString>(small.last()));
+}
+
+void TestChannel::repeatedListIsNotWrittenAgain()
+{
+    // The service sends the same list over and over: it is stored once, not rewritten each time.
+    Client c;
+    QVERIFY(c.ok);
+    QVERIFY(c.bringUp());
+    const QString list = bigList(3, 1);
+    const QString stored = QDir(c.app.ctx.configDir).filePath(QStringLiteral("preferences.d/devices.txt"));
+    const auto inode = [&] {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(stored).constData(), &st) == 0 ? qint64(st.st_ino) : qint64(-1);
+    };
+    QSignalSpy arrived(&c.app.channel, &Channel::deviceListArrived);
+    QVERIFY(c.server.sendText(list));
+    QVERIFY(QTest::qWaitFor([&] { return inode() != -1; }, kWaitMs));
+    const qint64 first = inode();
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(c.server.sendText(list));
+    QVERIFY(c.settle());
+    QTest::qWait(kQuietMs);
+    QCOMPARE(inode(), first);
+    QCOMPARE(arrived.count(), 1);
+
+    // A different list is written.
+    const QString other = bigList(3, 2);
+    QVERIFY(c.server.sendText(other));
+    QVERIFY(QTest::qWaitFor([&] { return inode() != first; }, kWaitMs));
+    QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::optional<QString>(other));
 }
 
 void TestChannel::pongs_data()
