@@ -15,6 +15,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QAccessible>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -399,9 +400,10 @@ void FrameTest::loginTyping()
 void FrameTest::loginSubmit_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("Enter in the password field") << "enter";
+    QTest::newRow("Enter in both fields") << "enter";
     QTest::newRow("Login button clicked") << "click";
     QTest::newRow("Login button pressed with the keyboard") << "keyboard";
+    QTest::newRow("Login button pressed by a screen reader") << "accessible";
 }
 
 void FrameTest::loginSubmit()
@@ -411,14 +413,22 @@ void FrameTest::loginSubmit()
     QVERIFY(f.window);
     QTRY_VERIFY(f.item(QStringLiteral("usernameField"))->hasActiveFocus());
     typeText(f.window, QStringLiteral("ali"));
-    QTest::keyClick(f.window, Qt::Key_Tab);
+    // Enter in the user-name field moves on to the password, as Tab does.
+    QTest::keyClick(f.window, how == QLatin1String("enter") ? Qt::Key_Return : Qt::Key_Tab);
     QTRY_VERIFY(f.item(QStringLiteral("passwordField"))->hasActiveFocus());
+    QVERIFY(!f.state().login()->loginMessage().size());
 
     // With the password empty, the sign-in stops with its message under the button.
     if (how == QLatin1String("enter")) {
         QTest::keyClick(f.window, Qt::Key_Return);
     } else if (how == QLatin1String("click")) {
         f.click(f.item(QStringLiteral("loginButton")));
+    } else if (how == QLatin1String("accessible")) {
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(f.item(QStringLiteral("loginButton")));
+        QVERIFY(button && button->actionInterface());
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("ورود"));
+        QVERIFY(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     } else {
         QTest::keyClick(f.window, Qt::Key_Tab);
         QTRY_VERIFY(f.item(QStringLiteral("loginButton"))->hasActiveFocus());

@@ -51,6 +51,8 @@ FocusScope {
                 // The starting text is taken once, when the screen is created.
                 Component.onCompleted: text = screen.s.loginUsernameInitial
                 onTextEdited: screen.s.loginUsername = text
+                // Enter moves on to the password.
+                onAccepted: passwordField.forceActiveFocus()
             }
 
             Label {

@@ -10,6 +10,9 @@ ToolButton {
     property string tip
 
     Accessible.name: tip
+    Accessible.onPressAction: clicked()
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     ToolTip.text: tip
     ToolTip.visible: (hovered || visualFocus) && tip.length > 0
     ToolTip.delay: 500

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 
-// A push button that Enter and Return press as well as Space; its text is its accessible name.
+// A push button that Enter and Return press as well as Space, and screen readers press through the
+// accessibility press action; its text is its accessible name.
 Button {
     id: button
     Accessible.name: text
@@ -10,4 +11,5 @@ Button {
     focusPolicy: Qt.StrongFocus
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+    Accessible.onPressAction: clicked()
 }

@@ -58,6 +58,7 @@ Drawer {
                 }
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
+                Accessible.onPressAction: clicked()
             }
         }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Lumivoke
 
 // The busy bar: a thin indeterminate bar along the top edge of the window. It lives in the window's
 // overlay layer above every popup, so an open dialog never hides it.
@@ -18,5 +19,5 @@ ProgressBar {
     // Amber, so that it stands out on the blue app bar.
     Material.accent: Material.Amber
     visible: shown
-    Accessible.name: "busy"
+    Accessible.name: MyHomePageState.tr("loading")
 }

@@ -34,7 +34,8 @@ Page {
             ToolButton {
                 id: menuButton
                 objectName: "menuButton"
-                Accessible.name: "Open navigation menu"
+                Accessible.name: MyHomePageState.tr("openNavigationMenu")
+                Accessible.onPressAction: clicked()
                 focusPolicy: Qt.StrongFocus
                 onClicked: drawer.open()
                 Keys.onReturnPressed: clicked()
@@ -78,8 +79,6 @@ Page {
                     tip: MyHomePageState.tr(modelData === "back" ? "back" : "addDevice")
                     onClicked: modelData === "back" ? MyHomePageState.onBackButtonPress()
                                                      : MyHomePageState.deviceList.onAddevice()
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                 }
             }
         }

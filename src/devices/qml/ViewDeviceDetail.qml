@@ -66,6 +66,8 @@ FocusScope {
                 FlatWithoutShaders { part: switchRow.indicator.handle; software: screen.softwareRendering }
                 Keys.onReturnPressed: { toggle(); toggled() }
                 Keys.onEnterPressed: { toggle(); toggled() }
+                Accessible.onPressAction: { toggle(); toggled() }
+                Accessible.onToggleAction: { toggle(); toggled() }
             }
         }
     }

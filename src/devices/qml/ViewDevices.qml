@@ -46,6 +46,7 @@ FocusScope {
             onClicked: screen.s.onDeviceSelected(deviceId)
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
+            Accessible.onPressAction: clicked()
             // A row reached with Tab becomes the current one, so the list scrolls it into sight.
             onActiveFocusChanged: if (activeFocus) ListView.view.currentIndex = index
 
