@@ -116,7 +116,8 @@ void MyHomePageState::rebuild()
     m_screen = screenFor(isLoggedIn(), currentView());
     // The screen is created anew whenever the shown view changes; its fields then take their
     // starting texts again.
-    const QString viewKey = QString::number(isLoggedIn()) + QLatin1Char('/') + currentView();
+    const QString viewKey =
+        QString::number(restored()) + QString::number(isLoggedIn()) + QLatin1Char('/') + currentView();
     if (viewKey != m_lastBuiltView) {
         m_lastBuiltView = viewKey;
         ++m_screenGeneration;
@@ -143,8 +144,13 @@ QCoro::Task<> MyHomePageState::initState()
 {
     QPointer<MyHomePageState> self(this);
     auto store = co_await Preferences::load(m_ctx.effectiveConfigDir(), m_ctx.tokenProtector);
-    if (!self || !store)
+    if (!self)
         co_return;
+    if (!store) {
+        setRestored(true);
+        rebuild();
+        co_return;
+    }
     m_ctx.setPrefs(std::move(store));
     co_await restore();
 }
@@ -152,6 +158,7 @@ QCoro::Task<> MyHomePageState::initState()
 QCoro::Task<> MyHomePageState::restore()
 {
     Session &session = m_ctx.session;
+    setRestored(true);
     if (const auto user = m_ctx.prefGet(QStringLiteral("AppUsername")))
         session.appUsername = *user;
 
@@ -161,6 +168,7 @@ QCoro::Task<> MyHomePageState::restore()
         session.appUsername.clear();
         session.appToken.clear();
         setCurrentView({});
+        rebuild(); // the first screen, now with what the store holds
         co_return;
     }
     session.appUsername = m_ctx.prefGet(QStringLiteral("AppUsername")).value_or(QString());
@@ -170,6 +178,9 @@ QCoro::Task<> MyHomePageState::restore()
     const bool loggedIn = *stored == QLatin1String("1") && !session.appToken.isEmpty();
     m_profile.setAccount(m_ctx.prefGet(QStringLiteral("Email")).value_or(QString()),
                          m_ctx.prefGet(QStringLiteral("Mobile")).value_or(QString()));
+    // The boards of the last session are listed (offline) until the cloud sends a list.
+    if (loggedIn)
+        co_await m_channel.RestoreOffline();
     show(loggedIn, loggedIn ? QString() : kLogin);
     m_channel.ConnectToServer();
 }

@@ -43,6 +43,9 @@ class MyHomePageState : public QObject
     // The page item of the most recent build; the scheduler page opens over it.
     LV_FIELD(QObject *, buildContext, BuildContext, nullptr)
     LV_FIELD(QString, language, Language, QStringLiteral("fa"))
+    // The stored state has been read: until then the page shows no screen, so that the first screen is
+    // the right one with its starting texts.
+    LV_FIELD(bool, restored, Restored, false)
 
     // The screen file to show ("ViewLogin", ...; "" for none), and a counter that changes whenever the
     // screen is created anew (so its fields take their starting texts again).

@@ -9,6 +9,12 @@
 DeviceListState::DeviceListState(Channel &channel, const DeviceListStore &store, MyHomePageState &page)
     : ScreenState(&page), m_channel(channel), m_store(store), m_page(page)
 {
+    connect(&m_channel, &Channel::hasFreshListChanged, this, &DeviceListState::connectingChanged);
+}
+
+bool DeviceListState::connecting() const
+{
+    return !m_channel.hasFreshList();
 }
 
 const std::vector<DeviceSummary> &DeviceListState::deviceSummaries()

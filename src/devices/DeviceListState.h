@@ -17,11 +17,14 @@ class DeviceListState : public ScreenState
     QML_ELEMENT
     QML_UNCREATABLE("owned by the home page state")
     Q_PROPERTY(DeviceListModel *devices READ devices CONSTANT)
+    // No list has come from the cloud since the channel came up: the rows are the stored ones.
+    Q_PROPERTY(bool connecting READ connecting NOTIFY connectingChanged)
 
 public:
     DeviceListState(Channel &channel, const DeviceListStore &store, MyHomePageState &page);
 
     DeviceListModel *devices() { return &m_devices; }
+    bool connecting() const;
     // The boards of the current list, grouped again only when a new list has arrived.
     const std::vector<DeviceSummary> &deviceSummaries();
     // Boards show online only while the channel is up.
@@ -31,6 +34,9 @@ public:
     void ViewDevices();
     Q_INVOKABLE void onDeviceSelected(qint64 id);
     Q_INVOKABLE void onAddevice();
+
+Q_SIGNALS:
+    void connectingChanged();
 
 private:
     Channel &m_channel;

@@ -117,10 +117,20 @@ QString Channel::commandMessage(std::string_view command, const boost::json::val
 
 void Channel::setSocketConnected(bool up)
 {
+    if (!up)
+        setHasFreshList(false);
     if (m_socketConnected == up)
         return;
     m_socketConnected = up;
     Q_EMIT socketConnectedChanged();
+}
+
+void Channel::setHasFreshList(bool fresh)
+{
+    if (m_hasFreshList == fresh)
+        return;
+    m_hasFreshList = fresh;
+    Q_EMIT hasFreshListChanged();
 }
 
 void Channel::cancelSubscription()
@@ -180,6 +190,7 @@ QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QString tex
     }
     if (looksLikeDeviceList(text) && text == m_appliedList) {
         // The same list again: nothing to read, apply or store.
+        setHasFreshList(true);
         Q_EMIT refreshNeeded();
         co_return;
     }
@@ -202,6 +213,7 @@ QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QString tex
         m_store.replace(std::move(message.list));
         m_appliedList = text;
         storeList(text);
+        setHasFreshList(true);
         Q_EMIT deviceListArrived();
     }
     Q_EMIT refreshNeeded();
@@ -379,6 +391,7 @@ QCoro::Task<> Channel::ConnectToServer()
 
         retireCurrentChannel(false);
         m_silentTicks = 0;
+        setHasFreshList(false);
 
         const QUrl url = channelUrl(m_ctx.serverHost, m_ctx.session.appToken);
         if (!url.isValid() || url.host().isEmpty()) {

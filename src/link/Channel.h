@@ -25,6 +25,7 @@ class Channel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool socketConnected READ socketConnected NOTIFY socketConnectedChanged)
+    Q_PROPERTY(bool hasFreshList READ hasFreshList NOTIFY hasFreshListChanged)
 public:
     Channel(AppContext &context, DeviceListStore &store, QObject *parent = nullptr);
     ~Channel() override;
@@ -55,6 +56,9 @@ public:
 
     // True from the first text received on the channel until it closes or fails.
     bool socketConnected() const { return m_socketConnected; }
+    // True once a device list has arrived on the channel that is up now; false while it is down or has
+    // sent no list yet (the screens then show the stored list and say that they are connecting).
+    bool hasFreshList() const { return m_hasFreshList; }
     // The socket of the channel opened last, while it exists.
     QWebSocket *socket() const { return m_socket.data(); }
     // Whether each pong asks for a fresh device list: while the page does not know the shown board to
@@ -66,6 +70,7 @@ public:
 
 Q_SIGNALS:
     void socketConnectedChanged();
+    void hasFreshListChanged();
     // A device list arrived, replaced the store's list and was kept under "devices".
     void deviceListArrived();
     // Something the screens show may have changed (a message was handled, the channel went down).
@@ -75,6 +80,7 @@ private:
     friend struct ChannelProbe; // tests read and set the tick's counters
 
     void setSocketConnected(bool up);
+    void setHasFreshList(bool fresh);
     void retireCurrentChannel(bool polite);
     void cancelSubscription();
     bool sendOnChannel(const QString &text);
@@ -95,6 +101,7 @@ private:
     std::shared_ptr<ChannelLink> m_link;       // its handlers' shared state
     QList<QMetaObject::Connection> m_subscription;
     bool m_socketConnected = false;
+    bool m_hasFreshList = false;
     bool m_listRequestOnPong = false;
     QDateTime m_connectTime;                   // start of the last attempt that passed the throttle
     bool m_timerBusy = false;

@@ -50,8 +50,10 @@ struct ChannelProbe
 {
     static bool &switchesRequested(Channel &c) { return c.m_switchesRequested; }
     static bool serviceTimerActive(const Channel &c) { return c.m_serviceTimer.isActive(); }
-    // Shows the channel as up or down without a peer (screens that only display the state).
-    static void setConnected(Channel &c, bool up) { c.setSocketConnected(up); }
+    // Shows the channel as up or down without a peer (screens that only display the state); an up
+    // channel has delivered its first list unless the test says otherwise.
+    static void setConnected(Channel &c, bool up, bool freshList) { c.setSocketConnected(up), c.setHasFreshList(freshList); }
+    static void setConnected(Channel &c, bool up) { setConnected(c, up, up); }
 };
 
 class TestApp

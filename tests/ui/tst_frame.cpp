@@ -105,12 +105,15 @@ boost::json::array sampleDevices()
 class Frame
 {
 public:
-    Frame(const std::function<void(TestApp &)> &prepare = {})
+    // As main does: the window first, then the restore of the stored state (unless `restore` is false).
+    Frame(const std::function<void(TestApp &)> &prepare = {}, bool restore = true)
     {
         app.ctx.dialogs = &presenter;
         if (prepare)
             prepare(app);
         engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));
+        if (restore)
+            app.start();
         window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
         if (window) {
             window->requestActivate();
@@ -221,6 +224,7 @@ private Q_SLOTS:
     void loginTyping();
     void loginSubmit_data();
     void loginSubmit();
+    void firstScreenAfterRestore();
     void loginButtons_data();
     void loginButtons();
     void screenCreatedAnew();
@@ -439,6 +443,24 @@ void FrameTest::loginSubmit()
     QCOMPARE(message->property("text").toString(), QStringLiteral("نام کاربری یا رمز عبور خالی است."));
     QVERIFY(!f.state().isLoggedIn());
     f.save(QStringLiteral("login-message.png"));
+}
+
+void FrameTest::firstScreenAfterRestore()
+{
+    // Nothing but the logo until the stored state has been read; then the Login screen with the stored
+    // user name in its field.
+    Frame f([](TestApp &app) { app.seedPreferences({{"IsloggedIn", "0"}, {"AppUsername", "ali"}}); }, false);
+    QVERIFY(f.window);
+    f.settle();
+    QVERIFY(f.item(QStringLiteral("startLogo"))->isVisible());
+    QVERIFY(!f.item(QStringLiteral("usernameField")));
+    f.save(QStringLiteral("start.png"));
+
+    QVERIFY(f.app.start());
+    f.settle();
+    QTRY_VERIFY(f.item(QStringLiteral("usernameField")));
+    QVERIFY(!f.item(QStringLiteral("startLogo"))->isVisible());
+    QCOMPARE(f.item(QStringLiteral("usernameField"))->property("text").toString(), QStringLiteral("ali"));
 }
 
 void FrameTest::loginButtons_data()
@@ -712,6 +734,15 @@ void FrameTest::deviceList()
     QCOMPARE(names, (QStringList{QStringLiteral("اتاق نشیمن"), QStringLiteral("حیاط"), QStringLiteral("انباری")}));
     QCOMPARE(descriptions, (QStringList{QStringLiteral("طبقه اول"), QStringLiteral("کنار باغچه"), QString()}));
     QCOMPARE(badgeTexts, badges);
+    // While the channel is down the rows are the stored ones, and the screen says it is connecting.
+    QQuickItem *connecting = f.item(QStringLiteral("connectingLine"));
+    QCOMPARE(connecting->isVisible(), !channelUp);
+    if (!channelUp) {
+        QCOMPARE(f.item(QStringLiteral("connectingText"))->property("text").toString(),
+                 QStringLiteral("در حال اتصال به سرور…"));
+        QVERIFY(f.item(QStringLiteral("connectingIndicator"))->property("running").toBool());
+        f.save(QStringLiteral("devices-connecting.png"));
+    }
     if (!picture.isEmpty())
         f.save(picture);
 

@@ -86,7 +86,8 @@ void HomePageTest::restore_data()
     QTest::addColumn<int>("rebuilds");
 
     using Prefs = StoredPrefs;
-    QTest::newRow("nothing stored") << Prefs{} << false << "" << "" << "" << "" << 0;
+    // The page shows no screen until the store has been read, so every restore ends in one rebuild.
+    QTest::newRow("nothing stored") << Prefs{} << false << "" << "" << "" << "" << 1;
     QTest::newRow("signed in")
         << Prefs{{"IsloggedIn", "1"}, {"AppToken", "tok&en#%1"}, {"AppUsername", "علی"},
                  {"Email", "ali@example.com"}, {"Mobile", "0912"}}
@@ -99,7 +100,7 @@ void HomePageTest::restore_data()
         << Prefs{{"IsloggedIn", "1"}, {"AppUsername", "ali"}} << false << "Login" << "" << "ali" << "" << 1;
     // Without "IsloggedIn" nothing of the account is kept, not even the user name.
     QTest::newRow("user name without a login") << Prefs{{"AppUsername", "ali"}} << false << "" << "" << "" << ""
-                                               << 0;
+                                               << 1;
 }
 
 void HomePageTest::restore()
@@ -123,7 +124,7 @@ void HomePageTest::restore()
     QCOMPARE(app.ctx.session.appUsername, user);
     QCOMPARE(app.state->profile()->profileEmail(), email);
     QCOMPARE(app.state->profile()->profileEmailController()->text(), email);
-    // A stored login is shown in one rebuild; with none the page already shows the start values.
+    // The restored state is shown in one rebuild.
     QCOMPARE(rebuildSpy.count(), rebuilds);
     // A connection is attempted only with a token (the channel exists then).
     QCOMPARE(app.channel.socket() != nullptr, !token.isEmpty());

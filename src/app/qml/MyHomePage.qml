@@ -119,7 +119,9 @@ Page {
                     return
                 shownGeneration = generation
                 active = false
-                source = MyHomePageState.screen === "" ? "" : "qrc:/Lumivoke/" + MyHomePageState.screen + ".qml"
+                // Until the stored state has been read no screen is shown, only the logo.
+                source = !MyHomePageState.restored || MyHomePageState.screen === ""
+                         ? "" : "qrc:/Lumivoke/" + MyHomePageState.screen + ".qml"
                 body.contentY = 0
                 active = true
             }
@@ -127,6 +129,17 @@ Page {
             onGenerationChanged: showCurrentScreen()
             Component.onCompleted: showCurrentScreen()
         }
+    }
+
+    Image {
+        objectName: "startLogo"
+        anchors.centerIn: parent
+        visible: !MyHomePageState.restored
+        source: "qrc:/Lumivoke/logo.png"
+        sourceSize.width: 120
+        sourceSize.height: 120
+        Accessible.role: Accessible.Graphic
+        Accessible.name: MyHomePageState.title
     }
 
     // Back requests: Escape, Alt+Left or the platform's back key. Blocked while a dialog or the drawer

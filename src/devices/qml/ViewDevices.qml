@@ -15,10 +15,41 @@ FocusScope {
     focus: true
     readonly property DeviceListState s: MyHomePageState.deviceList
 
+    // Until the cloud's first list arrives the rows are the stored ones, every board offline.
+    RowLayout {
+        id: connectingLine
+        objectName: "connectingLine"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: visible ? 8 : 0
+        height: visible ? implicitHeight : 0
+        visible: screen.s.connecting
+        spacing: 8
+
+        BusyIndicator {
+            objectName: "connectingIndicator"
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 24
+            running: connectingLine.visible
+            Accessible.ignored: true
+        }
+        Label {
+            objectName: "connectingText"
+            Layout.fillWidth: true
+            text: MyHomePageState.tr("connectingToServer")
+            color: Material.secondaryTextColor
+            horizontalAlignment: Text.AlignLeft
+        }
+    }
+
     ListView {
         id: list
         objectName: "deviceList"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: connectingLine.bottom
+        anchors.bottom: parent.bottom
         focus: true
         clip: true
         model: screen.s.devices
