@@ -15,6 +15,9 @@ DeviceDetailState::DeviceDetailState(AppContext &context, Channel &channel, cons
     : ScreenState(&page), m_ctx(context), m_channel(channel), m_store(store), m_deviceList(deviceList),
       m_page(page)
 {
+    m_pendingTimer.setSingleShot(true);
+    m_pendingTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_pendingTimer, &QTimer::timeout, this, &DeviceDetailState::expirePending);
 }
 
 void DeviceDetailState::ViewDeviceDetail()
@@ -37,10 +40,12 @@ void DeviceDetailState::ViewDeviceDetail()
         m_page.exchange()->setDeviceChip(first.value(QStringLiteral("Chip")).toString());
 
     // The rows and stored values change only with the list or the selection.
-    if (m_builtGeneration == m_store.generation() && m_builtDevice == selected)
+    const bool newList = m_builtGeneration != m_store.generation();
+    if (!newList && m_builtDevice == selected && !m_rowsStale)
         return;
     m_builtGeneration = m_store.generation();
     m_builtDevice = selected;
+    m_rowsStale = false;
 
     std::vector<SwitchRow> rows;
     const boost::json::object *firstEntry = nullptr;
@@ -58,8 +63,17 @@ void DeviceDetailState::ViewDeviceDetail()
             continue; // a switch without a numeric id cannot be switched
         bool ok = false;
         const qint64 value = jsonStringOr(*entry, "Value", QStringLiteral("0")).toLongLong(&ok);
-        rows.push_back(SwitchRow{id->get_int64(), jsonStringOr(*entry, "Key"), jsonStringOr(*entry, "Name"),
-                                 jsonStringOr(*entry, "Description"), ok && value > 0});
+        SwitchRow row{id->get_int64(), jsonStringOr(*entry, "Key"), jsonStringOr(*entry, "Name"),
+                      jsonStringOr(*entry, "Description"), ok && value > 0};
+        if (const auto p = m_pending.constFind(row.id); p != m_pending.constEnd()) {
+            if ((newList && p->value == row.on) || p->deadline.hasExpired()) {
+                m_pending.remove(row.id); // confirmed by the list, or waited long enough: the list rules
+            } else {
+                row.on = p->value;
+                row.pending = true;
+            }
+        }
+        rows.push_back(std::move(row));
     }
     m_switches.setRows(std::move(rows));
     if (firstEntry) {
@@ -81,4 +95,28 @@ void DeviceDetailState::onSwitchChaged(qint64 id, const QString &key, bool value
     data["Key"] = key.toStdString();
     data["Value"] = value;
     m_channel.SendData(Channel::commandMessage("updatevalue", data));
+
+    m_pending.insert(id, PendingSwitch{value, QDeadlineTimer(m_ctx.timing.switchPending)});
+    m_pendingTimer.start(m_ctx.timing.switchPending);
+    m_rowsStale = true;
+    m_page.rebuild();
+}
+
+void DeviceDetailState::expirePending()
+{
+    qint64 next = -1; // the soonest remaining wait, in ms
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->deadline.hasExpired()) {
+            it = m_pending.erase(it);
+            m_rowsStale = true;
+        } else {
+            const qint64 left = it->deadline.remainingTime();
+            next = next < 0 ? left : std::min(next, left);
+            ++it;
+        }
+    }
+    if (next >= 0)
+        m_pendingTimer.start(int(next));
+    if (m_rowsStale)
+        m_page.rebuild();
 }

@@ -3,6 +3,9 @@
 #include "core/StateFields.h"
 #include "devices/SwitchListModel.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -47,6 +50,14 @@ public:
     Q_INVOKABLE void onSwitchChaged(qint64 id, const QString &key, bool value);
 
 private:
+    // A relay flipped from here: shown in the state asked for until a list carries it or the wait ends.
+    struct PendingSwitch
+    {
+        bool value;
+        QDeadlineTimer deadline;
+    };
+    void expirePending();
+
     AppContext &m_ctx;
     Channel &m_channel;
     const DeviceListStore &m_store;
@@ -55,4 +66,7 @@ private:
     SwitchListModel m_switches;
     quint64 m_builtGeneration = ~0ull; // the list and board the rows were last built from
     qint64 m_builtDevice = 0;
+    bool m_rowsStale = false;          // a flip or an ended wait changes the rows without a new list
+    QHash<qint64, PendingSwitch> m_pending; // by relay id
+    QTimer m_pendingTimer;
 };

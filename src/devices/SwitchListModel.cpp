@@ -25,6 +25,8 @@ QVariant SwitchListModel::data(const QModelIndex &index, int role) const
         return boundedForDisplay(r.description);
     case OnRole:
         return r.on;
+    case PendingRole:
+        return r.pending;
     }
     return {};
 }
@@ -32,7 +34,7 @@ QVariant SwitchListModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> SwitchListModel::roleNames() const
 {
     return {{IdRole, "switchId"}, {KeyRole, "switchKey"}, {NameRole, "name"}, {DescriptionRole, "description"},
-            {OnRole, "on"}};
+            {OnRole, "on"}, {PendingRole, "pending"}};
 }
 
 void SwitchListModel::setRows(std::vector<SwitchRow> rows)

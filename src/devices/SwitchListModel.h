@@ -11,7 +11,8 @@ struct SwitchRow
     QString key;         // the entry's "Key", sent back to switch it
     QString name;        // the entry's "Name": the row's identity across lists
     QString description; // the row's title
-    bool on = false;     // "Value" read as a decimal whole number greater than 0
+    bool on = false;     // "Value" read as a decimal whole number greater than 0, or the state asked for
+    bool pending = false; // flipped, and no list has confirmed the new state yet
 
     bool operator==(const SwitchRow &) const = default;
 };
@@ -24,7 +25,7 @@ class SwitchListModel : public QAbstractListModel
     QML_ELEMENT
     QML_UNCREATABLE("owned by the device detail state")
 public:
-    enum Role { IdRole = Qt::UserRole + 1, KeyRole, NameRole, DescriptionRole, OnRole };
+    enum Role { IdRole = Qt::UserRole + 1, KeyRole, NameRole, DescriptionRole, OnRole, PendingRole };
 
     using QAbstractListModel::QAbstractListModel;
 

@@ -87,9 +87,17 @@ void EndToEndTest::signInListAndSwitch()
     // Open the online board and switch its first relay on.
     app.state->deviceList()->onDeviceSelected(11);
     const SwitchListModel *switches = app.state->deviceDetail()->switches();
-    const auto firstOn = [&] { return switches->data(switches->index(0), SwitchListModel::OnRole).toBool(); };
+    // What the first relay's row shows once no flip is waiting for its list.
+    const auto firstOn = [&] {
+        return switches->data(switches->index(0), SwitchListModel::OnRole).toBool() &&
+               !switches->data(switches->index(0), SwitchListModel::PendingRole).toBool();
+    };
+    const auto firstOff = [&] {
+        return !switches->data(switches->index(0), SwitchListModel::OnRole).toBool() &&
+               !switches->data(switches->index(0), SwitchListModel::PendingRole).toBool();
+    };
     QCOMPARE(switches->rowCount(), 3);
-    QVERIFY(!firstOn());
+    QVERIFY(firstOff());
     QVERIFY(app.state->deviceConnected());
     app.state->deviceDetail()->onSwitchChaged(111, QStringLiteral("relay-key-111"), true);
 
@@ -99,7 +107,7 @@ void EndToEndTest::signInListAndSwitch()
 
     // And off again.
     app.state->deviceDetail()->onSwitchChaged(111, QStringLiteral("relay-key-111"), false);
-    QTRY_VERIFY_WITH_TIMEOUT(!firstOn(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(firstOff(), 10000);
     QCOMPARE(m_sim->relayValue(111), std::optional<int>(0));
 }
 

@@ -25,6 +25,7 @@ inline Timing shortTiming()
     t.permissionWait = std::chrono::milliseconds(20);
     t.addDeviceDelay = std::chrono::milliseconds(30);
     t.httpTimeout = std::chrono::milliseconds(3000);
+    t.switchPending = std::chrono::milliseconds(300);
     return t;
 }
 

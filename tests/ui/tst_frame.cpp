@@ -949,10 +949,15 @@ void FrameTest::switchFlip()
         f.click(row);
     }
     f.settle();
-    // The relay changes only when a new device list says so: the switch stays where the list has it.
-    QCOMPARE(f.item(QStringLiteral("switchRow_72"))->property("checked").toBool(), false);
+    // The relay's state comes from the lists: until one carries the change, the switch shows the state
+    // asked for as pending, with its busy sign; a flip that could not be sent changes nothing.
+    QCOMPARE(row->property("checked").toBool(), channelUp);
+    QCOMPARE(f.item(QStringLiteral("switchPending"))->isVisible(), channelUp);
     if (channelUp) {
         QVERIFY(!f.presenter.isOpen());
+        f.save(QStringLiteral("switch-pending.png"));
+        if (keyboard)
+            QVERIFY(row->hasActiveFocus());
         // The service's next list carries the new state: the same row shows it, and a keyboard user's
         // focus is still on the switch they flipped.
         boost::json::array next = sampleDevices();
@@ -962,6 +967,7 @@ void FrameTest::switchFlip()
         f.settle();
         QCOMPARE(f.item(QStringLiteral("switchRow_72")), row);
         QCOMPARE(row->property("checked").toBool(), true);
+        QVERIFY(!f.item(QStringLiteral("switchPending"))->isVisible());
         if (keyboard)
             QVERIFY(row->hasActiveFocus());
     } else {

@@ -296,17 +296,33 @@ void DeviceListTest::commandsOnALiveChannel()
     QCOMPARE(server.allTexts().constLast(), QStringLiteral(R"({"command":"readserverdeviceinfo","data":""})"));
     QCOMPARE(viewWhenAsked, QStringLiteral("DeviceDetail"));
 
-    // One flip sends exactly one command, with the entry's id and key; the row waits for the next list.
+    // One flip sends exactly one command, with the entry's id and key; the row shows the state asked
+    // for as pending until a list carries it.
+    const SwitchListModel *rows = app.state->deviceDetail()->switches();
+    const auto shown = [&] {
+        return std::pair(rows->data(rows->index(0), SwitchListModel::OnRole).toBool(),
+                         rows->data(rows->index(0), SwitchListModel::PendingRole).toBool());
+    };
     app.state->deviceDetail()->onSwitchChaged(12, QStringLiteral("k\"12 کلید"), true);
     QTRY_COMPARE(server.allTexts().size(), 2);
     QCOMPARE(server.allTexts().constLast(),
              QStringLiteral("{\"command\":\"updatevalue\",\"data\":{\"Id\":12,\"Key\":\"k\\\"12 کلید\",\"Value\":true}}"));
-    const SwitchListModel *rows = app.state->deviceDetail()->switches();
-    QVERIFY(!rows->data(rows->index(0), SwitchListModel::OnRole).toBool());
+    QCOMPARE(shown(), std::pair(true, true));
+    // A list that still has it off does not end the wait; one that has it on does.
+    app.setList({entry(12, 4, {{"Value", "0"}}), entry(13, 5)});
+    Q_EMIT app.channel.deviceListArrived();
+    QCOMPARE(shown(), std::pair(true, true));
+    app.setList({entry(12, 4, {{"Value", "1"}})});
+    Q_EMIT app.channel.deviceListArrived();
+    QCOMPARE(shown(), std::pair(true, false));
+
+    // No list confirms the next flip: after the wait the row shows what the list says.
     app.state->deviceDetail()->onSwitchChaged(12, QStringLiteral("k12"), false);
     QTRY_COMPARE(server.allTexts().size(), 3);
     QCOMPARE(server.allTexts().constLast(),
              QStringLiteral(R"({"command":"updatevalue","data":{"Id":12,"Key":"k12","Value":false}})"));
+    QCOMPARE(shown(), std::pair(false, true));
+    QTRY_COMPARE(shown(), std::pair(true, false));
     QVERIFY(app.dialogs.shown.isEmpty());
     app.channel.CloseChannel();
 }

@@ -52,6 +52,7 @@ FocusScope {
                 required property string switchKey
                 required property string description
                 required property bool on
+                required property bool pending
                 objectName: "switchRow_" + switchId
                 Layout.fillWidth: true
                 focusPolicy: Qt.StrongFocus
@@ -59,15 +60,38 @@ FocusScope {
                 Accessible.name: text
                 // Shows the relay as the last device list says; a flip only asks for the change.
                 checked: on
+                // A flipped relay waits for the list that confirms it: shown as asked, not switchable,
+                // with a small busy sign. It keeps the keyboard focus.
+                checkable: !pending
+                opacity: pending ? 0.6 : 1
+                Accessible.description: pending ? MyHomePageState.tr("loading") : ""
                 onToggled: {
                     screen.s.onSwitchChaged(switchId, switchKey, checked)
                     checked = Qt.binding(() => switchRow.on)
                 }
                 FlatWithoutShaders { part: switchRow.indicator.handle; software: screen.softwareRendering }
-                Keys.onReturnPressed: { toggle(); toggled() }
-                Keys.onEnterPressed: { toggle(); toggled() }
-                Accessible.onPressAction: { toggle(); toggled() }
-                Accessible.onToggleAction: { toggle(); toggled() }
+                function flip() {
+                    if (!checkable)
+                        return
+                    toggle()
+                    toggled()
+                }
+                Keys.onReturnPressed: flip()
+                Keys.onEnterPressed: flip()
+                Accessible.onPressAction: flip()
+                Accessible.onToggleAction: flip()
+
+                BusyIndicator {
+                    objectName: "switchPending"
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.left: switchRow.indicator.right
+                    anchors.leftMargin: 4
+                    width: 20
+                    height: 20
+                    running: switchRow.pending
+                    visible: running
+                    Accessible.ignored: true
+                }
             }
         }
     }
