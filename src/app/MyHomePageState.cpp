@@ -179,8 +179,12 @@ QCoro::Task<> MyHomePageState::restore()
     m_profile.setAccount(m_ctx.prefGet(QStringLiteral("Email")).value_or(QString()),
                          m_ctx.prefGet(QStringLiteral("Mobile")).value_or(QString()));
     // The boards of the last session are listed (offline) until the cloud sends a list.
-    if (loggedIn)
+    if (loggedIn) {
+        QPointer<MyHomePageState> self(this);
         co_await m_channel.RestoreOffline();
+        if (!self)
+            co_return;
+    }
     show(loggedIn, loggedIn ? QString() : kLogin);
     m_channel.ConnectToServer();
 }

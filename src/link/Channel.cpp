@@ -286,6 +286,8 @@ QCoro::Task<> Channel::onChannelFailed(std::shared_ptr<ChannelLink> link)
         link->socket->abort();
 
     co_await RestoreOffline();
+    if (!isLive(link))
+        co_return; // the channel object went away meanwhile
     Q_EMIT refreshNeeded();
     co_await QCoro::sleepFor(m_ctx.timing.reconnectDelay);
     // A newer channel, a sign-out or the end of the client during the pause: nothing more to do.
@@ -442,8 +444,19 @@ QCoro::Task<> Channel::RestoreOffline()
     const QString stored = m_ctx.prefGet(QStringLiteral("devices")).value_or(QString());
     if (stored.isEmpty())
         co_return;
-    // Only "ongetswitches" messages are ever stored under "devices".
-    ChannelMessage message = parseText(stored);
+    // Only "ongetswitches" messages are ever stored under "devices". A large one is read on a worker
+    // thread, as a live one is.
+    ChannelMessage message;
+    if (stored.size() < kParseInBackgroundSize) {
+        message = parseText(stored);
+    } else {
+        QPointer<Channel> self(this);
+        QFuture<std::shared_ptr<ChannelMessage>> parsing = startParse(stored);
+        std::shared_ptr<ChannelMessage> parsed = co_await parsing;
+        if (!self)
+            co_return;
+        message = std::move(*parsed);
+    }
     if (!message.ok || !message.isDeviceList) {
         qCWarning(lcLink) << "the stored device list is not readable; keeping the current one";
         co_return;
