@@ -2,11 +2,18 @@
 
 #include "app/MyHomePageState.h"
 #include "core/AppContext.h"
+#include "core/CloudReply.h"
+#include "core/HttpService.h"
 #include "core/Json.h"
 #include "devices/DeviceExchange.h"
 #include "devices/DeviceListState.h"
 #include "link/Channel.h"
+#include "devices/TimeZoneText.h"
 #include "link/DeviceListStore.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QRegularExpression>
 
 #include <boost/json/object.hpp>
 
@@ -81,6 +88,8 @@ void DeviceDetailState::ViewDeviceDetail()
         setStoredDescription(jsonStringOr(*firstEntry, "Device.Description"));
         setStoredTimeout(jsonStringOr(*firstEntry, "Device.DisconnectionTimeOut", QStringLiteral("0")));
         setStoredWifiUsername(jsonStringOr(*firstEntry, "Device.WifiUsername"));
+        const auto *zone = firstEntry->if_contains("Device.TimeZone");
+        setStoredTimeZone(secondsToTimezone(zone && zone->is_int64() ? zone->get_int64() : 0));
     }
 }
 
@@ -119,4 +128,98 @@ void DeviceDetailState::expirePending()
         m_pendingTimer.start(int(next));
     if (m_rowsStale)
         m_page.rebuild();
+}
+
+void DeviceDetailState::clearInputs()
+{
+    setDescriptionInput({});
+    setTimeoutInput({});
+    setTimeZoneInput({});
+    setDetailWifiUsername({});
+    setDetailWifiPassword({});
+    setDetailWifiMessage({});
+}
+
+QCoro::Task<> DeviceDetailState::_saveTimeZone()
+{
+    const QString typed = timeZoneInput();
+    if (typed.isEmpty()) {
+        m_ctx.ShowSimpleAlert(QStringLiteral("error"), QStringLiteral("valueCannotBeEmpty"));
+        co_return;
+    }
+    const std::optional<qint64> seconds = timezoneToSeconds(typed);
+    if (!seconds) {
+        m_ctx.ShowSimpleAlert(QStringLiteral("invalidTimeZone"), QStringLiteral("invalidTimeZoneMessage"));
+        co_return;
+    }
+    boost::json::object body;
+    body["Token"] = m_ctx.session.appToken.toStdString();
+    body["Key"] = selectedDeviceKey().toStdString();
+    body["TimeZone"] = std::to_string(*seconds);
+    QPointer<DeviceDetailState> self(this);
+    const HttpResponse response =
+        co_await m_ctx.httpService().post(QStringLiteral("savedevicetimezone"), std::move(body), cloudJsonHeaders());
+    if (!self)
+        co_return;
+    const CloudReply reply = readCloudReply(response);
+    switch (reply.outcome) {
+    case CloudReply::Outcome::Succeeded:
+        m_ctx.ShowSimpleAlert(QStringLiteral("success"), QStringLiteral("timeZoneSaved"));
+        break;
+    case CloudReply::Outcome::Refused:
+        m_ctx.ShowSimpleAlert(QStringLiteral("error"), reply.message);
+        break;
+    case CloudReply::Outcome::BadStatus:
+        m_ctx.ShowSimpleAlert(QStringLiteral("error"), QStringLiteral("failedToSaveTimeZone"));
+        break;
+    case CloudReply::Outcome::Failed:
+    case CloudReply::Outcome::Malformed:
+        qCDebug(lcHttp).noquote() << "saving the time zone failed:" << response.errorString;
+        m_ctx.ShowSimpleAlert(QStringLiteral("error"), QStringLiteral("connectionIssue"));
+        break;
+    }
+}
+
+QCoro::Task<> DeviceDetailState::_changeDisconnectionTime()
+{
+    if (timeoutInput().isEmpty()) {
+        if (storedTimeout().isEmpty()) {
+            m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("valueCannotBeEmpty"));
+            co_return;
+        }
+        setTimeoutInput(storedTimeout());
+    }
+    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!wholeNumber.match(timeoutInput()).hasMatch()) {
+        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("valueShouldBeNumber"));
+        co_return;
+    }
+    boost::json::object body;
+    body["Token"] = m_ctx.session.appToken.toStdString();
+    body["Key"] = selectedDeviceKey().toStdString();
+    body["Timeout"] = timeoutInput().toStdString(); // as typed: "+5" stays "+5"
+    QPointer<DeviceDetailState> self(this);
+    const HttpResponse response =
+        co_await m_ctx.httpService().post(QStringLiteral("savedevicetimeout"), std::move(body), cloudJsonHeaders());
+    if (!self)
+        co_return;
+    const CloudReply reply = readCloudReply(response);
+    switch (reply.outcome) {
+    case CloudReply::Outcome::Succeeded:
+        m_channel.GetSwitches(); // the new timeout comes back with the next list
+        m_ctx.ShowSimpleAlert(QStringLiteral("successTitle"), QStringLiteral("timeoutSavedSuccess"));
+        break;
+    case CloudReply::Outcome::Refused:
+        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), reply.message);
+        break;
+    case CloudReply::Outcome::BadStatus:
+        // Said plainly rather than left silent: the user would otherwise take it as saved.
+        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+        break;
+    case CloudReply::Outcome::Failed:
+    case CloudReply::Outcome::Malformed:
+        qCDebug(lcHttp).noquote() << "saving the timeout failed:" << response.errorString;
+        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+        break;
+    }
 }

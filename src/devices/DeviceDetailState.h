@@ -3,6 +3,8 @@
 #include "core/StateFields.h"
 #include "devices/SwitchListModel.h"
 
+#include <QCoroQmlTask>
+#include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QTimer>
@@ -48,6 +50,15 @@ public:
     void ViewDeviceDetail();
     // Asks the cloud to set a relay; the row shows the new state once a list carries it.
     Q_INVOKABLE void onSwitchChaged(qint64 id, const QString &key, bool value);
+
+    // Stores the typed time zone ([+|-]H[H]:MM) of the selected board.
+    QCoro::Task<> _saveTimeZone();
+    Q_INVOKABLE QCoro::QmlTask saveTimeZone() { return _saveTimeZone(); }
+    // Stores the typed disconnection timeout (whole minutes; the stored one when nothing was typed).
+    QCoro::Task<> _changeDisconnectionTime();
+    Q_INVOKABLE QCoro::QmlTask changeDisconnectionTime() { return _changeDisconnectionTime(); }
+    // Another board is selected: what was typed for the last one must not be sent for this one.
+    void clearInputs();
 
 private:
     // A relay flipped from here: shown in the state asked for until a list carries it or the wait ends.

@@ -1,6 +1,7 @@
 #include "devices/DeviceListState.h"
 
 #include "app/MyHomePageState.h"
+#include "devices/DeviceDetailState.h"
 #include "devices/DeviceExchange.h"
 #include "devices/NewDeviceState.h"
 #include "link/Channel.h"
@@ -34,6 +35,8 @@ void DeviceListState::ViewDevices()
 
 void DeviceListState::onDeviceSelected(qint64 id)
 {
+    // What was typed on a board's screen is never sent for the board opened now.
+    m_page.deviceDetail()->clearInputs();
     m_page.setCurrentView(QStringLiteral("DeviceDetail"));
     m_page.setSelectedDeviceId(id);
     m_page.rebuild();
