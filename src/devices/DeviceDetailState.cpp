@@ -25,6 +25,11 @@ DeviceDetailState::DeviceDetailState(AppContext &context, Channel &channel, cons
     m_pendingTimer.setSingleShot(true);
     m_pendingTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_pendingTimer, &QTimer::timeout, this, &DeviceDetailState::expirePending);
+    // Typing only a password keeps the board's current network name.
+    connect(this, &DeviceDetailState::detailWifiPasswordChanged, this, [this] {
+        if (detailWifiUsername().isEmpty() && !detailWifiPassword().isEmpty())
+            setDetailWifiUsername(storedWifiUsername());
+    });
 }
 
 void DeviceDetailState::ViewDeviceDetail()
@@ -41,6 +46,7 @@ void DeviceDetailState::ViewDeviceDetail()
             summary.append(s.toVariantMap());
     }
     setSelectedDeviceSummary(summary);
+    setDeviceMissing(summary.isEmpty());
     const QVariantMap first = summary.isEmpty() ? QVariantMap() : summary.constFirst().toMap();
     m_page.setDeviceConnected(m_channel.socketConnected() && first.value(QStringLiteral("Connected")).toBool());
     if (!summary.isEmpty())
@@ -91,6 +97,11 @@ void DeviceDetailState::ViewDeviceDetail()
         const auto *zone = firstEntry->if_contains("Device.TimeZone");
         setStoredTimeZone(secondsToTimezone(zone && zone->is_int64() ? zone->get_int64() : 0));
     }
+    // The time-zone field shows the stored zone when it is created; then the user's edits.
+    if (m_builtScreen != m_page.screenGeneration()) {
+        m_builtScreen = m_page.screenGeneration();
+        setTimeZoneInput(storedTimeZone());
+    }
 }
 
 void DeviceDetailState::onSwitchChaged(qint64 id, const QString &key, bool value)
@@ -135,8 +146,8 @@ void DeviceDetailState::clearInputs()
     setDescriptionInput({});
     setTimeoutInput({});
     setTimeZoneInput({});
-    setDetailWifiUsername({});
     setDetailWifiPassword({});
+    setDetailWifiUsername({});
     setDetailWifiMessage({});
 }
 
@@ -222,4 +233,103 @@ QCoro::Task<> DeviceDetailState::_changeDisconnectionTime()
         m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
         break;
     }
+}
+
+QCoro::Task<> DeviceDetailState::_saveDescription()
+{
+    if (descriptionInput().isEmpty()) {
+        m_page.rebuild(); // an untouched or emptied field saves nothing
+        co_return;
+    }
+    boost::json::object body;
+    body["Token"] = m_ctx.session.appToken.toStdString();
+    body["Key"] = selectedDeviceKey().toStdString();
+    body["Description"] = descriptionInput().toStdString();
+    QPointer<DeviceDetailState> self(this);
+    const HttpResponse response = co_await m_ctx.httpService().post(QStringLiteral("savedevicedescription"),
+                                                                    std::move(body), cloudJsonHeaders());
+    if (!self)
+        co_return;
+    const CloudReply reply = readCloudReply(response);
+    switch (reply.outcome) {
+    case CloudReply::Outcome::Succeeded:
+        m_channel.GetSwitches();
+        m_ctx.ShowSimpleAlert(QStringLiteral("Success"), QStringLiteral("Description saved successfully."));
+        break;
+    case CloudReply::Outcome::Refused:
+        m_ctx.ShowSimpleAlert(QStringLiteral("Error"), reply.message);
+        break;
+    case CloudReply::Outcome::BadStatus:
+    case CloudReply::Outcome::Failed:
+    case CloudReply::Outcome::Malformed:
+        // Said plainly rather than left silent: the user would otherwise take it as saved.
+        m_page.rebuild();
+        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+        break;
+    }
+}
+
+QCoro::Task<> DeviceDetailState::_removeDevice()
+{
+    // Built outside the co_await expression: GCC 12 mishandles a lambda made inside one.
+    std::function<QCoro::Task<>()> confirmed = [self = QPointer<DeviceDetailState>(this),
+                                                key = selectedDeviceKey()]() -> QCoro::Task<> {
+        if (self)
+            co_await self->removeConfirmed(key);
+    };
+    co_await m_ctx.ShowSimpleConfirm(QStringLiteral("removeDevice"), QStringLiteral("removeThisDeviceAlarm"),
+                                     std::move(confirmed));
+}
+
+QCoro::Task<> DeviceDetailState::removeConfirmed(QString key)
+{
+    boost::json::object body;
+    body["Token"] = m_ctx.session.appToken.toStdString();
+    body["Key"] = key.toStdString();
+    QPointer<DeviceDetailState> self(this);
+    const HttpResponse response =
+        co_await m_ctx.httpService().post(QStringLiteral("removedevice"), std::move(body), cloudJsonHeaders());
+    if (!self)
+        co_return;
+    const CloudReply reply = readCloudReply(response);
+    switch (reply.outcome) {
+    case CloudReply::Outcome::Succeeded:
+        m_channel.GetSwitches();
+        m_page.setCurrentView(QStringLiteral("Devices"));
+        m_page.rebuild();
+        break;
+    case CloudReply::Outcome::Refused:
+        m_ctx.ShowSimpleAlert(QStringLiteral("Error"), reply.message);
+        break;
+    case CloudReply::Outcome::BadStatus:
+    case CloudReply::Outcome::Failed:
+    case CloudReply::Outcome::Malformed:
+        m_page.rebuild();
+        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+        break;
+    }
+}
+
+void DeviceDetailState::refresh()
+{
+    m_page.rebuild();
+    if (m_channel.socketConnected()) {
+        m_channel.GetSwitches();
+        m_channel.Readerverdeviceinfo();
+    } else {
+        m_channel.ConnectToServer();
+    }
+}
+
+QCoro::Task<> DeviceDetailState::_updateDevice()
+{
+    const QString message = m_page.tr(QStringLiteral("updateDeviceConfirmation")) + QLatin1Char('\n') +
+                            m_page.tr(QStringLiteral("downloadFirmwareWarning"));
+    // Built outside the co_await expression: GCC 12 mishandles a lambda made inside one.
+    std::function<QCoro::Task<>()> confirmed = [ctx = &m_ctx]() -> QCoro::Task<> {
+        if (ctx->urlLauncher)
+            ctx->urlLauncher->openUrl(QUrl(ctx->deviceWebUrl + QStringLiteral("/preupdate?status=1")));
+        co_return;
+    };
+    co_await m_ctx.ShowSimpleConfirm(QStringLiteral("note"), message, std::move(confirmed));
 }

@@ -39,6 +39,8 @@ class DeviceDetailState : public ScreenState
     LV_FIELD(QString, storedWifiUsername, StoredWifiUsername)
     // The selected board's summary (a one-element list; empty when the board is not in the list).
     LV_FIELD(QVariantList, selectedDeviceSummary, SelectedDeviceSummary)
+    // The selected board is not in the list (removed here or elsewhere): the screen says so.
+    LV_FIELD(bool, deviceMissing, DeviceMissing, false)
 
 public:
     DeviceDetailState(AppContext &context, Channel &channel, const DeviceListStore &store,
@@ -60,6 +62,16 @@ public:
     // Another board is selected: what was typed for the last one must not be sent for this one.
     void clearInputs();
 
+    // The screen's own buttons.
+    QCoro::Task<> _saveDescription();
+    Q_INVOKABLE QCoro::QmlTask saveDescription() { return _saveDescription(); }
+    QCoro::Task<> _removeDevice();
+    Q_INVOKABLE QCoro::QmlTask removeDevice() { return _removeDevice(); }
+    Q_INVOKABLE void refresh();
+    // Opens the board's firmware pre-update page in the browser, once the user has confirmed.
+    QCoro::Task<> _updateDevice();
+    Q_INVOKABLE QCoro::QmlTask updateDevice() { return _updateDevice(); }
+
 private:
     // A relay flipped from here: shown in the state asked for until a list carries it or the wait ends.
     struct PendingSwitch
@@ -68,6 +80,7 @@ private:
         QDeadlineTimer deadline;
     };
     void expirePending();
+    QCoro::Task<> removeConfirmed(QString key);
 
     AppContext &m_ctx;
     Channel &m_channel;
@@ -78,6 +91,7 @@ private:
     quint64 m_builtGeneration = ~0ull; // the list and board the rows were last built from
     qint64 m_builtDevice = 0;
     bool m_rowsStale = false;          // a flip or an ended wait changes the rows without a new list
+    int m_builtScreen = -1;            // the screen generation whose fields took their starting texts
     QHash<qint64, PendingSwitch> m_pending; // by relay id
     QTimer m_pendingTimer;
 };

@@ -67,6 +67,14 @@ private Q_SLOTS:
     void saveTimeout_data();
     void saveTimeout();
     void inputsBelongToOneBoard();
+    void wifiPasswordKeepsTheNetworkName();
+    void saveDescription_data();
+    void saveDescription();
+    void removal_data();
+    void removal();
+    void firmwarePage_data();
+    void firmwarePage();
+    void boardGoneFromTheList();
 };
 
 void DeviceSettingsTest::timeZoneText_data()
@@ -240,20 +248,174 @@ void DeviceSettingsTest::saveTimeout()
 
 void DeviceSettingsTest::inputsBelongToOneBoard()
 {
-    // What was typed on one board's screen is never sent for another board.
+    // What was typed on one board's screen is never sent for another board: the next board's screen
+    // starts from its own stored values.
     TestApp app;
-    openBoard(app);
+    openBoard(app, {{"Device.TimeZone", 3600}});
+    boost::json::object other = entry({{"Device.TimeZone", -7200}});
+    other["Id"] = 91;
+    other["DeviceId"] = 9;
+    other["Device.Id"] = 9;
+    app.setList({entry({{"Device.TimeZone", 3600}}), other});
     DeviceDetailState *detail = app.state->deviceDetail();
     detail->editDescriptionInput(QStringLiteral("قدیم"));
     detail->editTimeoutInput(QStringLiteral("30"));
-    detail->editTimeZoneInput(QStringLiteral("+01:00"));
+    detail->editTimeZoneInput(QStringLiteral("+05:00"));
     detail->editDetailWifiUsername(QStringLiteral("home"));
     detail->editDetailWifiPassword(QStringLiteral("secret"));
     app.state->onBackButtonPress();
     app.state->deviceList()->onDeviceSelected(9);
-    for (const QString &input : {detail->descriptionInput(), detail->timeoutInput(), detail->timeZoneInput(),
-                                 detail->detailWifiUsername(), detail->detailWifiPassword()})
+    for (const QString &input : {detail->descriptionInput(), detail->timeoutInput(), detail->detailWifiUsername(),
+                                 detail->detailWifiPassword()})
         QVERIFY(input.isEmpty());
+    QCOMPARE(detail->timeZoneInput(), QStringLiteral("-02:00"));
+}
+
+void DeviceSettingsTest::wifiPasswordKeepsTheNetworkName()
+{
+    TestApp app;
+    openBoard(app, {{"Device.WifiUsername", "home-net"}});
+    DeviceDetailState *detail = app.state->deviceDetail();
+    detail->editDetailWifiPassword(QStringLiteral("p"));
+    QCOMPARE(detail->detailWifiUsername(), QStringLiteral("home-net"));
+    detail->editDetailWifiUsername(QStringLiteral("other-net"));
+    detail->editDetailWifiPassword(QStringLiteral("pw"));
+    QCOMPARE(detail->detailWifiUsername(), QStringLiteral("other-net"));
+}
+
+void DeviceSettingsTest::saveDescription_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("status"); // 0: nothing is to be sent
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("title"); // empty: no dialog
+    QTest::addColumn<QString>("message");
+    QTest::newRow("saved") << "کنار در" << 200 << QByteArray(R"({"Success":true})") << "Success"
+                           << "Description saved successfully.";
+    QTest::newRow("refused") << "x" << 200 << QByteArray(R"({"Success":false,"Message":"نمی‌شود"})") << "Error"
+                             << QStringLiteral("نمی‌شود");
+    // A failure is said, never left looking like a save.
+    QTest::newRow("other status") << "x" << 502 << QByteArray() << fa("errorTitle") << fa("connectionNotOk");
+    QTest::newRow("not JSON") << "x" << 200 << QByteArray("oops") << fa("errorTitle") << fa("connectionNotOk");
+    QTest::newRow("untouched: nothing") << "" << 0 << QByteArray() << "" << "";
+}
+
+void DeviceSettingsTest::saveDescription()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    ScriptedHttpServer server;
+    server.respond("/savedevicedescription", status ? status : 200, answer);
+    TestApp app(settingsFor(server));
+    openBoard(app, {{"Device.Description", "قبلی"}});
+    app.dialogs.queueAnswer(QStringLiteral("OK"));
+    if (!typed.isEmpty())
+        app.state->deviceDetail()->editDescriptionInput(typed);
+
+    auto task = app.state->deviceDetail()->_saveDescription();
+    QVERIFY(waitFor(task));
+    if (title.isEmpty()) {
+        QTest::qWait(50);
+        QVERIFY(app.dialogs.shown.isEmpty());
+        QVERIFY(server.requests().isEmpty());
+        return;
+    }
+    QTRY_COMPARE(app.dialogs.shown.size(), 1);
+    QCOMPARE(app.dialogs.shown.constFirst().title, title);
+    QCOMPARE(app.dialogs.shown.constFirst().message, message);
+    QCOMPARE(jsonSerialize(sentBody(server)),
+             jsonSerialize(boost::json::object{
+                 {"Token", "tok-1"}, {"Key", "dk4"}, {"Description", typed.toStdString()}}));
+}
+
+void DeviceSettingsTest::removal_data()
+{
+    QTest::addColumn<QString>("confirm");
+    QTest::addColumn<int>("status"); // 0: nothing is to be sent
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("message"); // of a second dialog; empty for none
+    QTest::newRow("confirmed, removed") << "OK" << 200 << QByteArray(R"({"Success":true})") << "Devices" << "";
+    QTest::newRow("confirmed, refused") << "OK" << 200 << QByteArray(R"({"Success":false,"Message":"مال شما نیست"})")
+                                        << "DeviceDetail" << QStringLiteral("مال شما نیست");
+    QTest::newRow("confirmed, failed") << "OK" << 500 << QByteArray() << "DeviceDetail" << fa("connectionNotOk");
+    QTest::newRow("cancelled") << "Cancel" << 0 << QByteArray() << "DeviceDetail" << "";
+}
+
+void DeviceSettingsTest::removal()
+{
+    QFETCH(QString, confirm);
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, view);
+    QFETCH(QString, message);
+    ScriptedHttpServer server;
+    server.respond("/removedevice", status ? status : 200, answer);
+    TestApp app(settingsFor(server));
+    openBoard(app);
+    app.dialogs.queueAnswer(confirm);
+    app.dialogs.queueAnswer(QStringLiteral("OK"));
+
+    auto task = app.state->deviceDetail()->_removeDevice();
+    QVERIFY(waitFor(task));
+    const ShownDialog asked = app.dialogs.shown.constFirst();
+    QCOMPARE(asked.kind, QStringLiteral("confirm"));
+    QCOMPARE(asked.title, fa("removeDevice"));
+    QCOMPARE(asked.message, fa("removeThisDeviceAlarm"));
+    if (!status) {
+        QTest::qWait(50);
+        QVERIFY(server.requests().isEmpty());
+        QCOMPARE(app.state->currentView(), view);
+        return;
+    }
+    QVERIFY(server.waitForRequests(1));
+    QTRY_COMPARE(app.state->currentView(), view);
+    QCOMPARE(jsonSerialize(sentBody(server)), jsonSerialize(boost::json::object{{"Token", "tok-1"}, {"Key", "dk4"}}));
+    if (!message.isEmpty()) {
+        QTRY_COMPARE(app.dialogs.shown.size(), 2);
+        QCOMPARE(app.dialogs.shown.at(1).message, message);
+    }
+}
+
+void DeviceSettingsTest::firmwarePage_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("confirmed") << "OK" << true;
+    QTest::newRow("cancelled") << "Cancel" << false;
+}
+
+void DeviceSettingsTest::firmwarePage()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, opened);
+    Settings settings;
+    settings.deviceAddress = QStringLiteral("192.168.4.1");
+    TestApp app(settings);
+    openBoard(app);
+    app.dialogs.queueAnswer(answer);
+    auto task = app.state->deviceDetail()->_updateDevice();
+    QVERIFY(waitFor(task));
+    const ShownDialog asked = app.dialogs.shown.constFirst();
+    QCOMPARE(asked.title, fa("note"));
+    QCOMPARE(asked.message, fa("updateDeviceConfirmation") + QLatin1Char('\n') + fa("downloadFirmwareWarning"));
+    QCOMPARE(app.urls.opened,
+             opened ? QList<QUrl>{QUrl(QStringLiteral("http://192.168.4.1/preupdate?status=1"))} : QList<QUrl>{});
+}
+
+void DeviceSettingsTest::boardGoneFromTheList()
+{
+    TestApp app;
+    openBoard(app);
+    QVERIFY(!app.state->deviceDetail()->deviceMissing());
+    // A list without the board: the screen says so instead of showing an empty page.
+    app.setList({});
+    Q_EMIT app.channel.deviceListArrived();
+    QVERIFY(app.state->deviceDetail()->deviceMissing());
+    QCOMPARE(app.state->screen(), QStringLiteral("ViewDeviceDetail"));
 }
 
 QTEST_MAIN(DeviceSettingsTest)

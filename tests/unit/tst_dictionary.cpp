@@ -32,7 +32,7 @@ const char *const kAddedKeys[] = {
     "wifiSettingsFailedPrompt", "wifiSettingsSavedPrompt",
     "preferencesNotSaved",      "logoutNotSaved",
     "connectingToServer",       "openNavigationMenu",
-    "loading",
+    "loading",                  "deviceNotInList",
 };
 
 } // namespace

@@ -4,7 +4,9 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Lumivoke
 
-// The device detail screen: the connection status line and one switch row per relay.
+// The device detail screen: the connection status, one switch row per relay, and cards for the
+// scheduler, the description, the disconnection timeout, the time zone and the board's Wi-Fi, then the
+// maintenance buttons. The whole screen scrolls with the page body.
 FocusScope {
     id: screen
     objectName: "viewDeviceDetail"
@@ -20,77 +22,258 @@ FocusScope {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: 16
-        spacing: 4
+        spacing: 12
 
-        RowLayout {
-            objectName: "statusLine"
-            spacing: 8
+        // The board left the list (removed here or elsewhere): one line, and the way back.
+        ColumnLayout {
+            objectName: "missingBlock"
+            visible: screen.s.deviceMissing
             Layout.fillWidth: true
-            Layout.bottomMargin: 8
-
-            Rectangle {
-                objectName: "statusDot"
-                Layout.preferredWidth: 12
-                Layout.preferredHeight: 12
-                radius: 6
-                color: MyHomePageState.deviceConnected ? "#2E7D32" : "#C62828"
-            }
+            spacing: 8
             Label {
-                objectName: "statusText"
+                objectName: "missingText"
                 Layout.fillWidth: true
-                text: MyHomePageState.tr(MyHomePageState.deviceConnected ? "connected" : "disConnected")
-                font.pixelSize: 15
+                text: MyHomePageState.tr("deviceNotInList")
+                wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
+            }
+            AppButton {
+                objectName: "missingBack"
+                text: MyHomePageState.tr("back")
+                onClicked: MyHomePageState.onBackButtonPress()
             }
         }
 
-        Repeater {
-            model: screen.s.switches
-            delegate: SwitchDelegate {
-                id: switchRow
-                required property real switchId
-                required property string switchKey
-                required property string description
-                required property bool on
-                required property bool pending
-                objectName: "switchRow_" + switchId
-                Layout.fillWidth: true
-                focusPolicy: Qt.StrongFocus
-                text: description
-                Accessible.name: text
-                // Shows the relay as the last device list says; a flip only asks for the change.
-                checked: on
-                // A flipped relay waits for the list that confirms it: shown as asked, not switchable,
-                // with a small busy sign. It keeps the keyboard focus.
-                checkable: !pending
-                opacity: pending ? 0.6 : 1
-                Accessible.description: pending ? MyHomePageState.tr("loading") : ""
-                onToggled: {
-                    screen.s.onSwitchChaged(switchId, switchKey, checked)
-                    checked = Qt.binding(() => switchRow.on)
-                }
-                FlatWithoutShaders { part: switchRow.indicator.handle; software: screen.softwareRendering }
-                function flip() {
-                    if (!checkable)
-                        return
-                    toggle()
-                    toggled()
-                }
-                Keys.onReturnPressed: flip()
-                Keys.onEnterPressed: flip()
-                Accessible.onPressAction: flip()
-                Accessible.onToggleAction: flip()
+        ColumnLayout {
+            objectName: "deviceBlock"
+            visible: !screen.s.deviceMissing
+            Layout.fillWidth: true
+            spacing: 12
 
-                BusyIndicator {
-                    objectName: "switchPending"
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.left: switchRow.indicator.right
-                    anchors.leftMargin: 4
-                    width: 20
-                    height: 20
-                    running: switchRow.pending
-                    visible: running
-                    Accessible.ignored: true
+            RowLayout {
+                objectName: "statusLine"
+                spacing: 8
+                Layout.fillWidth: true
+
+                Rectangle {
+                    objectName: "statusDot"
+                    Layout.preferredWidth: 12
+                    Layout.preferredHeight: 12
+                    radius: 6
+                    color: MyHomePageState.deviceConnected ? "#2E7D32" : "#C62828"
+                }
+                Label {
+                    objectName: "statusText"
+                    Layout.fillWidth: true
+                    text: MyHomePageState.tr(MyHomePageState.deviceConnected ? "connected" : "disConnected")
+                    font.pixelSize: 15
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+
+            Repeater {
+                model: screen.s.switches
+                delegate: SwitchDelegate {
+                    id: switchRow
+                    required property real switchId
+                    required property string switchKey
+                    required property string description
+                    required property bool on
+                    required property bool pending
+                    objectName: "switchRow_" + switchId
+                    Layout.fillWidth: true
+                    focusPolicy: Qt.StrongFocus
+                    text: description
+                    Accessible.name: text
+                    // Shows the relay as the last device list says; a flip only asks for the change.
+                    checked: on
+                    // A flipped relay waits for the list that confirms it: shown as asked, not switchable,
+                    // with a small busy sign. It keeps the keyboard focus.
+                    checkable: !pending
+                    opacity: pending ? 0.6 : 1
+                    Accessible.description: pending ? MyHomePageState.tr("loading") : ""
+                    onToggled: {
+                        screen.s.onSwitchChaged(switchId, switchKey, checked)
+                        checked = Qt.binding(() => switchRow.on)
+                    }
+                    FlatWithoutShaders { part: switchRow.indicator.handle; software: screen.softwareRendering }
+                    function flip() {
+                        if (!checkable)
+                            return
+                        toggle()
+                        toggled()
+                    }
+                    Keys.onReturnPressed: flip()
+                    Keys.onEnterPressed: flip()
+                    Accessible.onPressAction: flip()
+                    Accessible.onToggleAction: flip()
+
+                    BusyIndicator {
+                        objectName: "switchPending"
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.left: switchRow.indicator.right
+                        anchors.leftMargin: 4
+                        width: 20
+                        height: 20
+                        running: switchRow.pending
+                        visible: running
+                        Accessible.ignored: true
+                    }
+                }
+            }
+
+            SectionCard {
+                objectName: "schedulerCard"
+                AppButton {
+                    objectName: "schedulerButton"
+                    Layout.fillWidth: true
+                    text: MyHomePageState.tr("SchedulerButton")
+                    // The scheduler page comes with the relay schedules.
+                    enabled: false
+                }
+            }
+
+            SectionCard {
+                objectName: "descriptionCard"
+                Label {
+                    Layout.fillWidth: true
+                    text: MyHomePageState.tr("changeDeviceDescription")
+                    font.pixelSize: 12
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
+                }
+                LabeledField {
+                    objectName: "description"
+                    Layout.fillWidth: true
+                    label: MyHomePageState.tr("yourDeviceDescription")
+                    initialText: screen.s.storedDescription
+                    onEdited: text => screen.s.descriptionInput = text
+                    onAccepted: screen.s.saveDescription()
+                }
+                AppButton {
+                    objectName: "saveDescriptionButton"
+                    Layout.fillWidth: true
+                    highlighted: true
+                    text: MyHomePageState.tr("saveDescription")
+                    onClicked: screen.s.saveDescription()
+                }
+            }
+
+            SectionCard {
+                objectName: "timeoutCard"
+                Label {
+                    Layout.fillWidth: true
+                    text: MyHomePageState.tr("deviceDisconnectMessage")
+                    font.pixelSize: 12
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
+                }
+                LabeledField {
+                    objectName: "timeout"
+                    Layout.fillWidth: true
+                    label: MyHomePageState.tr("deviceDisconnectHint")
+                    initialText: screen.s.storedTimeout
+                    inputMethodHints: Qt.ImhFormattedNumbersOnly
+                    onEdited: text => screen.s.timeoutInput = text
+                    onAccepted: screen.s.changeDisconnectionTime()
+                }
+                AppButton {
+                    objectName: "saveTimeoutButton"
+                    Layout.fillWidth: true
+                    highlighted: true
+                    text: MyHomePageState.tr("saveTimeout")
+                    onClicked: screen.s.changeDisconnectionTime()
+                }
+            }
+
+            SectionCard {
+                objectName: "timeZoneCard"
+                LabeledField {
+                    objectName: "timeZone"
+                    Layout.fillWidth: true
+                    label: MyHomePageState.tr("timeZone").trim()
+                    initialText: screen.s.storedTimeZone
+                    onEdited: text => screen.s.timeZoneInput = text
+                    onAccepted: screen.s.saveTimeZone()
+                }
+                AppButton {
+                    objectName: "saveTimeZoneButton"
+                    Layout.fillWidth: true
+                    highlighted: true
+                    text: MyHomePageState.tr("saveTimeZone")
+                    onClicked: screen.s.saveTimeZone()
+                }
+            }
+
+            SectionCard {
+                objectName: "wifiCard"
+                LabeledField {
+                    objectName: "wifiName"
+                    Layout.fillWidth: true
+                    label: MyHomePageState.tr("usernameLabel")
+                    initialText: screen.s.storedWifiUsername
+                    onEdited: text => screen.s.detailWifiUsername = text
+                }
+                LabeledField {
+                    objectName: "wifiPassword"
+                    Layout.fillWidth: true
+                    label: MyHomePageState.tr("passwordLabel")
+                    password: true
+                    onEdited: text => screen.s.detailWifiPassword = text
+                }
+                AppButton {
+                    objectName: "saveWifiButton"
+                    Layout.fillWidth: true
+                    highlighted: true
+                    text: MyHomePageState.tr("saveWifiSettings")
+                    // Changing the board's network comes with the board exchange.
+                    enabled: false
+                }
+                Label {
+                    objectName: "wifiMessage"
+                    Layout.fillWidth: true
+                    visible: text.length > 0
+                    text: screen.s.detailWifiMessage
+                    font.pixelSize: 12
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+
+            ColumnLayout {
+                objectName: "maintenance"
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 4
+
+                AppButton {
+                    objectName: "refreshButton"
+                    Layout.fillWidth: true
+                    text: MyHomePageState.tr("refresh")
+                    onClicked: screen.s.refresh()
+                }
+                AppButton {
+                    objectName: "restartButton"
+                    Layout.fillWidth: true
+                    text: MyHomePageState.tr("restartDevice")
+                    enabled: false
+                }
+                AppButton {
+                    objectName: "updateFirmwareButton"
+                    Layout.fillWidth: true
+                    text: MyHomePageState.tr("updateFirmware")
+                    onClicked: screen.s.updateDevice()
+                }
+                AppButton {
+                    objectName: "resetFactoryButton"
+                    Layout.fillWidth: true
+                    text: MyHomePageState.tr("resetFactory")
+                    enabled: false
+                }
+                AppButton {
+                    objectName: "removeDeviceButton"
+                    Layout.fillWidth: true
+                    text: MyHomePageState.tr("removeDevice")
+                    onClicked: screen.s.removeDevice()
                 }
             }
         }
