@@ -1,6 +1,5 @@
 #include "core/HttpService.h"
 
-
 #include "core/LoadingOverlay.h"
 #include "core/TlsTrust.h"
 
@@ -11,7 +10,6 @@
 #include <QCoroNetworkReply>
 #include <QIODevice>
 #include <QNetworkRequest>
-#include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 #include <string>
@@ -117,35 +115,6 @@ bool isStatusError(QNetworkReply::NetworkError error)
 {
     return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
            (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
-}
-
-// The charset parameter of a Content-Type value, empty when it names none.
-QByteArray charsetOf(const QByteArray &contentType)
-{
-    const QList<QByteArray> parts = contentType.split(';');
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        const QByteArray parameter = parts.at(i).trimmed();
-        const qsizetype equals = parameter.indexOf('=');
-        if (equals < 0 || parameter.left(equals).trimmed().toLower() != "charset")
-            continue;
-        QByteArray value = parameter.mid(equals + 1).trimmed();
-        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-            value = value.mid(1, value.size() - 2);
-        return value;
-    }
-    return {};
-}
-
-QString decodeBody(const QByteArray &body, const QByteArray &contentType)
-{
-    const QByteArray charset = charsetOf(contentType);
-    if (!charset.isEmpty()) {
-        QStringDecoder decoder(charset.constData());
-        if (decoder.isValid())
-            return decoder.decode(body);
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    return utf8.decode(body);
 }
 
 // The body of a request, to be read once from its start. Qt sends a request again by itself when the
@@ -263,7 +232,7 @@ HttpResponse collect(const QByteArray &verb, const QUrl &url, QNetworkReply *rep
         response.status = status.toInt();
         response.headers = reply->rawHeaderPairs();
         response.body = reply->readAll();
-        response.text = decodeBody(response.body, reply->rawHeader("Content-Type"));
+        response.text = decodeHttpBody(response.body, reply->rawHeader("Content-Type"));
         qCInfo(lcHttp).noquote() << verb << path << response.status;
         return response;
     }

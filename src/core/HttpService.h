@@ -36,6 +36,10 @@ struct HttpResponse
     bool failed() const { return error != QNetworkReply::NoError; }
 };
 
+// The text of an answer body: decoded with the charset parameter of `contentType` when Qt knows it, as
+// UTF-8 otherwise (no charset, or one Qt cannot decode). Defined in HttpBodyText.cpp.
+QString decodeHttpBody(const QByteArray &body, const QByteArray &contentType);
+
 // The HTTP client of the cloud and of a device. Joins the path to the base URL, shows the busy bar while a
 // request runs, limits each request to a total time and its answer to a size, and hands the raw response
 // back. Redirects are handed back too, never followed. Each request runs on connections of its own that
