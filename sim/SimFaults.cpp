@@ -1,10 +1,15 @@
 #include "SimFaults.h"
 
+#include <boost/json.hpp>
+
 #include <QAbstractHttpServer>
 #include <QPointer>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <cmath>
 
 namespace lumivoke::sim {
 
@@ -109,6 +114,49 @@ QString oversizeText(const std::string &list, qsizetype bytes)
     if (text.size() < bytes)
         text.append(bytes - text.size(), ' ');
     return QString::fromUtf8(text);
+}
+
+bool readFloodRate(const QString &text, Flood *flood)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    bool rateOk = false, secondsOk = false;
+    const int rate = parts.size() == 2 ? parts[0].toInt(&rateOk) : 0;
+    const double seconds = parts.size() == 2 ? parts[1].toDouble(&secondsOk) : 0;
+    if (!rateOk || !secondsOk || rate <= 0 || !(seconds > 0) || seconds > 24 * 3600)
+        return false;
+    flood->rate = rate;
+    flood->duration = std::chrono::milliseconds(qint64(std::llround(seconds * 1000)));
+    return true;
+}
+
+FloodLists::FloodLists(const std::string &listMessage, qsizetype hugeDescription)
+    : m_message(boost::json::parse(listMessage))
+{
+    boost::json::array &entries = m_message.as_object()["data"].as_array();
+    if (hugeDescription > 0 && !entries.empty()) {
+        // Persian words, as a user's own text would be, filled up to the size with dots.
+        static const std::string word = "توضیحات برد ";
+        std::string description;
+        description.reserve(size_t(hugeDescription) + word.size());
+        while (description.size() + word.size() <= size_t(hugeDescription))
+            description += word;
+        description.append(size_t(hugeDescription) - description.size(), '.');
+        const boost::json::value firstBoard = entries.front().as_object().at("Device.Id");
+        for (boost::json::value &entry : entries)
+            if (entry.as_object().at("Device.Id") == firstBoard)
+                entry.as_object()["Device.Description"] = description;
+    }
+    for (boost::json::value &entry : entries)
+        if (m_values.size() < 64)
+            m_values.push_back(&entry.as_object()["Value"]);
+}
+
+QString FloodLists::text(quint64 serial)
+{
+    for (size_t bit = 0; bit < m_values.size(); ++bit)
+        *m_values[bit] = (serial >> bit) & 1 ? "1" : "0";
+    const std::string text = boost::json::serialize(m_message);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 } // namespace lumivoke::sim
