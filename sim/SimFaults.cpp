@@ -1,5 +1,7 @@
 #include "SimFaults.h"
 
+#include "SimState.h"
+
 #include <boost/json.hpp>
 
 #include <QAbstractHttpServer>
@@ -127,6 +129,15 @@ bool readFloodRate(const QString &text, Flood *flood)
     flood->rate = rate;
     flood->duration = std::chrono::milliseconds(qint64(std::llround(seconds * 1000)));
     return true;
+}
+
+void spellSerial(Account &account, quint64 serial)
+{
+    size_t bit = 0;
+    for (Board &board : account.boards)
+        for (Relay &relay : board.relays)
+            if (bit < 64)
+                relay.value = int((serial >> bit++) & 1);
 }
 
 FloodLists::FloodLists(const std::string &listMessage, qsizetype hugeDescription)

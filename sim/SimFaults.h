@@ -18,6 +18,8 @@ class QTcpSocket;
 
 namespace lumivoke::sim {
 
+struct Account;
+
 // How the cloud writes its HTTP replies.
 struct ReplyFault
 {
@@ -82,6 +84,9 @@ inline constexpr qint64 kFloodBacklog = 8 * 1024 * 1024;
 
 // Reads "RATE,SECONDS" (seconds may have a fraction); false when either is not a positive number.
 bool readFloodRate(const QString &text, Flood *flood);
+
+// Sets the account's relays, in list order, to the bits of `serial` as FloodLists::text spells them.
+void spellSerial(Account &account, quint64 serial);
 
 // The texts of one account's flood, made from its list message as the sim sends it.
 class FloodLists

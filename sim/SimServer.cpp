@@ -321,6 +321,9 @@ void SimServer::sendFloodList()
     }
     if (!made)
         return;
+    // The relays are switched as the list says, so a list asked for now is this one (bar a huge description).
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        spellSerial(m_state->accounts[size_t(it.key())], serial);
     ++m_floodReport.made;
     m_floodSerial = serial;
     m_floodReport.lastSerial = serial;
