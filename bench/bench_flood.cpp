@@ -215,6 +215,7 @@ int main(int argc, char *argv[])
     // The list on screen: the one the page was last built from, and when it was built.
     quint64 generation = store.generation();
     quint64 shownSerial = 0;
+    size_t shownDescriptionBytes = 0; // of the first board, in the list as it came
     qint64 shownAt = 0;
     int shownLists = 0;
     QObject::connect(&state, &MyHomePageState::rebuilt, [&] {
@@ -222,6 +223,11 @@ int main(int argc, char *argv[])
             return;
         generation = store.generation();
         shownSerial = serialOf(store.listSwitches());
+        const boost::json::object *first =
+            store.listSwitches().empty() ? nullptr : store.listSwitches().front().if_object();
+        const boost::json::value *description = first ? first->if_contains("Device.Description") : nullptr;
+        shownDescriptionBytes =
+            description && description->is_string() ? description->get_string().size() : 0;
         shownAt = steadyMs();
         ++shownLists;
     });
@@ -247,12 +253,13 @@ int main(int argc, char *argv[])
     {
         const char *name;
         QByteArray options;
+        qint64 description = 0; // bytes of the first board's description the burst gives it
     };
     const QByteArray flood = "--flood " + QByteArray::number(rate) + ',' + QByteArray::number(seconds);
     const QList<Burst> bursts = {
         {"different lists", flood},
         {"same list", flood + " --flood-same"},
-        {"huge description", flood + " --huge-description " + QByteArray::number(hugeBytes)},
+        {"huge description", flood + " --huge-description " + QByteArray::number(hugeBytes), hugeBytes},
     };
     for (const Burst &burst : bursts) {
         // A channel that is up and has sent its list, and a quiet moment before the burst.
@@ -279,7 +286,10 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s: the sim found no channel to flood\n", burst.name);
             return 1;
         }
-        const bool caughtUp = runUntil(kCatchUpLimitMs, [&] { return shownSerial == end.lastSerial; });
+        const bool caughtUp = runUntil(kCatchUpLimitMs, [&] {
+            return shownSerial == end.lastSerial &&
+                   (burst.description == 0 || shownDescriptionBytes == size_t(burst.description));
+        });
         measuring = false;
         // The last list can be on screen before the sim has ended the burst (the same list is from the
         // start).

@@ -140,23 +140,21 @@ void spellSerial(Account &account, quint64 serial)
                 relay.value = int((serial >> bit++) & 1);
 }
 
-FloodLists::FloodLists(const std::string &listMessage, qsizetype hugeDescription)
-    : m_message(boost::json::parse(listMessage))
+QString hugeDescription(qsizetype bytes)
+{
+    // Persian words, as a user's own text would be, filled up to the size with dots.
+    static const std::string word = "توضیحات برد ";
+    std::string description;
+    description.reserve(size_t(bytes) + word.size());
+    while (description.size() + word.size() <= size_t(bytes))
+        description += word;
+    description.append(size_t(bytes) - description.size(), '.');
+    return QString::fromStdString(description);
+}
+
+FloodLists::FloodLists(const std::string &listMessage) : m_message(boost::json::parse(listMessage))
 {
     boost::json::array &entries = m_message.as_object()["data"].as_array();
-    if (hugeDescription > 0 && !entries.empty()) {
-        // Persian words, as a user's own text would be, filled up to the size with dots.
-        static const std::string word = "توضیحات برد ";
-        std::string description;
-        description.reserve(size_t(hugeDescription) + word.size());
-        while (description.size() + word.size() <= size_t(hugeDescription))
-            description += word;
-        description.append(size_t(hugeDescription) - description.size(), '.');
-        const boost::json::value firstBoard = entries.front().as_object().at("Device.Id");
-        for (boost::json::value &entry : entries)
-            if (entry.as_object().at("Device.Id") == firstBoard)
-                entry.as_object()["Device.Description"] = description;
-    }
     for (boost::json::value &entry : entries)
         if (m_values.size() < 64)
             m_values.push_back(&entry.as_object()["Value"]);

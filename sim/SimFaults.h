@@ -56,8 +56,8 @@ QString oversizeText(const std::string &list, qsizetype bytes);
 // A flood of device lists on every open channel: `rate` lists a second for `duration`. Each list differs
 // from the one before (the relays' values spell the list's serial number in binary, the serial counting
 // on across floods), unless `same` asks for one list, with a serial of its own, sent over and over.
-// With `hugeDescription` above zero the account's first board carries a description of that many bytes
-// of UTF-8 in every list of the flood.
+// With `hugeDescription` above zero the account's first board takes a description of that many bytes of
+// UTF-8 (and keeps it after the flood).
 struct Flood
 {
     int rate = 1000;
@@ -88,11 +88,14 @@ bool readFloodRate(const QString &text, Flood *flood);
 // Sets the account's relays, in list order, to the bits of `serial` as FloodLists::text spells them.
 void spellSerial(Account &account, quint64 serial);
 
+// A description of `bytes` bytes of UTF-8.
+QString hugeDescription(qsizetype bytes);
+
 // The texts of one account's flood, made from its list message as the sim sends it.
 class FloodLists
 {
 public:
-    FloodLists(const std::string &listMessage, qsizetype hugeDescription);
+    explicit FloodLists(const std::string &listMessage);
     FloodLists(const FloodLists &) = delete;
     FloodLists &operator=(const FloodLists &) = delete;
     // The list message whose relay values are the bits of `serial`, lowest bit on the first relay (an

@@ -307,9 +307,11 @@ void SimServer::sendFloodList()
                 text = texts.insert(account, m_sameLists.value(account));
             } else {
                 std::shared_ptr<FloodLists> &lists = m_floodLists[account];
+                Account &a = m_state->accounts[size_t(account)];
+                if (!lists && m_flood.hugeDescription > 0 && !a.boards.empty())
+                    a.boards.front().description = hugeDescription(m_flood.hugeDescription);
                 if (!lists)
-                    lists =
-                        std::make_shared<FloodLists>(m_state->listMessage(account), m_flood.hugeDescription);
+                    lists = std::make_shared<FloodLists>(m_state->listMessage(account));
                 text = texts.insert(account, lists->text(serial));
                 if (m_flood.same)
                     m_sameLists.insert(account, *text);
@@ -321,7 +323,7 @@ void SimServer::sendFloodList()
     }
     if (!made)
         return;
-    // The relays are switched as the list says, so a list asked for now is this one (bar a huge description).
+    // The relays are switched as the list says, so a list asked for now is this one.
     for (auto it = texts.cbegin(); it != texts.cend(); ++it)
         spellSerial(m_state->accounts[size_t(it.key())], serial);
     ++m_floodReport.made;

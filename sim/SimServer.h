@@ -70,7 +70,7 @@ public:
     // Starts a flood of device lists on every open channel, each channel getting its own account's lists
     // (channels that open meanwhile join in); a flood still running ends first. floodEnded() follows.
     // The relays of an account take the values of each list made for it, so a list asked for meanwhile
-    // or later is the last one made (with the board's own description).
+    // or later is the last one made.
     void startFlood(const Flood &flood);
     bool flooding() const { return m_floodTimer.isActive(); }
     // A restart: every channel and connection is dropped, the port is refused for `down` and then

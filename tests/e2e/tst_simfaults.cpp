@@ -311,7 +311,7 @@ private slots:
     }
 
     // Every channel gets every list the report counts; each list is whole, and differs from the one
-    // before unless the same list was asked for. The account's relays are left as the last list says.
+    // before unless the same list was asked for. The account is left as the last list says.
     void floodOnEveryChannel()
     {
         QFETCH(bool, same);
@@ -370,8 +370,7 @@ private slots:
         first.texts.clear();
         first.socket.sendTextMessage(QStringLiteral(R"({"command":"getswitches","data":""})"));
         const QString asked = first.next();
-        if (huge == 0)
-            QCOMPARE(asked, lastSent);
+        QCOMPARE(asked, lastSent);
         const std::optional<json::object> list = parseObject(asked.toUtf8());
         QVERIFY(list);
         QCOMPARE(floodSerial(list->at("data").as_array()), report.lastSerial % 64);
