@@ -79,13 +79,14 @@ quint64 serialOf(const boost::json::array &entries)
     return serial;
 }
 
-// Runs the event loop for `ms` or until `done` holds.
+// Runs the event loop for `ms` or until `done` holds. It sleeps while there is nothing to do (the 4 ms
+// ticker wakes it), so that the benchmark leaves the processor to the client's threads and the sim.
 template <typename Done> bool runUntil(int ms, Done done)
 {
     QElapsedTimer wait;
     wait.start();
     while (!done() && wait.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 
