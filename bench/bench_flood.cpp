@@ -12,6 +12,8 @@
 // after it and after 5 s idle. Targets are printed beside the figures; a missed target is reported, not
 // failed. The exit status is non-zero only when the client fails (no list, no channel, the sim gone).
 // Usage: bench_flood [boards=100] [rate=1000] [seconds=10] [hugeBytes=20000000]   (run under xvfb-run -a)
+// Each of a board's three relay entries repeats its description, so a list is a little over three times
+// hugeBytes: from about 22 MB on, the client refuses the list as larger than its 64 MiB limit.
 #include "app/MyHomePageState.h"
 #include "app/PlatformPorts.h"
 #include "core/AppContext.h"
