@@ -1,10 +1,17 @@
 #include "SimFaults.h"
 
+#include "SimState.h"
+
+#include <boost/json.hpp>
+
 #include <QAbstractHttpServer>
 #include <QPointer>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <cmath>
 
 namespace lumivoke::sim {
 
@@ -109,6 +116,56 @@ QString oversizeText(const std::string &list, qsizetype bytes)
     if (text.size() < bytes)
         text.append(bytes - text.size(), ' ');
     return QString::fromUtf8(text);
+}
+
+bool readFloodRate(const QString &text, Flood *flood)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    bool rateOk = false, secondsOk = false;
+    const int rate = parts.size() == 2 ? parts[0].toInt(&rateOk) : 0;
+    const double seconds = parts.size() == 2 ? parts[1].toDouble(&secondsOk) : 0;
+    if (!rateOk || !secondsOk || rate <= 0 || !(seconds > 0) || seconds > 24 * 3600)
+        return false;
+    flood->rate = rate;
+    flood->duration = std::chrono::milliseconds(qint64(std::llround(seconds * 1000)));
+    return true;
+}
+
+void spellSerial(Account &account, quint64 serial)
+{
+    size_t bit = 0;
+    for (Board &board : account.boards)
+        for (Relay &relay : board.relays)
+            if (bit < 64)
+                relay.value = int((serial >> bit++) & 1);
+}
+
+QString hugeDescription(qsizetype bytes)
+{
+    // Persian words, as a user's own text would be, filled up to the size with dots.
+    static const std::string word = "توضیحات برد ";
+    std::string description;
+    description.reserve(size_t(bytes) + word.size());
+    while (description.size() + word.size() <= size_t(bytes))
+        description += word;
+    description.append(size_t(bytes) - description.size(), '.');
+    return QString::fromStdString(description);
+}
+
+FloodLists::FloodLists(const std::string &listMessage) : m_message(boost::json::parse(listMessage))
+{
+    boost::json::array &entries = m_message.as_object()["data"].as_array();
+    for (boost::json::value &entry : entries)
+        if (m_values.size() < 64)
+            m_values.push_back(&entry.as_object()["Value"]);
+}
+
+QString FloodLists::text(quint64 serial)
+{
+    for (size_t bit = 0; bit < m_values.size(); ++bit)
+        *m_values[bit] = (serial >> bit) & 1 ? "1" : "0";
+    const std::string text = boost::json::serialize(m_message);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 } // namespace lumivoke::sim

@@ -172,6 +172,9 @@ bool SimServer::start(const SimOptions &options, QString *error)
     m_cloudPort = cloudPort;
     m_devicePort = devicePort;
     m_address = options.address;
+    m_floodTimer.setTimerType(Qt::PreciseTimer);
+    m_floodTimer.setInterval(5);
+    connect(&m_floodTimer, &QTimer::timeout, this, &SimServer::floodTick);
     m_backTimer.setSingleShot(true);
     connect(&m_backTimer, &QTimer::timeout, this, [this] {
         if (setRefusing(false))
@@ -249,6 +252,99 @@ int SimServer::sendOversize(qsizetype bytes)
     if (sent > 0)
         qCInfo(lcSim) << "channel text of" << bytes << "bytes sent on" << sent;
     return sent;
+}
+
+void SimServer::startFlood(const Flood &flood)
+{
+    if (flooding())
+        endFlood();
+    m_flood = flood;
+    m_floodReport = {};
+    m_floodReport.planned = qint64(flood.rate) * flood.duration.count() / 1000;
+    m_floodLists.clear();
+    m_sameLists.clear();
+    m_floodDue = 0;
+    if (flood.same)
+        ++m_floodSerial;
+    qCInfo(lcSim).nospace() << "flood of " << flood.rate << " lists a second for " << flood.duration.count()
+                            << " ms" << (flood.same ? ", the same list" : "")
+                            << (flood.hugeDescription > 0 ? ", a huge description" : "");
+    m_floodClock.start();
+    m_floodTimer.start();
+}
+
+void SimServer::floodTick()
+{
+    const qint64 elapsed = m_floodClock.elapsed();
+    const qint64 due = std::min(m_floodReport.planned, elapsed * m_flood.rate / 1000);
+    // A tick gives up its turn after a while so that the sockets are written and pings answered
+    // meanwhile. Lists not made by the end of the flood's time are not made at all.
+    QElapsedTimer busy;
+    busy.start();
+    while (m_floodDue < due && busy.elapsed() < 50) {
+        ++m_floodDue;
+        sendFloodList();
+    }
+    if (elapsed >= m_flood.duration.count())
+        endFlood();
+}
+
+void SimServer::sendFloodList()
+{
+    const quint64 serial = m_flood.same ? m_floodSerial : m_floodSerial + 1;
+    QHash<int, QString> texts; // this list, per account
+    bool made = false;
+    for (auto it = m_channels.cbegin(); it != m_channels.cend(); ++it) {
+        QWebSocket *channel = it.key();
+        if (channel->bytesToWrite() >= kFloodBacklog) {
+            ++m_floodReport.skipped;
+            continue;
+        }
+        const int account = it.value();
+        auto text = texts.find(account);
+        if (text == texts.end()) {
+            if (m_flood.same && m_sameLists.contains(account)) {
+                text = texts.insert(account, m_sameLists.value(account));
+            } else {
+                std::shared_ptr<FloodLists> &lists = m_floodLists[account];
+                Account &a = m_state->accounts[size_t(account)];
+                if (!lists && m_flood.hugeDescription > 0 && !a.boards.empty())
+                    a.boards.front().description = hugeDescription(m_flood.hugeDescription);
+                if (!lists)
+                    lists = std::make_shared<FloodLists>(m_state->listMessage(account));
+                text = texts.insert(account, lists->text(serial));
+                if (m_flood.same)
+                    m_sameLists.insert(account, *text);
+            }
+        }
+        channel->sendTextMessage(*text);
+        ++m_floodReport.sent;
+        made = true;
+    }
+    if (!made)
+        return;
+    // The relays are switched as the list says, so a list asked for now is this one.
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        spellSerial(m_state->accounts[size_t(it.key())], serial);
+    ++m_floodReport.made;
+    m_floodSerial = serial;
+    m_floodReport.lastSerial = serial;
+}
+
+void SimServer::endFlood()
+{
+    m_floodTimer.stop();
+    // A flood cut short by the next one: only the lists whose time had come count as late.
+    const qint64 due = std::min(m_floodReport.planned, m_floodClock.elapsed() * m_flood.rate / 1000);
+    m_floodReport.late = std::max<qint64>(0, due - m_floodDue);
+    m_floodReport.endedAt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+    m_floodLists.clear();
+    m_sameLists.clear();
+    qCInfo(lcSim) << "flood ended:" << m_floodReport.made << "lists made," << m_floodReport.sent
+                  << "texts sent," << m_floodReport.skipped << "skipped," << m_floodReport.late << "late";
+    Q_EMIT floodEnded(m_floodReport);
 }
 
 void SimServer::restartCloud(std::chrono::milliseconds down)

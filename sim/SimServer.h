@@ -2,6 +2,7 @@
 
 #include "SimFaults.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
@@ -66,6 +67,12 @@ public:
     int sendGarbage();
     // Sends the account's list, padded to `bytes` bytes, on every open channel; returns on how many.
     int sendOversize(qsizetype bytes);
+    // Starts a flood of device lists on every open channel, each channel getting its own account's lists
+    // (channels that open meanwhile join in); a flood still running ends first. floodEnded() follows.
+    // The relays of an account take the values of each list made for it, so a list asked for meanwhile
+    // or later is the last one made.
+    void startFlood(const Flood &flood);
+    bool flooding() const { return m_floodTimer.isActive(); }
     // A restart: every channel and connection is dropped, the port is refused for `down` and then
     // listened on again (at once for zero). Accounts, boards and tokens survive, as in a real cloud.
     void restartCloud(std::chrono::milliseconds down);
@@ -73,6 +80,8 @@ public:
 Q_SIGNALS:
     // The cloud listens again after restartCloud's pause.
     void cloudBack();
+    // A flood has ended (at the end of its time, or when a new one started).
+    void floodEnded(const lumivoke::sim::FloodReport &report);
 
 private:
     void handleCloud(const QHttpServerRequest &request, HttpReply &reply);
@@ -82,6 +91,9 @@ private:
     void handleChannelText(QWebSocket *channel, const QString &text);
     void pushList(int account);
     bool takeDeviceToken(const QString &token);
+    void floodTick();
+    void sendFloodList();
+    void endFlood();
 
     std::unique_ptr<SimState> m_state;
     std::unique_ptr<HttpFront> m_cloud;
@@ -92,6 +104,15 @@ private:
     QHostAddress m_address;
     bool m_refusing = false;
     QTimer m_backTimer; // ends the pause of a restart
+    // The flood running, if any: its lists per account, made at the first channel of the account.
+    Flood m_flood;
+    FloodReport m_floodReport;
+    QHash<int, std::shared_ptr<FloodLists>> m_floodLists;
+    QHash<int, QString> m_sameLists; // a flood of the same list: that list per account, once made
+    qint64 m_floodDue = 0;           // lists whose time has come, made or skipped
+    quint64 m_floodSerial = 0;       // serial of the last flood list made, counting on across floods
+    QElapsedTimer m_floodClock;
+    QTimer m_floodTimer;
 };
 
 } // namespace lumivoke::sim

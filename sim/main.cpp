@@ -9,6 +9,9 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <iostream>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -20,6 +23,74 @@ bool readPort(const QString &text, quint16 *port)
         return false;
     *port = quint16(value);
     return true;
+}
+
+// The options that describe a flood; a line on standard input (with --flood-stdin) holds the same ones.
+struct FloodOptions
+{
+    QCommandLineOption flood{
+        QStringLiteral("flood"),
+        QStringLiteral("Send <rate> device lists a second for <s> seconds on every channel, "
+                       "each differing from the one before (e.g. 1000,10)."),
+        QStringLiteral("rate,s")};
+    QCommandLineOption same{QStringLiteral("flood-same"),
+                            QStringLiteral("Make the flood send one list over and over.")};
+    QCommandLineOption huge{
+        QStringLiteral("huge-description"),
+        QStringLiteral("Give the first board of the flood's lists a description of <bytes>."),
+        QStringLiteral("bytes")};
+
+    QList<QCommandLineOption> all() const { return {flood, same, huge}; }
+
+    // False (with *error) when an option is malformed or --flood is missing.
+    bool read(const QCommandLineParser &parser, lumivoke::sim::Flood *out, QString *error) const
+    {
+        if (!parser.isSet(flood) || !lumivoke::sim::readFloodRate(parser.value(flood), out)) {
+            *error = QStringLiteral("--flood takes <rate>,<s>, e.g. 1000,10");
+            return false;
+        }
+        out->same = parser.isSet(same);
+        out->hugeDescription = 0;
+        if (parser.isSet(huge)) {
+            bool ok = false;
+            out->hugeDescription = parser.value(huge).toLongLong(&ok);
+            if (!ok || out->hugeDescription <= 0) {
+                *error = QStringLiteral("--huge-description takes a positive number of bytes");
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// Reads flood lines from standard input until it ends, each started on the server's thread. A line
+// that cannot be read is reported and skipped. The reader is left to the end of the process.
+void readFloodLines(lumivoke::sim::SimServer *server)
+{
+    std::thread([server] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            QMetaObject::invokeMethod(server, [server, line = QString::fromStdString(line)] {
+                const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                if (words.isEmpty())
+                    return;
+                const FloodOptions options;
+                QCommandLineParser parser;
+                parser.addOptions(options.all());
+                lumivoke::sim::Flood flood;
+                QString error;
+                if (!parser.parse(QStringList{QStringLiteral("flood")} + words))
+                    error = parser.errorText();
+                if (error.isEmpty() && !parser.positionalArguments().isEmpty())
+                    error =
+                        QStringLiteral("unexpected ") + parser.positionalArguments().join(QLatin1Char(' '));
+                if (error.isEmpty() && options.read(parser, &flood, &error))
+                    server->startFlood(flood);
+                else
+                    QTextStream(stderr) << "lumivoke-sim: flood line ignored: " << error << '\n';
+            });
+        }
+    }).detach();
 }
 
 } // namespace
@@ -77,8 +148,19 @@ int main(int argc, char *argv[])
         QStringLiteral("oversize-bytes"),
         QStringLiteral("Size of an oversize text (default 67108865, just past 64 MiB)."),
         QStringLiteral("bytes"), QStringLiteral("67108865"));
+    const FloodOptions floodOptions;
+    const QCommandLineOption floodEvery(
+        QStringLiteral("flood-every"),
+        QStringLiteral("Start the flood of --flood every <s> seconds (the first after <s> seconds)."),
+        QStringLiteral("s"));
+    const QCommandLineOption floodStdin(
+        QStringLiteral("flood-stdin"),
+        QStringLiteral(
+            "Start a flood for each line on standard input, e.g. \"--flood 1000,10 --flood-same\"."));
     parser.addOptions({cloudPort, devicePort, cert, key, seed, address, cutReplies, trickleReplies, refuseFor,
-                       restartEvery, downFor, garbageEvery, oversizeEvery, oversizeBytes});
+                       restartEvery, downFor, garbageEvery, oversizeEvery, oversizeBytes, floodEvery,
+                       floodStdin});
+    parser.addOptions(floodOptions.all());
     parser.process(app);
 
     QTextStream err(stderr);
@@ -111,10 +193,23 @@ int main(int argc, char *argv[])
         *out = std::chrono::milliseconds(qint64(value * 1000));
         return true;
     };
-    std::chrono::milliseconds refuseMs{0}, restartMs{0}, garbageMs{0}, oversizeMs{0};
+    std::chrono::milliseconds refuseMs{0}, restartMs{0}, garbageMs{0}, oversizeMs{0}, floodMs{0};
     if (!seconds(refuseFor, &refuseMs) || !seconds(restartEvery, &restartMs) ||
-        !seconds(garbageEvery, &garbageMs) || !seconds(oversizeEvery, &oversizeMs))
+        !seconds(garbageEvery, &garbageMs) || !seconds(oversizeEvery, &oversizeMs) ||
+        !seconds(floodEvery, &floodMs))
         return 2;
+    lumivoke::sim::Flood flood;
+    const bool floodSet = parser.isSet(floodOptions.flood) || parser.isSet(floodOptions.same) ||
+                          parser.isSet(floodOptions.huge);
+    QString floodError;
+    if (floodSet && !floodOptions.read(parser, &flood, &floodError)) {
+        err << "lumivoke-sim: " << floodError << '\n';
+        return 2;
+    }
+    if (floodSet != parser.isSet(floodEvery)) {
+        err << "lumivoke-sim: --flood and --flood-every go together\n";
+        return 2;
+    }
     bool downOk = false, sizeOk = false;
     const std::chrono::milliseconds down(parser.value(downFor).toUInt(&downOk));
     const qsizetype oversize = parser.value(oversizeBytes).toLongLong(&sizeOk);
@@ -163,6 +258,18 @@ int main(int argc, char *argv[])
     every(restartMs, [&server, down] { server.restartCloud(down); });
     every(garbageMs, [&server] { server.sendGarbage(); });
     every(oversizeMs, [&server, oversize] { server.sendOversize(oversize); });
+    every(floodMs, [&server, flood] { server.startFlood(flood); });
+    // The end of each flood, for a script or a benchmark driving the sim.
+    QObject::connect(
+        &server, &lumivoke::sim::SimServer::floodEnded, &server, [](const lumivoke::sim::FloodReport &r) {
+            std::printf("lumivoke-sim: flood ended: made %lld, sent %lld, skipped %lld, late %lld, "
+                        "last serial %llu, at %lld ms\n",
+                        (long long)r.made, (long long)r.sent, (long long)r.skipped, (long long)r.late,
+                        (unsigned long long)r.lastSerial, (long long)r.endedAt);
+            std::fflush(stdout);
+        });
+    if (parser.isSet(floodStdin))
+        readFloodLines(&server);
     QString host = options.address.toString();
     if (options.address.protocol() == QAbstractSocket::IPv6Protocol)
         host = QLatin1Char('[') + host + QLatin1Char(']');

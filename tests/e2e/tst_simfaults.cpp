@@ -1,5 +1,6 @@
 // lumivoke-sim's fault switches seen from the wire: a refused port, HTTP replies cut or trickled, garbage
-// and oversize texts on the channel, and a restart. Every test runs against a fresh in-process SimServer.
+// and oversize texts on the channel, a flood of lists, and a restart. Every test runs against a fresh
+// in-process SimServer.
 #include "SimServer.h"
 
 #include <QNetworkAccessManager>
@@ -18,6 +19,8 @@
 #include <memory>
 
 namespace json = boost::json;
+using lumivoke::sim::Flood;
+using lumivoke::sim::FloodReport;
 using lumivoke::sim::ReplyFault;
 using lumivoke::sim::SimOptions;
 using lumivoke::sim::SimServer;
@@ -94,6 +97,16 @@ struct ChannelClient
     QSignalSpy closed{&socket, &QWebSocket::disconnected};
     QStringList texts;
 };
+
+// The serial a flood list spells in its relays' values, lowest bit on the first relay.
+quint64 floodSerial(const json::array &entries)
+{
+    quint64 serial = 0;
+    for (size_t i = 0; i < entries.size() && i < 64; ++i)
+        if (entries[i].at("Value") == json::value("1"))
+            serial |= quint64(1) << i;
+    return serial;
+}
 
 } // namespace
 
@@ -286,6 +299,81 @@ private slots:
         QVERIFY(o);
         QCOMPARE(o->at("command"), json::value("ongetswitches"));
         QCOMPARE(o->at("data").as_array().size(), size_t(6));
+    }
+
+    void floodOnEveryChannel_data()
+    {
+        QTest::addColumn<bool>("same");
+        QTest::addColumn<qint64>("huge"); // bytes of the first board's description; 0: as it is
+        QTest::newRow("different lists") << false << qint64(0);
+        QTest::newRow("the same list") << true << qint64(0);
+        QTest::newRow("huge description") << false << qint64(200000);
+    }
+
+    // Every channel gets every list the report counts; each list is whole, and differs from the one
+    // before unless the same list was asked for. The account is left as the last list says.
+    void floodOnEveryChannel()
+    {
+        QFETCH(bool, same);
+        QFETCH(qint64, huge);
+        ChannelClient first(channelUrl(login()));
+        ChannelClient second(channelUrl(login()));
+        QVERIFY(first.waitOpen() && second.waitOpen());
+        first.socket.sendTextMessage(QStringLiteral(R"({"command":"getswitches","data":""})"));
+        const QString before = first.next();
+        QVERIFY(parseObject(before.toUtf8()));
+
+        QList<FloodReport> reports;
+        connect(m_sim.get(), &SimServer::floodEnded, this, [&](const FloodReport &r) { reports << r; });
+        Flood flood;
+        flood.rate = 200;
+        flood.duration = std::chrono::milliseconds(150);
+        flood.same = same;
+        flood.hugeDescription = huge;
+        m_sim->startFlood(flood);
+        QVERIFY(m_sim->flooding());
+        QVERIFY(QTest::qWaitFor([&] { return !reports.isEmpty(); }, kWaitMs));
+        QVERIFY(!m_sim->flooding());
+        const FloodReport report = reports.first();
+        QVERIFY(report.made > 0);
+        QVERIFY(report.made <= report.planned);
+        QVERIFY(QTest::qWaitFor([&] { return first.texts.size() + second.texts.size() >= report.sent; },
+                                kWaitMs));
+        QCOMPARE(first.texts.size() + second.texts.size(), report.sent);
+
+        for (ChannelClient *c : {&first, &second}) {
+            QVERIFY(!c->texts.isEmpty());
+            QString previous = before;
+            for (const QString &text : std::as_const(c->texts)) {
+                const std::optional<json::object> list = parseObject(text.toUtf8());
+                QVERIFY(list);
+                QCOMPARE(list->at("command"), json::value("ongetswitches"));
+                const json::array &entries = list->at("data").as_array();
+                QCOMPARE(entries.size(), size_t(6));
+                for (const json::value &entry : entries) {
+                    const size_t description = entry.at("Device.Description").as_string().size();
+                    const bool firstBoard = entry.at("Device.Id") == entries.front().at("Device.Id");
+                    if (huge > 0)
+                        QCOMPARE(description == size_t(huge), firstBoard);
+                }
+                if (same && previous != before)
+                    QCOMPARE(text, previous);
+                else
+                    QVERIFY(text != previous);
+                previous = text;
+            }
+            const std::optional<json::object> last = parseObject(previous.toUtf8());
+            QCOMPARE(floodSerial(last->at("data").as_array()), report.lastSerial % 64);
+        }
+
+        const QString lastSent = first.texts.last();
+        first.texts.clear();
+        first.socket.sendTextMessage(QStringLiteral(R"({"command":"getswitches","data":""})"));
+        const QString asked = first.next();
+        QCOMPARE(asked, lastSent);
+        const std::optional<json::object> list = parseObject(asked.toUtf8());
+        QVERIFY(list);
+        QCOMPARE(floodSerial(list->at("data").as_array()), report.lastSerial % 64);
     }
 
     void restartDropsEveryChannelAndComesBack_data()
