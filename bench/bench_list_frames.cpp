@@ -142,7 +142,10 @@ int main(int argc, char *argv[])
     for (int i = 0; i < lists; ++i) {
         const int before = received;
         requestAt = clock.nsecsElapsed();
-        channel.Readerverdeviceinfo();
+        // A relay switched on and off in turn: every list that comes back differs from the one before
+        // (the client does not read a repeated list again).
+        boost::json::object data{{"Id", 11}, {"Key", "relay-key-11"}, {"Value", i % 2 == 0}};
+        channel.SendData(Channel::commandMessage("updatevalue", data));
         wait.restart();
         while (received == before && wait.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
