@@ -5,8 +5,10 @@
 CloudReply readCloudReply(const HttpResponse &response)
 {
     CloudReply reply;
-    if (response.failed())
+    if (response.failed()) {
+        reply.errorString = response.errorString;
         return reply;
+    }
     if (response.status != 200) {
         reply.outcome = CloudReply::Outcome::BadStatus;
         return reply;

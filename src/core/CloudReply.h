@@ -18,6 +18,7 @@ struct CloudReply
     };
     Outcome outcome = Outcome::Failed;
     QString message;
+    QString errorString; // the transport's own words when there was no answer, for the log
     boost::json::object body;
 
     bool succeeded() const { return outcome == Outcome::Succeeded; }

@@ -163,16 +163,11 @@ QCoro::Task<> DeviceDetailState::_saveTimeZone()
         m_ctx.ShowSimpleAlert(QStringLiteral("invalidTimeZone"), QStringLiteral("invalidTimeZoneMessage"));
         co_return;
     }
-    boost::json::object body;
-    body["Token"] = m_ctx.session.appToken.toStdString();
-    body["Key"] = selectedDeviceKey().toStdString();
-    body["TimeZone"] = std::to_string(*seconds);
     QPointer<DeviceDetailState> self(this);
-    const HttpResponse response =
-        co_await m_ctx.httpService().post(QStringLiteral("savedevicetimezone"), std::move(body), cloudJsonHeaders());
+    const CloudReply reply = co_await postForBoard(QStringLiteral("savedevicetimezone"), selectedDeviceKey(),
+                                                   "TimeZone", QString::number(*seconds));
     if (!self)
         co_return;
-    const CloudReply reply = readCloudReply(response);
     switch (reply.outcome) {
     case CloudReply::Outcome::Succeeded:
         m_ctx.ShowSimpleAlert(QStringLiteral("success"), QStringLiteral("timeZoneSaved"));
@@ -185,7 +180,7 @@ QCoro::Task<> DeviceDetailState::_saveTimeZone()
         break;
     case CloudReply::Outcome::Failed:
     case CloudReply::Outcome::Malformed:
-        qCDebug(lcHttp).noquote() << "saving the time zone failed:" << response.errorString;
+        qCDebug(lcHttp).noquote() << "saving the time zone failed:" << reply.errorString;
         m_ctx.ShowSimpleAlert(QStringLiteral("error"), QStringLiteral("connectionIssue"));
         break;
     }
@@ -205,16 +200,12 @@ QCoro::Task<> DeviceDetailState::_changeDisconnectionTime()
         m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("valueShouldBeNumber"));
         co_return;
     }
-    boost::json::object body;
-    body["Token"] = m_ctx.session.appToken.toStdString();
-    body["Key"] = selectedDeviceKey().toStdString();
-    body["Timeout"] = timeoutInput().toStdString(); // as typed: "+5" stays "+5"
+    // Sent as typed: "+5" stays "+5".
     QPointer<DeviceDetailState> self(this);
-    const HttpResponse response =
-        co_await m_ctx.httpService().post(QStringLiteral("savedevicetimeout"), std::move(body), cloudJsonHeaders());
+    const CloudReply reply = co_await postForBoard(QStringLiteral("savedevicetimeout"), selectedDeviceKey(),
+                                                   "Timeout", timeoutInput());
     if (!self)
         co_return;
-    const CloudReply reply = readCloudReply(response);
     switch (reply.outcome) {
     case CloudReply::Outcome::Succeeded:
         m_channel.GetSwitches(); // the new timeout comes back with the next list
@@ -229,7 +220,7 @@ QCoro::Task<> DeviceDetailState::_changeDisconnectionTime()
         break;
     case CloudReply::Outcome::Failed:
     case CloudReply::Outcome::Malformed:
-        qCDebug(lcHttp).noquote() << "saving the timeout failed:" << response.errorString;
+        qCDebug(lcHttp).noquote() << "saving the timeout failed:" << reply.errorString;
         m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
         break;
     }
@@ -241,16 +232,11 @@ QCoro::Task<> DeviceDetailState::_saveDescription()
         m_page.rebuild(); // an untouched or emptied field saves nothing
         co_return;
     }
-    boost::json::object body;
-    body["Token"] = m_ctx.session.appToken.toStdString();
-    body["Key"] = selectedDeviceKey().toStdString();
-    body["Description"] = descriptionInput().toStdString();
     QPointer<DeviceDetailState> self(this);
-    const HttpResponse response = co_await m_ctx.httpService().post(QStringLiteral("savedevicedescription"),
-                                                                    std::move(body), cloudJsonHeaders());
+    const CloudReply reply = co_await postForBoard(QStringLiteral("savedevicedescription"), selectedDeviceKey(),
+                                                   "Description", descriptionInput());
     if (!self)
         co_return;
-    const CloudReply reply = readCloudReply(response);
     switch (reply.outcome) {
     case CloudReply::Outcome::Succeeded:
         m_channel.GetSwitches();
@@ -283,15 +269,10 @@ QCoro::Task<> DeviceDetailState::_removeDevice()
 
 QCoro::Task<> DeviceDetailState::removeConfirmed(QString key)
 {
-    boost::json::object body;
-    body["Token"] = m_ctx.session.appToken.toStdString();
-    body["Key"] = key.toStdString();
     QPointer<DeviceDetailState> self(this);
-    const HttpResponse response =
-        co_await m_ctx.httpService().post(QStringLiteral("removedevice"), std::move(body), cloudJsonHeaders());
+    const CloudReply reply = co_await postForBoard(QStringLiteral("removedevice"), key);
     if (!self)
         co_return;
-    const CloudReply reply = readCloudReply(response);
     switch (reply.outcome) {
     case CloudReply::Outcome::Succeeded:
         m_channel.GetSwitches();
@@ -332,4 +313,18 @@ QCoro::Task<> DeviceDetailState::_updateDevice()
         co_return;
     };
     co_await m_ctx.ShowSimpleConfirm(QStringLiteral("note"), message, std::move(confirmed));
+}
+
+QCoro::Task<CloudReply> DeviceDetailState::postForBoard(QString path, QString key, const char *field,
+                                                        QString value)
+{
+    // Every value is a JSON string, in this order: the user's token, the board's key, the setting.
+    boost::json::object body;
+    body["Token"] = m_ctx.session.appToken.toStdString();
+    body["Key"] = key.toStdString();
+    if (field)
+        body[field] = value.toStdString();
+    AppContext &ctx = m_ctx; // this object may go while the request runs; the context outlives it
+    const HttpResponse response = co_await ctx.httpService().post(path, std::move(body), cloudJsonHeaders());
+    co_return readCloudReply(response);
 }

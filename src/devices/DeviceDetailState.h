@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CloudReply.h"
 #include "core/StateFields.h"
 #include "devices/SwitchListModel.h"
 
@@ -81,6 +82,9 @@ private:
     };
     void expirePending();
     QCoro::Task<> removeConfirmed(QString key);
+    // Posts a cloud request about one board: "Token", "Key", then `field` with `value` when given.
+    QCoro::Task<CloudReply> postForBoard(QString path, QString key, const char *field = nullptr,
+                                         QString value = {});
 
     AppContext &m_ctx;
     Channel &m_channel;
