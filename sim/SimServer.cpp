@@ -2,6 +2,7 @@
 
 #include "HttpFront.h"
 #include "SimFaults.h"
+#include "SimRoutes.h"
 #include "SimState.h"
 
 #include <QFile>
@@ -16,51 +17,17 @@
 
 namespace json = boost::json;
 
-Q_LOGGING_CATEGORY(lcSim, "lumivoke.sim")
-
 namespace lumivoke::sim {
 
 namespace {
 
 using Status = QHttpServerResponder::StatusCode;
 
-const QString kWrongLogin = QStringLiteral("نام کاربری یا رمز عبور اشتباه است.");
-const QString kBadRequest = QStringLiteral("درخواست نامعتبر است.");
-const QString kNotFound = QStringLiteral("این درخواست پشتیبانی نمی‌شود.");
-const QString kBadSession = QStringLiteral("نشست شما معتبر نیست. لطفاً دوباره وارد شوید.");
-const QString kNoSuchDevice = QStringLiteral("دستگاهی با این مشخصات برای افزودن پیدا نشد.");
-
 const char kPreUpdatePage[] =
     "<!DOCTYPE html>\n"
     "<html lang=\"fa\" dir=\"rtl\"><head><meta charset=\"utf-8\"><title>به‌روزرسانی برد</title></head>\n"
     "<body><h1>به‌روزرسانی میان‌افزار</h1>\n"
     "<p>برد منتظر دریافت فایل میان‌افزار است. فایل را انتخاب و ارسال کنید.</p></body></html>\n";
-
-json::string toJson(const QString &s)
-{
-    const QByteArray utf8 = s.toUtf8();
-    return json::string(json::string_view(utf8.constData(), size_t(utf8.size())));
-}
-
-QString textMember(const json::object &o, std::string_view key)
-{
-    const json::value *v = o.if_contains(key);
-    if (!v || !v->is_string())
-        return {};
-    const json::string &s = v->get_string();
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-std::optional<qint64> wholeNumber(const json::value *v)
-{
-    if (!v)
-        return std::nullopt;
-    if (v->is_int64())
-        return v->get_int64();
-    if (v->is_uint64() && v->get_uint64() <= quint64(std::numeric_limits<qint64>::max()))
-        return qint64(v->get_uint64());
-    return std::nullopt;
-}
 
 const char *methodName(QHttpServerRequest::Method method)
 {
@@ -80,11 +47,6 @@ void writeJson(HttpReply &reply, const json::object &body, Status status, const 
 {
     const std::string text = json::serialize(body);
     reply.write(status, contentType, QByteArray(text.data(), qsizetype(text.size())));
-}
-
-json::object cloudFailure(const QString &message)
-{
-    return json::object{{"Success", false}, {"Message", toJson(message)}};
 }
 
 QString queryValue(const QUrlQuery &query, const QString &key)
@@ -172,6 +134,8 @@ bool SimServer::start(const SimOptions &options, QString *error)
     m_cloudPort = cloudPort;
     m_devicePort = devicePort;
     m_address = options.address;
+    addAccountRoutes(*this);
+    addDeviceRoutes(*this);
     m_floodTimer.setTimerType(Qt::PreciseTimer);
     m_floodTimer.setInterval(5);
     connect(&m_floodTimer, &QTimer::timeout, this, &SimServer::floodTick);
@@ -369,59 +333,40 @@ void SimServer::restartCloud(std::chrono::milliseconds down)
     }
 }
 
+void SimServer::addCloudRoute(const QString &path, CloudRoute route)
+{
+    m_routes.insert(path, std::move(route));
+}
+
 void SimServer::handleCloud(const QHttpServerRequest &request, HttpReply &reply)
 {
     static const QByteArray contentType = QByteArrayLiteral("application/json; charset=utf-8");
     const QString path = request.url().path();
-    const bool post = request.method() == QHttpServerRequest::Method::Post;
 
-    auto finish = [&](const json::object &body, Status status) {
-        writeJson(reply, body, status, contentType);
-        qCInfo(lcSim).noquote() << "cloud" << methodName(request.method()) << path << int(status);
+    auto finish = [&](const CloudAnswer &answer) {
+        writeJson(reply, answer.body, answer.status, contentType);
+        qCInfo(lcSim).noquote() << "cloud" << methodName(request.method()) << path << int(answer.status);
+        if (answer.pushListTo >= 0)
+            pushList(answer.pushListTo);
     };
 
-    if (!post || (path != QLatin1String("/login") && path != QLatin1String("/adddevice")))
-        return finish(cloudFailure(kNotFound), Status::NotFound);
+    const auto route = m_routes.constFind(path.mid(1));
+    if (request.method() != QHttpServerRequest::Method::Post || !path.startsWith(QLatin1Char('/'))
+        || route == m_routes.constEnd()) {
+        CloudAnswer missing = CloudAnswer::failure(says::notFound);
+        missing.status = Status::NotFound;
+        return finish(missing);
+    }
 
     const QByteArray raw = request.body();
     json::error_code ec;
     const json::value parsed = json::parse(json::string_view(raw.constData(), size_t(raw.size())), ec);
-    if (ec || !parsed.is_object())
-        return finish(cloudFailure(kBadRequest), Status::BadRequest);
-    const json::object &body = parsed.get_object();
-
-    if (path == QLatin1String("/login")) {
-        const int account = m_state->accountByUsername(textMember(body, "Username"));
-        const QString password = textMember(body, "Password");
-        // An unknown user name costs the same hash work as a wrong password.
-        const bool verified =
-            account >= 0
-                ? SimSecrets::verifyPassword(m_state->accounts[size_t(account)].passwordHash, password)
-                : SimSecrets::verifyAgainstDummy(password);
-        if (!verified)
-            return finish(cloudFailure(kWrongLogin), Status::Ok);
-        const Account &a = m_state->accounts[size_t(account)];
-        return finish(json::object{{"Success", true},
-                                   {"Token", toJson(m_state->issueToken(account))},
-                                   {"IsAdmin", false},
-                                   {"Email", toJson(a.email)},
-                                   {"Mobile", toJson(a.mobile)}},
-                      Status::Ok);
+    if (ec || !parsed.is_object()) {
+        CloudAnswer bad = CloudAnswer::failure(says::badRequest);
+        bad.status = Status::BadRequest;
+        return finish(bad);
     }
-
-    // adddevice
-    const int account = m_state->accountByToken(textMember(body, "Token"));
-    if (account < 0)
-        return finish(cloudFailure(kBadSession), Status::Ok);
-    const Board &local = m_state->local.board;
-    const bool matches = !m_state->local.bound
-                         && textMember(body, "chip").trimmed().compare(local.chip, Qt::CaseInsensitive) == 0
-                         && textMember(body, "mac").trimmed().compare(local.mac, Qt::CaseInsensitive) == 0;
-    if (!matches)
-        return finish(cloudFailure(kNoSuchDevice), Status::Ok);
-    m_state->bindLocalBoard(account);
-    finish(json::object{{"Success", true}}, Status::Ok);
-    pushList(account);
+    finish((*route)(CloudRequest{request, parsed.get_object()}));
 }
 
 bool SimServer::takeDeviceToken(const QString &token)

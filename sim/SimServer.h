@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SimFaults.h"
+#include "SimRoutes.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -77,6 +78,13 @@ public:
     // listened on again (at once for zero). Accounts, boards and tokens survive, as in a real cloud.
     void restartCloud(std::chrono::milliseconds down);
 
+    // For the endpoints of each feature (SimRoutes.h).
+    SimState &state() { return *m_state; }
+    // Serves POST /<path> on the cloud's port with the route (path without its leading "/").
+    void addCloudRoute(const QString &path, CloudRoute route);
+    // Sends the account's current list on each of its open channels.
+    void pushList(int account);
+
 Q_SIGNALS:
     // The cloud listens again after restartCloud's pause.
     void cloudBack();
@@ -89,7 +97,6 @@ private:
     int sendToChannels(const std::function<QString(int account)> &text);
     void acceptChannels();
     void handleChannelText(QWebSocket *channel, const QString &text);
-    void pushList(int account);
     bool takeDeviceToken(const QString &token);
     void floodTick();
     void sendFloodList();
@@ -98,6 +105,7 @@ private:
     std::unique_ptr<SimState> m_state;
     std::unique_ptr<HttpFront> m_cloud;
     std::unique_ptr<HttpFront> m_device;
+    QHash<QString, CloudRoute> m_routes;  // cloud endpoint -> its handler
     QHash<QWebSocket *, int> m_channels; // open channel -> account index
     quint16 m_cloudPort = 0;
     quint16 m_devicePort = 0;

@@ -1,5 +1,7 @@
 #include "SimState.h"
 
+#include "SimJson.h"
+
 #include <QMutex>
 
 #include <boost/json.hpp>
@@ -14,17 +16,6 @@ namespace json = boost::json;
 namespace lumivoke::sim {
 
 namespace {
-
-QString fromJson(const json::string &s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-json::string toJson(const QString &s)
-{
-    const QByteArray utf8 = s.toUtf8();
-    return json::string(json::string_view(utf8.constData(), size_t(utf8.size())));
-}
 
 // Reads members of seed objects; the first problem found is kept, with the place it was found.
 class SeedReader
