@@ -1,36 +1,46 @@
-// The cloud's endpoints about boards.
+// The cloud's endpoints about boards: binding a new one, and the settings and removal of a bound one.
 #include "SimRoutes.h"
 #include "SimServer.h"
 #include "SimState.h"
 
-#include <QHttpServerRequest>
+#include <QRegularExpression>
+
+#include <functional>
 
 namespace lumivoke::sim {
 
-QByteArray CloudRequest::header(const QByteArray &name) const
+namespace {
+
+// A whole number written as text ("+5", "-3", "12"); nothing for anything else.
+std::optional<qint64> wholeNumberText(const QString &text)
 {
-    for (const auto &[key, value] : http.headers()) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return {};
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]{1,12}$"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    return text.toLongLong();
 }
 
-CloudAnswer CloudAnswer::success(boost::json::object more)
+// A request about one of the caller's boards: {"Token", "Key", ...}. The change is applied by `change`,
+// which returns a refusal's message or "" when done; the account's channels then get a fresh list.
+CloudRoute boardRoute(SimState &state, std::function<QString(const CloudRequest &, Board &, int account)> change)
 {
-    CloudAnswer answer;
-    answer.body["Success"] = true;
-    for (auto &member : more)
-        answer.body[member.key()] = std::move(member.value());
-    return answer;
+    return [&state, change = std::move(change)](const CloudRequest &request) {
+        const int account = state.accountByToken(request.text("Token"));
+        if (account < 0)
+            return CloudAnswer::failure(says::badSession);
+        Board *board = state.boardByKey(account, request.text("Key"));
+        if (!board)
+            return CloudAnswer::failure(says::notYourDevice);
+        const QString refusal = change(request, *board, account);
+        if (!refusal.isEmpty())
+            return CloudAnswer::failure(refusal);
+        CloudAnswer answer = CloudAnswer::success();
+        answer.pushListTo = account;
+        return answer;
+    };
 }
 
-CloudAnswer CloudAnswer::failure(const QString &message)
-{
-    CloudAnswer answer;
-    answer.body = boost::json::object{{"Success", false}, {"Message", toJson(message)}};
-    return answer;
-}
+} // namespace
 
 void addDeviceRoutes(SimServer &server)
 {
@@ -40,17 +50,49 @@ void addDeviceRoutes(SimServer &server)
         const int account = state.accountByToken(request.text("Token"));
         if (account < 0)
             return CloudAnswer::failure(says::badSession);
-        const Board &local = state.local.board;
-        const bool matches = !state.local.bound
-                             && request.text("chip").trimmed().compare(local.chip, Qt::CaseInsensitive) == 0
-                             && request.text("mac").trimmed().compare(local.mac, Qt::CaseInsensitive) == 0;
-        if (!matches)
+        switch (state.bindBoard(account, request.text("chip"), request.text("mac"))) {
+        case SimState::Binding::Taken:
+            return CloudAnswer::failure(says::deviceTaken);
+        case SimState::Binding::Unknown:
             return CloudAnswer::failure(says::noSuchDevice);
-        state.bindLocalBoard(account);
+        case SimState::Binding::Bound:
+            break;
+        }
         CloudAnswer answer = CloudAnswer::success();
         answer.pushListTo = account;
         return answer;
     });
+
+    server.addCloudRoute(QStringLiteral("savedevicedescription"),
+                         boardRoute(state, [](const CloudRequest &request, Board &board, int) {
+                             board.description = request.text("Description");
+                             return QString();
+                         }));
+
+    server.addCloudRoute(QStringLiteral("savedevicetimeout"),
+                         boardRoute(state, [](const CloudRequest &request, Board &board, int) {
+                             const std::optional<qint64> minutes = wholeNumberText(request.text("Timeout"));
+                             if (!minutes || *minutes < 0)
+                                 return says::badTimeout;
+                             board.disconnectionTimeout = *minutes;
+                             return QString();
+                         }));
+
+    server.addCloudRoute(QStringLiteral("savedevicetimezone"),
+                         boardRoute(state, [](const CloudRequest &request, Board &board, int) {
+                             // Zones on Earth run from UTC-12:00 to UTC+14:00.
+                             const std::optional<qint64> seconds = wholeNumberText(request.text("TimeZone"));
+                             if (!seconds || *seconds < -12 * 3600 || *seconds > 14 * 3600)
+                                 return says::badTimeZone;
+                             board.timeZone = *seconds;
+                             return QString();
+                         }));
+
+    server.addCloudRoute(QStringLiteral("removedevice"),
+                         boardRoute(state, [&state](const CloudRequest &, Board &board, int) {
+                             state.unbindBoard(board.id, false);
+                             return QString();
+                         }));
 }
 
 } // namespace lumivoke::sim

@@ -27,6 +27,10 @@ inline const QString badRequest = QStringLiteral("درخواست نامعتبر 
 inline const QString notFound = QStringLiteral("این درخواست پشتیبانی نمی‌شود.");
 inline const QString badSession = QStringLiteral("نشست شما معتبر نیست. لطفاً دوباره وارد شوید.");
 inline const QString noSuchDevice = QStringLiteral("دستگاهی با این مشخصات برای افزودن پیدا نشد.");
+inline const QString deviceTaken = QStringLiteral("این دستگاه به حساب دیگری متصل است.");
+inline const QString notYourDevice = QStringLiteral("این دستگاه در حساب شما نیست.");
+inline const QString badTimeout = QStringLiteral("زمان قطع اتصال باید عددی صحیح و نامنفی باشد.");
+inline const QString badTimeZone = QStringLiteral("منطقه زمانی نامعتبر است.");
 } // namespace says
 
 } // namespace lumivoke::sim

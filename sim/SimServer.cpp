@@ -1,6 +1,7 @@
 #include "SimServer.h"
 
 #include "HttpFront.h"
+#include "SimBoard.h"
 #include "SimFaults.h"
 #include "SimRoutes.h"
 #include "SimState.h"
@@ -22,12 +23,6 @@ namespace lumivoke::sim {
 namespace {
 
 using Status = QHttpServerResponder::StatusCode;
-
-const char kPreUpdatePage[] =
-    "<!DOCTYPE html>\n"
-    "<html lang=\"fa\" dir=\"rtl\"><head><meta charset=\"utf-8\"><title>به‌روزرسانی برد</title></head>\n"
-    "<body><h1>به‌روزرسانی میان‌افزار</h1>\n"
-    "<p>برد منتظر دریافت فایل میان‌افزار است. فایل را انتخاب و ارسال کنید.</p></body></html>\n";
 
 const char *methodName(QHttpServerRequest::Method method)
 {
@@ -122,7 +117,7 @@ bool SimServer::start(const SimOptions &options, QString *error)
                             .arg(options.address.toString()).arg(options.cloudPort));
 
     auto device = std::make_unique<HttpFront>(
-        [this](const QHttpServerRequest &request, HttpReply &reply) { handleDevice(request, reply); });
+        [this](const QHttpServerRequest &request, HttpReply &reply) { m_board->handle(request, reply); });
     const quint16 devicePort = device->listen(options.address, options.devicePort);
     if (devicePort == 0)
         return failWith(QStringLiteral("cannot listen on %1 port %2 (in use?)")
@@ -131,6 +126,8 @@ bool SimServer::start(const SimOptions &options, QString *error)
     m_state = std::make_unique<SimState>(std::move(*state));
     m_cloud = std::move(cloud);
     m_device = std::move(device);
+    m_board = std::make_unique<SimBoard>(*m_state, [this](int account) { pushList(account); });
+    m_board->setRestartDowntime(options.restartDowntime);
     m_cloudPort = cloudPort;
     m_devicePort = devicePort;
     m_address = options.address;
@@ -160,6 +157,31 @@ bool SimServer::setDeviceOnline(qint64 boardId, bool online)
         pushList(account);
     }
     return true;
+}
+
+bool SimServer::setNearbyBoard(qint64 boardId)
+{
+    if (!m_state)
+        return false;
+    const qint64 previous = m_state->port.nearbyId;
+    m_state->port.nearbyId = boardId;
+    if (!m_state->nearbyBoard()) {
+        m_state->port.nearbyId = previous;
+        return false;
+    }
+    m_state->port.tokenDigest.clear();
+    return true;
+}
+
+bool SimServer::setBoardReachable(bool reachable)
+{
+    return m_device && setListening(*m_device, reachable, m_address, m_devicePort);
+}
+
+void SimServer::setBoardReplyFault(const ReplyFault &fault)
+{
+    if (m_device)
+        m_device->setReplyFault(fault);
 }
 
 std::optional<int> SimServer::relayValue(qint64 relayId) const
@@ -367,75 +389,6 @@ void SimServer::handleCloud(const QHttpServerRequest &request, HttpReply &reply)
         return finish(bad);
     }
     finish((*route)(CloudRequest{request, parsed.get_object()}));
-}
-
-bool SimServer::takeDeviceToken(const QString &token)
-{
-    QByteArray &stored = m_state->local.tokenDigest;
-    if (token.isEmpty() || stored.isEmpty())
-        return false;
-    const QByteArray presented = m_state->secrets.tokenDigest(token);
-    if (presented.size() != stored.size()
-        || sodium_memcmp(presented.constData(), stored.constData(), size_t(stored.size())) != 0)
-        return false;
-    stored.clear(); // one command per login
-    return true;
-}
-
-void SimServer::handleDevice(const QHttpServerRequest &request, HttpReply &reply)
-{
-    static const QByteArray contentType = QByteArrayLiteral("application/json");
-    const QString path = request.url().path();
-    const QUrlQuery query = request.query();
-    const bool get = request.method() == QHttpServerRequest::Method::Get;
-    LocalBoard &local = m_state->local;
-
-    auto log = [&](Status status) {
-        qCInfo(lcSim).noquote() << "device" << methodName(request.method()) << path << int(status);
-    };
-    auto answer = [&](const json::object &body) {
-        writeJson(reply, body, Status::Ok, contentType);
-        log(Status::Ok);
-    };
-    auto success = [&](bool ok) { answer(json::object{{"success", ok}}); };
-
-    if (get && path == QLatin1String("/login")) {
-        const QString password = queryValue(query, QStringLiteral("password"));
-        const bool verified = queryValue(query, QStringLiteral("username")) == QLatin1String("admin")
-                                  ? SimSecrets::verifyPassword(local.adminPasswordHash, password)
-                                  : SimSecrets::verifyAgainstDummy(password);
-        if (!verified)
-            return success(false);
-        const QString token = SimSecrets::newToken();
-        local.tokenDigest = m_state->secrets.tokenDigest(token);
-        return answer(json::object{{"success", true},
-                                   {"token", toJson(token)},
-                                   {"ma", toJson(local.board.mac)},
-                                   {"ch", toJson(local.board.chip)}});
-    }
-    if (get && path == QLatin1String("/changewifi")) {
-        if (!takeDeviceToken(queryValue(query, QStringLiteral("token"))))
-            return success(false);
-        const QString network = queryValue(query, QStringLiteral("username"));
-        if (network.isEmpty())
-            return success(false);
-        local.board.wifiName = network;
-        return success(true);
-    }
-    if (get && path == QLatin1String("/restart"))
-        return success(takeDeviceToken(queryValue(query, QStringLiteral("token"))));
-    if (get && path == QLatin1String("/restfactory")) {
-        if (!takeDeviceToken(queryValue(query, QStringLiteral("token"))))
-            return success(false);
-        local.board.wifiName.clear();
-        return success(true);
-    }
-    if (get && path == QLatin1String("/preupdate") && queryValue(query, QStringLiteral("status")) == QLatin1String("1")) {
-        reply.write(Status::Ok, QByteArrayLiteral("text/html; charset=utf-8"), QByteArray(kPreUpdatePage));
-        return log(Status::Ok);
-    }
-    reply.write(Status::NotFound, QByteArrayLiteral("text/plain"), QByteArray());
-    log(Status::NotFound);
 }
 
 void SimServer::acceptChannels()

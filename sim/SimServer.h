@@ -22,6 +22,7 @@ namespace lumivoke::sim {
 
 class HttpFront;
 class HttpReply;
+class SimBoard;
 class SimState;
 
 struct SimOptions
@@ -32,6 +33,7 @@ struct SimOptions
     QString certFile;          // PEM certificate of the cloud's TLS port
     QString keyFile;           // its PEM private key
     QString seedFile;          // JSON seed of accounts, boards and the local board
+    std::chrono::milliseconds restartDowntime{5000}; // how long a restarted board stays offline
 };
 
 // Plays both peers of the client in one process, with in-memory state:
@@ -54,6 +56,13 @@ public:
     bool setDeviceOnline(qint64 boardId, bool online);
     // The value (0/1) of a relay of any account; nothing for an unknown relay.
     std::optional<int> relayValue(qint64 relayId) const;
+    // The board whose access point the computer has joined (a spare or a bound board); false for an
+    // unknown id. A login token of the board before stops working.
+    bool setNearbyBoard(qint64 boardId);
+    // The board's port refuses connections (the computer is not on its access point), or accepts again.
+    bool setBoardReachable(bool reachable);
+    // How the board writes its following replies (SimFaults.h): whole, cut, or trickled (a slow board).
+    void setBoardReplyFault(const ReplyFault &fault);
     // Open channels of all accounts.
     int channelCount() const { return int(m_channels.size()); }
 
@@ -93,11 +102,9 @@ Q_SIGNALS:
 
 private:
     void handleCloud(const QHttpServerRequest &request, HttpReply &reply);
-    void handleDevice(const QHttpServerRequest &request, HttpReply &reply);
     int sendToChannels(const std::function<QString(int account)> &text);
     void acceptChannels();
     void handleChannelText(QWebSocket *channel, const QString &text);
-    bool takeDeviceToken(const QString &token);
     void floodTick();
     void sendFloodList();
     void endFlood();
@@ -105,6 +112,7 @@ private:
     std::unique_ptr<SimState> m_state;
     std::unique_ptr<HttpFront> m_cloud;
     std::unique_ptr<HttpFront> m_device;
+    std::unique_ptr<SimBoard> m_board;
     QHash<QString, CloudRoute> m_routes;  // cloud endpoint -> its handler
     QHash<QWebSocket *, int> m_channels; // open channel -> account index
     quint16 m_cloudPort = 0;

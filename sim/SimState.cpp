@@ -263,15 +263,17 @@ std::optional<SimState> SimState::readSeed(const QByteArray &text, QString *erro
         if (!v)
             read.fail(where, QStringLiteral("is missing"));
         if (o) {
-            state.local.board = read.board(*o, where);
-            state.local.board.online = false;
-            checkIds(state.local.board, where);
+            Board board = read.board(*o, where);
+            board.online = false;
+            checkIds(board, where);
             const QString admin = read.text(*o, "adminPassword", where, QStringLiteral("QqRr2736"));
             if (!read.failed()) {
-                state.local.adminPasswordHash = SimSecrets::hashPassword(admin);
-                if (state.local.adminPasswordHash.isEmpty())
+                state.port.adminPasswordHash = SimSecrets::hashPassword(admin);
+                if (state.port.adminPasswordHash.isEmpty())
                     return failWith(QStringLiteral("localBoard: the admin password could not be hashed"));
             }
+            state.port.nearbyId = board.id;
+            state.spareBoards.push_back(std::move(board));
         }
     }
 
@@ -343,14 +345,69 @@ Board *SimState::boardById(qint64 boardId, int *account)
     return nullptr;
 }
 
-void SimState::bindLocalBoard(int account)
+void resetToFactory(Board &board)
 {
-    Board board = local.board;
-    board.online = true;
-    local.bound = true;
+    board.wifiName.clear();
+    for (Relay &r : board.relays)
+        r.value = 0;
+}
+
+Board *SimState::nearbyBoard(int *account)
+{
+    if (account)
+        *account = -1;
+    for (Board &b : spareBoards)
+        if (b.id == port.nearbyId)
+            return &b;
+    return boardById(port.nearbyId, account);
+}
+
+Board *SimState::boardByKey(int account, const QString &key)
+{
+    if (account < 0 || size_t(account) >= accounts.size() || key.isEmpty())
+        return nullptr;
+    for (Board &b : accounts[size_t(account)].boards)
+        if (b.key == key)
+            return &b;
+    return nullptr;
+}
+
+SimState::Binding SimState::bindBoard(int account, const QString &chip, const QString &mac)
+{
+    auto same = [&](const Board &b) {
+        return b.chip.compare(chip.trimmed(), Qt::CaseInsensitive) == 0
+               && b.mac.compare(mac.trimmed(), Qt::CaseInsensitive) == 0;
+    };
+    const auto spare = std::find_if(spareBoards.begin(), spareBoards.end(), same);
+    if (spare == spareBoards.end()) {
+        for (const Account &a : accounts)
+            if (std::any_of(a.boards.begin(), a.boards.end(), same))
+                return Binding::Taken;
+        return Binding::Unknown;
+    }
+    Board board = std::move(*spare);
+    spareBoards.erase(spare);
+    board.online = !board.wifiName.isEmpty();
     auto &boards = accounts[size_t(account)].boards;
     boards.push_back(std::move(board));
     std::sort(boards.begin(), boards.end(), [](const Board &x, const Board &y) { return x.id < y.id; });
+    return Binding::Bound;
+}
+
+bool SimState::unbindBoard(qint64 boardId, bool factoryReset)
+{
+    int account = -1;
+    if (!boardById(boardId, &account))
+        return false;
+    auto &boards = accounts[size_t(account)].boards;
+    const auto it = std::find_if(boards.begin(), boards.end(), [&](const Board &b) { return b.id == boardId; });
+    Board board = std::move(*it);
+    boards.erase(it);
+    board.online = false;
+    if (factoryReset)
+        resetToFactory(board);
+    spareBoards.push_back(std::move(board));
+    return true;
 }
 
 std::string SimState::listMessage(int account) const

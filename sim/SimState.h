@@ -47,13 +47,17 @@ struct Account
     std::vector<Board> boards; // kept in id order
 };
 
-// The board that sits in access-point mode next to the user, not yet bound to any account.
-struct LocalBoard
+// What a factory reset forgets: the network to join and the relays' states. The labels and settings are
+// the cloud's record of the board and stay with it.
+void resetToFactory(Board &board);
+
+// The board port: the one board whose access point the computer has joined. A new board is bound to no
+// account; a board of an account answers there too when its access point is the one joined.
+struct BoardPort
 {
-    Board board;
-    QByteArray adminPasswordHash;
-    QByteArray tokenDigest; // the one token of its last login; empty when none is valid
-    bool bound = false;
+    qint64 nearbyId = 0;          // the board that answers; 0 for none
+    QByteArray adminPasswordHash; // of the boards' "admin" (one factory password for all)
+    QByteArray tokenDigest;       // the one token of the last login; empty when none is valid
 };
 
 // Everything the simulated peers know, in memory.
@@ -65,7 +69,8 @@ public:
     static std::optional<SimState> fromSeed(const QByteArray &json, QString *error);
 
     std::vector<Account> accounts;
-    LocalBoard local;
+    std::vector<Board> spareBoards; // bound to no account: new boards, removed and reset ones
+    BoardPort port;
     SimSecrets secrets;
 
     // Index of the account, or -1.
@@ -80,8 +85,18 @@ public:
     Relay *relayById(qint64 relayId, int *account = nullptr);
     Board *boardById(qint64 boardId, int *account = nullptr);
 
-    // Moves the local board into the account (it keeps its network name) and marks it online.
-    void bindLocalBoard(int account);
+    // The board answering on the board port and its account (-1 when it is spare); nullptr for none.
+    Board *nearbyBoard(int *account = nullptr);
+    // The account's board with this key; nullptr when the account has none.
+    Board *boardByKey(int account, const QString &key);
+
+    enum class Binding { Bound, Taken, Unknown };
+    // Moves the spare board of this chip and MAC (compared without case) into the account; it is online
+    // when it has a network to join. Taken: another account (or this one) holds it.
+    Binding bindBoard(int account, const QString &chip, const QString &mac);
+    // The board leaves its account and becomes spare, after a factory reset (resetToFactory) or not.
+    // False when no account holds it.
+    bool unbindBoard(qint64 boardId, bool factoryReset);
 
     // {"command":"ongetswitches","data":[...]} for the account, compact UTF-8 JSON.
     std::string listMessage(int account) const;

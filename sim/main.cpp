@@ -157,9 +157,22 @@ int main(int argc, char *argv[])
         QStringLiteral("flood-stdin"),
         QStringLiteral(
             "Start a flood for each line on standard input, e.g. \"--flood 1000,10 --flood-same\"."));
+    // The board.
+    const QCommandLineOption nearby(
+        QStringLiteral("nearby"),
+        QStringLiteral("Id of the board whose access point the computer has joined (default: the new board)."),
+        QStringLiteral("id"));
+    const QCommandLineOption boardTrickle(
+        QStringLiteral("board-trickle"),
+        QStringLiteral("Write the board's HTTP replies <bytes> at a time, <ms> milliseconds apart (a slow board)."),
+        QStringLiteral("bytes,ms"));
+    const QCommandLineOption restartDowntime(
+        QStringLiteral("restart-downtime"),
+        QStringLiteral("How long a restarted board stays offline (default 5000)."), QStringLiteral("ms"),
+        QStringLiteral("5000"));
     parser.addOptions({cloudPort, devicePort, cert, key, seed, address, cutReplies, trickleReplies, refuseFor,
                        restartEvery, downFor, garbageEvery, oversizeEvery, oversizeBytes, floodEvery,
-                       floodStdin});
+                       floodStdin, nearby, boardTrickle, restartDowntime});
     parser.addOptions(floodOptions.all());
     parser.process(app);
 
@@ -224,17 +237,29 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(cutReplies))
         replyFault.mode = lumivoke::sim::ReplyFault::Mode::Cut;
-    if (parser.isSet(trickleReplies)) {
-        const QStringList parts = parser.value(trickleReplies).split(QLatin1Char(','));
+    auto readTrickle = [&](const QCommandLineOption &option, lumivoke::sim::ReplyFault *fault) {
+        const QStringList parts = parser.value(option).split(QLatin1Char(','));
         bool bytesOk = false, msOk = false;
-        replyFault.mode = lumivoke::sim::ReplyFault::Mode::Trickle;
-        replyFault.trickleBytes = parts.size() == 2 ? parts[0].toInt(&bytesOk) : 0;
-        replyFault.trickleInterval =
-            std::chrono::milliseconds(parts.size() == 2 ? parts[1].toUInt(&msOk) : 0);
-        if (!bytesOk || !msOk || replyFault.trickleBytes <= 0) {
-            err << "lumivoke-sim: --trickle-replies takes <bytes>,<ms>, e.g. 1,200\n";
-            return 2;
-        }
+        fault->mode = lumivoke::sim::ReplyFault::Mode::Trickle;
+        fault->trickleBytes = parts.size() == 2 ? parts[0].toInt(&bytesOk) : 0;
+        fault->trickleInterval = std::chrono::milliseconds(parts.size() == 2 ? parts[1].toUInt(&msOk) : 0);
+        if (bytesOk && msOk && fault->trickleBytes > 0)
+            return true;
+        err << "lumivoke-sim: --" << option.names().constFirst() << " takes <bytes>,<ms>, e.g. 1,200\n";
+        return false;
+    };
+    if (parser.isSet(trickleReplies) && !readTrickle(trickleReplies, &replyFault))
+        return 2;
+    lumivoke::sim::ReplyFault boardFault;
+    if (parser.isSet(boardTrickle) && !readTrickle(boardTrickle, &boardFault))
+        return 2;
+    bool downtimeOk = false;
+    options.restartDowntime = std::chrono::milliseconds(parser.value(restartDowntime).toUInt(&downtimeOk));
+    bool nearbyOk = !parser.isSet(nearby);
+    const qint64 nearbyId = parser.value(nearby).toLongLong(nearbyOk ? nullptr : &nearbyOk);
+    if (!downtimeOk || !nearbyOk) {
+        err << "lumivoke-sim: --restart-downtime and --nearby take whole numbers\n";
+        return 2;
     }
 
     lumivoke::sim::SimServer server;
@@ -244,6 +269,11 @@ int main(int argc, char *argv[])
         return 1;
     }
     server.setReplyFault(replyFault);
+    server.setBoardReplyFault(boardFault);
+    if (parser.isSet(nearby) && !server.setNearbyBoard(nearbyId)) {
+        err << "lumivoke-sim: --nearby: no board has the id " << nearbyId << '\n';
+        return 2;
+    }
     if (refuseMs.count() > 0) {
         server.setRefusing(true);
         QTimer::singleShot(refuseMs, &server, [&server] { server.setRefusing(false); });
