@@ -73,6 +73,14 @@ public:
     QCoro::Task<> _updateDevice();
     Q_INVOKABLE QCoro::QmlTask updateDevice() { return _updateDevice(); }
 
+    // Commands to the board itself, over its access point (DeviceMaintenance.cpp).
+    QCoro::Task<> _saveWifiDeviceDetail();
+    Q_INVOKABLE QCoro::QmlTask saveWifiDeviceDetail() { return _saveWifiDeviceDetail(); }
+    QCoro::Task<> _restartDevice();
+    Q_INVOKABLE QCoro::QmlTask restartDevice() { return _restartDevice(); }
+    QCoro::Task<> _resetFactoryDevice();
+    Q_INVOKABLE QCoro::QmlTask resetFactoryDevice() { return _resetFactoryDevice(); }
+
 private:
     // A relay flipped from here: shown in the state asked for until a list carries it or the wait ends.
     struct PendingSwitch
@@ -82,6 +90,8 @@ private:
     };
     void expirePending();
     QCoro::Task<> removeConfirmed(QString key);
+    // One exchange with `endpoint` as its command; the outcome in one dialog.
+    QCoro::Task<> runBoardCommand(QString endpoint, QString successText);
     // Posts a cloud request about one board: "Token", "Key", then `field` with `value` when given.
     QCoro::Task<CloudReply> postForBoard(QString path, QString key, const char *field = nullptr,
                                          QString value = {});

@@ -2,7 +2,6 @@
 
 #include "app/MyHomePageState.h"
 #include "devices/DeviceDetailState.h"
-#include "devices/DeviceExchange.h"
 #include "devices/NewDeviceState.h"
 #include "link/Channel.h"
 #include "link/DeviceListStore.h"
@@ -45,10 +44,7 @@ void DeviceListState::onDeviceSelected(qint64 id)
 
 void DeviceListState::onAddevice()
 {
-    // The provisioning screen starts at its first stage.
-    m_page.exchange()->setDeviceMac({});
-    m_page.exchange()->setDeviceChip({});
-    m_page.newDevice()->setNewWifiSent(false);
+    m_page.newDevice()->startOver();
     m_page.setCurrentView(QStringLiteral("NewDevice"));
     m_page.rebuild();
 }

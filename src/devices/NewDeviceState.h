@@ -2,9 +2,18 @@
 
 #include "core/StateFields.h"
 
+#include <QCoroQmlTask>
+#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
-// The provisioning screen: the home network handed to a new board and the message lines of its stages.
+class AppContext;
+class Channel;
+class DeviceExchange;
+class MyHomePageState;
+
+// The provisioning screen: verify a new board over its access point, hand it the home network, then bind
+// it to the account. Its stages add up: the second shows once a login told the board's MAC and chip, the
+// third once the board answered the network change.
 class NewDeviceState : public ScreenState
 {
     Q_OBJECT
@@ -18,5 +27,23 @@ class NewDeviceState : public ScreenState
     LV_FIELD(bool, newWifiSent, NewWifiSent, false)
 
 public:
-    using ScreenState::ScreenState;
+    NewDeviceState(AppContext &context, Channel &channel, DeviceExchange &exchange, MyHomePageState &page);
+
+    // The screen's build step.
+    void ViewNewDevice();
+    // The screen opens at its first stage with empty fields and messages.
+    void startOver();
+
+    QCoro::Task<> _verifyNewDevice();
+    Q_INVOKABLE QCoro::QmlTask verifyNewDevice() { return _verifyNewDevice(); }
+    QCoro::Task<> _saveWifiNewDevice();
+    Q_INVOKABLE QCoro::QmlTask saveWifiNewDevice() { return _saveWifiNewDevice(); }
+    QCoro::Task<> _addNewDevice();
+    Q_INVOKABLE QCoro::QmlTask addNewDevice() { return _addNewDevice(); }
+
+private:
+    AppContext &m_ctx;
+    Channel &m_channel;
+    DeviceExchange &m_exchange;
+    MyHomePageState &m_page;
 };

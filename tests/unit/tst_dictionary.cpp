@@ -33,6 +33,7 @@ const char *const kAddedKeys[] = {
     "preferencesNotSaved",      "logoutNotSaved",
     "connectingToServer",       "openNavigationMenu",
     "loading",                  "deviceNotInList",
+    "deviceReplyIncomplete",    "wifiSettingsRefused",
 };
 
 } // namespace

@@ -226,17 +226,11 @@ FocusScope {
                     Layout.fillWidth: true
                     highlighted: true
                     text: MyHomePageState.tr("saveWifiSettings")
-                    // Changing the board's network comes with the board exchange.
-                    enabled: false
+                    onClicked: screen.s.saveWifiDeviceDetail()
                 }
-                Label {
+                SmallMessage {
                     objectName: "wifiMessage"
-                    Layout.fillWidth: true
-                    visible: text.length > 0
                     text: screen.s.detailWifiMessage
-                    font.pixelSize: 12
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignLeft
                 }
             }
 
@@ -255,7 +249,7 @@ FocusScope {
                     objectName: "restartButton"
                     Layout.fillWidth: true
                     text: MyHomePageState.tr("restartDevice")
-                    enabled: false
+                    onClicked: screen.s.restartDevice()
                 }
                 AppButton {
                     objectName: "updateFirmwareButton"
@@ -267,7 +261,7 @@ FocusScope {
                     objectName: "resetFactoryButton"
                     Layout.fillWidth: true
                     text: MyHomePageState.tr("resetFactory")
-                    enabled: false
+                    onClicked: screen.s.resetFactoryDevice()
                 }
                 AppButton {
                     objectName: "removeDeviceButton"

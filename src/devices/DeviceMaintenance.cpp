@@ -1,0 +1,82 @@
+// The detail screen's commands to the board itself, each one exchange over the board's access point:
+// the Wi-Fi change, the restart and the factory reset.
+#include "devices/DeviceDetailState.h"
+
+#include "app/MyHomePageState.h"
+#include "core/AppContext.h"
+#include "core/HttpService.h"
+#include "devices/DeviceExchange.h"
+#include "link/Channel.h"
+
+#include <QPointer>
+
+QCoro::Task<> DeviceDetailState::_saveWifiDeviceDetail()
+{
+    QPointer<DeviceDetailState> self(this);
+    AppContext &ctx = m_ctx;
+    const QString network = detailWifiUsername();
+    const QString password = detailWifiPassword();
+    std::function<bool()> filledIn = [this, network, password] {
+        if (!network.isEmpty() && !password.isEmpty())
+            return true;
+        setDetailWifiMessage(m_page.tr(QStringLiteral("wifiNotChangedOrEmpty")));
+        m_page.rebuild();
+        return false;
+    };
+    BoardCommand command{QStringLiteral("changewifi?"),
+                         {{QStringLiteral("username"), network}, {QStringLiteral("password"), password}}};
+    const ExchangeResult result = co_await m_page.exchange()->run(std::move(command), std::move(filledIn));
+    if (!self || !result.checked)
+        co_return;
+    const BoardReply &last = result.command ? *result.command : result.login;
+    if (last.outcome == BoardReply::Outcome::Failed) {
+        qCDebug(lcHttp).noquote() << "changing the device's Wi-Fi failed:" << last.failure;
+        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("wifiSettingsFailedPrompt"));
+    } else if (!result.command) {
+        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+    } else if (last.succeeded()) {
+        m_channel.Readerverdeviceinfo(); // the new network comes back with the next list
+        co_await ctx.ShowSimpleAlert(QStringLiteral("successTitle"), QStringLiteral("wifiSettingsSaved"));
+    } else if (last.outcome == BoardReply::Outcome::Refused) {
+        // Said plainly: the board did not take the network, so nothing was saved.
+        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("wifiSettingsRefused"));
+    } else {
+        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("wifiSettingsFailedNotAvailable"));
+    }
+}
+
+QCoro::Task<> DeviceDetailState::_restartDevice()
+{
+    // Built outside the co_await expression: GCC 12 mishandles a lambda made inside one.
+    std::function<QCoro::Task<>()> confirmed = [self = QPointer<DeviceDetailState>(this)]() -> QCoro::Task<> {
+        if (self)
+            co_await self->runBoardCommand(QStringLiteral("restart?"), QStringLiteral("restartSuccess"));
+    };
+    co_await m_ctx.ShowSimpleConfirm(QStringLiteral("restartTitle"), QStringLiteral("restartConfirmation"),
+                                     std::move(confirmed));
+}
+
+QCoro::Task<> DeviceDetailState::_resetFactoryDevice()
+{
+    std::function<QCoro::Task<>()> confirmed = [self = QPointer<DeviceDetailState>(this)]() -> QCoro::Task<> {
+        if (self)
+            co_await self->runBoardCommand(QStringLiteral("restfactory?"), QStringLiteral("resetFactorySuccess"));
+    };
+    co_await m_ctx.ShowSimpleConfirm(QStringLiteral("resetFactoryTitle"), QStringLiteral("resetFactoryConfirmation"),
+                                     std::move(confirmed));
+}
+
+QCoro::Task<> DeviceDetailState::runBoardCommand(QString endpoint, QString successText)
+{
+    AppContext &ctx = m_ctx;
+    const ExchangeResult result = co_await m_page.exchange()->run(BoardCommand{std::move(endpoint), {}});
+    if (!result.reminded)
+        co_return;
+    const BoardReply &last = result.command ? *result.command : result.login;
+    if (last.succeeded() && result.command)
+        co_await ctx.ShowSimpleAlert(QStringLiteral("successTitle"), successText);
+    else if (last.outcome == BoardReply::Outcome::Failed)
+        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), last.failure);
+    else // any refusal or other status, the login's included, is reported the same way
+        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("communicationFailed"));
+}

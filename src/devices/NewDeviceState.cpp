@@ -1,0 +1,155 @@
+#include "devices/NewDeviceState.h"
+
+#include "app/MyHomePageState.h"
+#include "core/AppContext.h"
+#include "core/CloudReply.h"
+#include "core/HttpService.h"
+#include "devices/DeviceExchange.h"
+#include "link/Channel.h"
+
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QTimer>
+
+#include <QCoroTimer>
+
+NewDeviceState::NewDeviceState(AppContext &context, Channel &channel, DeviceExchange &exchange,
+                               MyHomePageState &page)
+    : ScreenState(&page), m_ctx(context), m_channel(channel), m_exchange(exchange), m_page(page)
+{}
+
+void NewDeviceState::ViewNewDevice()
+{
+    QVariantMap viewState = m_page.viewState();
+    viewState.insert(QStringLiteral("BackView"), QStringLiteral("Devices"));
+    m_page.setViewState(viewState);
+    m_page.addAppBarAction(QStringLiteral("back"));
+}
+
+void NewDeviceState::startOver()
+{
+    m_exchange.setDeviceMac({});
+    m_exchange.setDeviceChip({});
+    // Nothing of an earlier provisioning stays: no stale message under a button, and no hidden
+    // password that would be sent without being shown.
+    m_exchange.setVerifyMessage({});
+    setNewWifiSent(false);
+    setNewWifiUsername({});
+    setNewWifiPassword({});
+    setNewWifiMessage({});
+    setAddDeviceMessage({});
+}
+
+QCoro::Task<> NewDeviceState::_verifyNewDevice()
+{
+    QPointer<NewDeviceState> self(this);
+    AppContext &ctx = m_ctx;
+    const ExchangeResult result = co_await m_exchange.run(std::nullopt);
+    if (!self || !result.reminded)
+        co_return;
+    switch (result.login.outcome) {
+    case BoardReply::Outcome::Succeeded:
+        break; // the login stored the board's MAC and chip: the second stage shows
+    case BoardReply::Outcome::Refused:
+        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("loginFailed"));
+        break;
+    case BoardReply::Outcome::BadStatus:
+        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("deviceConnectionFailed"));
+        break;
+    case BoardReply::Outcome::Failed:
+        qCDebug(lcHttp).noquote() << "verifying the device failed:" << result.login.failure;
+        m_exchange.setVerifyMessage(result.login.failure);
+        m_page.rebuild();
+        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("deviceConnectionFailedPrompt"));
+        break;
+    }
+}
+
+QCoro::Task<> NewDeviceState::_saveWifiNewDevice()
+{
+    QPointer<NewDeviceState> self(this);
+    AppContext &ctx = m_ctx;
+    // The network name and password go as they are, empty ones included.
+    BoardCommand command{QStringLiteral("changewifi?"),
+                         {{QStringLiteral("username"), newWifiUsername()},
+                          {QStringLiteral("password"), newWifiPassword()}}};
+    const ExchangeResult result = co_await m_exchange.run(std::move(command));
+    if (!self || !result.reminded)
+        co_return;
+    const BoardReply &last = result.command ? *result.command : result.login;
+    switch (last.outcome) {
+    case BoardReply::Outcome::Succeeded:
+        m_channel.Readerverdeviceinfo();
+        setNewWifiSent(true);
+        setNewWifiMessage(m_page.tr(QStringLiteral("wifiSettingsSaved")) +
+                          m_page.tr(QStringLiteral("disconnectAndReconnectPrompt")));
+        m_page.rebuild();
+        break;
+    case BoardReply::Outcome::Refused:
+        if (!result.command) {
+            co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+            break;
+        }
+        // The board answered but did not take the network: the user may still go on, and is told so.
+        setNewWifiSent(true);
+        setNewWifiMessage(m_page.tr(QStringLiteral("wifiSettingsSavedPrompt")));
+        m_page.rebuild();
+        break;
+    case BoardReply::Outcome::BadStatus:
+        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+        break;
+    case BoardReply::Outcome::Failed:
+        qCDebug(lcHttp).noquote() << "handing the network to the device failed:" << last.failure;
+        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("wifiSettingsFailedPrompt"));
+        break;
+    }
+}
+
+QCoro::Task<> NewDeviceState::_addNewDevice()
+{
+    QPointer<NewDeviceState> self(this);
+    AppContext &ctx = m_ctx;
+    co_await m_exchange.disConnectFromWifi();
+    // Time to get back on the internet; never shorter, whatever the timer's slack.
+    const QDeadlineTimer ready(ctx.timing.addDeviceDelay, Qt::PreciseTimer);
+    while (!ready.hasExpired()) {
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        timer.start(std::chrono::milliseconds(std::max<qint64>(1, ready.remainingTime())));
+        co_await timer;
+    }
+    if (!self)
+        co_return;
+    boost::json::object body;
+    body["chip"] = m_exchange.deviceChip().toStdString();
+    body["mac"] = m_exchange.deviceMac().toStdString();
+    body["Token"] = ctx.session.appToken.toStdString();
+    const HttpResponse response = co_await ctx.httpService().post(QStringLiteral("adddevice"), std::move(body),
+                                                                  cloudJsonHeaders());
+    if (!self)
+        co_return;
+    const CloudReply reply = readCloudReply(response);
+    switch (reply.outcome) {
+    case CloudReply::Outcome::Succeeded:
+        setAddDeviceMessage({});
+        m_page.setCurrentView(QStringLiteral("Devices"));
+        m_page.rebuild();
+        m_channel.GetSwitches();
+        break;
+    case CloudReply::Outcome::Refused:
+        setAddDeviceMessage(reply.message);
+        m_page.rebuild();
+        break;
+    case CloudReply::Outcome::BadStatus:
+        setAddDeviceMessage(m_page.tr(QStringLiteral("addDeviceFailed")));
+        m_page.rebuild();
+        break;
+    case CloudReply::Outcome::Failed:
+    case CloudReply::Outcome::Malformed:
+        qCDebug(lcHttp).noquote() << "adding the device failed:" << reply.errorString;
+        setAddDeviceMessage(m_page.tr(QStringLiteral("internetConnectionFailed")));
+        m_page.rebuild();
+        break;
+    }
+}

@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Lumivoke
+
+// The provisioning screen: one centred card whose stages add up: verify the board over its access point,
+// hand it the home network, then add it to the account.
+FocusScope {
+    id: screen
+    objectName: "viewNewDevice"
+
+    implicitHeight: card.implicitHeight + 48
+    focus: true
+    readonly property NewDeviceState s: MyHomePageState.newDevice
+    readonly property DeviceExchange exchange: MyHomePageState.exchange
+    readonly property bool verified: exchange.deviceMac.length > 0 && exchange.deviceChip.length > 0
+
+    SectionCard {
+        id: card
+        objectName: "newDeviceCard"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 24
+        width: Math.min(parent.width - 32, 420)
+
+        AppButton {
+            objectName: "verifyButton"
+            Layout.fillWidth: true
+            highlighted: !screen.verified
+            focus: true
+            text: MyHomePageState.tr("verifyDevice")
+            onClicked: screen.s.verifyNewDevice()
+        }
+        SmallMessage {
+            objectName: "verifyMessage"
+            text: screen.exchange.verifyMessage
+        }
+
+        ColumnLayout {
+            objectName: "wifiStage"
+            visible: screen.verified
+            Layout.fillWidth: true
+            spacing: 8
+
+            Label {
+                objectName: "fillNetworkWifi"
+                Layout.fillWidth: true
+                text: MyHomePageState.tr("fillNetworkWifi")
+                font.pixelSize: 13
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+            }
+            LabeledField {
+                id: networkName
+                objectName: "networkName"
+                Layout.fillWidth: true
+                label: MyHomePageState.tr("usernameLabel")
+                onEdited: text => screen.s.newWifiUsername = text
+                onAccepted: networkPassword.field.forceActiveFocus()
+            }
+            LabeledField {
+                id: networkPassword
+                objectName: "networkPassword"
+                Layout.fillWidth: true
+                label: MyHomePageState.tr("passwordLabel")
+                password: true
+                onEdited: text => screen.s.newWifiPassword = text
+                onAccepted: screen.s.saveWifiNewDevice()
+            }
+            AppButton {
+                objectName: "saveNetworkButton"
+                Layout.fillWidth: true
+                highlighted: !screen.s.newWifiSent
+                text: MyHomePageState.tr("saveNetworkWifi")
+                onClicked: screen.s.saveWifiNewDevice()
+            }
+            SmallMessage {
+                objectName: "newWifiMessage"
+                text: screen.s.newWifiMessage
+            }
+        }
+
+        ColumnLayout {
+            objectName: "addStage"
+            visible: screen.s.newWifiSent
+            Layout.fillWidth: true
+            spacing: 8
+
+            AppButton {
+                objectName: "addDeviceButton"
+                Layout.fillWidth: true
+                highlighted: true
+                text: MyHomePageState.tr("addDevice")
+                onClicked: screen.s.addNewDevice()
+            }
+            SmallMessage {
+                objectName: "addDeviceMessage"
+                text: screen.s.addDeviceMessage
+            }
+        }
+    }
+}
