@@ -22,6 +22,8 @@ private Q_SLOTS:
     void signInListAndSwitch();
     void signOutStopsTheAccountsUpdates();
     void wrongPassword();
+    void boardSettingsAndRestart();
+    void provisionANewBoard();
 
 private:
     bool signIn(TestApp &app, const QString &user, const QString &password);
@@ -39,6 +41,7 @@ void EndToEndTest::init()
     o.certFile = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/server.pem");
     o.keyFile = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/server.key");
     o.seedFile = QStringLiteral(LUMIVOKE_TEST_DATA_DIR "/sim-seed.json");
+    o.restartDowntime = std::chrono::milliseconds(400);
     QString error;
     QVERIFY2(m_sim->start(o, &error), qPrintable(error));
 }
@@ -54,6 +57,7 @@ Settings EndToEndTest::settings() const
     s.cloudHost = QStringLiteral("localhost:%1").arg(m_sim->cloudPort());
     s.caCertificates = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/ca.pem");
     s.deviceAddress = QStringLiteral("127.0.0.1:%1").arg(m_sim->devicePort());
+    s.deviceAdminPassword = QStringLiteral("admin-test-pw");
     return s;
 }
 
@@ -138,6 +142,70 @@ void EndToEndTest::wrongPassword()
     QVERIFY(!signIn(app, QStringLiteral("demo"), QStringLiteral("not-the-password")));
     QCOMPARE(app.state->login()->loginMessage(), QStringLiteral("نام کاربری یا رمز عبور اشتباه است."));
     QVERIFY(!app.channel.socket());
+}
+
+void EndToEndTest::boardSettingsAndRestart()
+{
+    // Open a board, save its description and see it in the next list; restart it over its access point
+    // and see it offline, then online again.
+    TestApp app(settings());
+    app.channel.initializeService();
+    QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
+    QTRY_COMPARE_WITH_TIMEOUT(app.state->deviceList()->devices()->rowCount(), 2, 10000);
+    app.state->deviceList()->onDeviceSelected(11);
+    DeviceDetailState *detail = app.state->deviceDetail();
+    QCOMPARE(detail->storedDescription(), QStringLiteral("سالن"));
+
+    app.dialogs.queueAnswer(QStringLiteral("OK"));
+    detail->editDescriptionInput(QStringLiteral("پذیرایی بزرگ"));
+    auto save = detail->_saveDescription();
+    QVERIFY(waitFor(save));
+    QTRY_COMPARE_WITH_TIMEOUT(detail->storedDescription(), QStringLiteral("پذیرایی بزرگ"), 10000);
+
+    QVERIFY(m_sim->setNearbyBoard(11));
+    for (int i = 0; i < 3; ++i) // confirmation, reminder, outcome
+        app.dialogs.queueAnswer(QStringLiteral("OK"));
+    auto restart = detail->_restartDevice();
+    QVERIFY(waitFor(restart));
+    QTRY_COMPARE_WITH_TIMEOUT(app.dialogs.shown.size(), 4, 10000);
+    QCOMPARE(app.dialogs.shown.constLast().message, app.state->tr(QStringLiteral("restartSuccess")));
+    QTRY_VERIFY_WITH_TIMEOUT(!app.state->deviceConnected(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(app.state->deviceConnected(), 10000);
+}
+
+void EndToEndTest::provisionANewBoard()
+{
+    // Press add, verify over the board's access point, hand it the home network, add it: it is listed,
+    // online, under the account.
+    TestApp app(settings());
+    app.channel.initializeService();
+    QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
+    QTRY_COMPARE_WITH_TIMEOUT(app.state->deviceList()->devices()->rowCount(), 2, 10000);
+    app.state->deviceList()->onAddevice();
+    NewDeviceState *screen = app.state->newDevice();
+
+    app.dialogs.queueAnswer(QStringLiteral("OK")); // the reminder
+    auto verify = screen->_verifyNewDevice();
+    QVERIFY(waitFor(verify));
+    QCOMPARE(app.state->exchange()->deviceChip(), QStringLiteral("3100031"));
+
+    screen->editNewWifiUsername(QStringLiteral("Home Net"));
+    screen->editNewWifiPassword(QStringLiteral("home-pw"));
+    app.dialogs.queueAnswer(QStringLiteral("OK"));
+    auto wifi = screen->_saveWifiNewDevice();
+    QVERIFY(waitFor(wifi));
+    QVERIFY(screen->newWifiSent());
+    QCOMPARE(screen->newWifiMessage(), app.state->tr(QStringLiteral("wifiSettingsSaved")) +
+                                           app.state->tr(QStringLiteral("disconnectAndReconnectPrompt")));
+
+    auto add = screen->_addNewDevice();
+    QVERIFY(waitFor(add));
+    QCOMPARE(app.state->currentView(), QStringLiteral("Devices"));
+    DeviceListModel *devices = app.state->deviceList()->devices();
+    QTRY_COMPARE_WITH_TIMEOUT(devices->rowCount(), 3, 10000);
+    QCOMPARE(devices->data(devices->index(2), DeviceListModel::NameRole).toString(), QStringLiteral("برد جدید"));
+    QVERIFY(devices->data(devices->index(2), DeviceListModel::OnlineRole).toBool());
+    QCOMPARE(app.dialogs.shown.size(), 2); // the two reminders, nothing else
 }
 
 QTEST_MAIN(EndToEndTest)
