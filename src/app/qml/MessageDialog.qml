@@ -29,6 +29,14 @@ Dialog {
 
     // Closing without a button (Escape, a press outside) is a dismissal. Closing because the presenter
     // finished leaves it alone: by then it is no longer open.
+    // The keyboard starts on the first button (the safe answer of a question): Enter presses it, Tab
+    // moves to the next.
+    onOpened: {
+        const first = buttons.itemAt(0)
+        if (first)
+            first.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     onAboutToHide: {
         if (presenter !== null && presenter.open)
             presenter.finish("")
@@ -70,6 +78,7 @@ Dialog {
             layoutDirection: dialog.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
 
             Repeater {
+                id: buttons
                 model: dialog.buttonTexts
                 delegate: AppButton {
                     required property string modelData

@@ -20,8 +20,7 @@ FocusScope {
         id: card
         objectName: "newDeviceCard"
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: parent.top
-        anchors.topMargin: 24
+        y: Math.max(24, (screen.height - height) / 2)
         width: Math.min(parent.width - 32, 420)
 
         AppButton {
