@@ -469,6 +469,8 @@ void Channel::CloseChannel()
 {
     retireCurrentChannel(true);
     setSocketConnected(false);
+    // The throttle counted this session's attempts: the next session's first attempt passes at once.
+    m_connectTime = m_ctx.clock().addMSecs(-3'600'000);
     // Sign-out: no list of this account may be written after the store has been cleared.
     m_pendingList.reset();
     m_storedList.clear();

@@ -683,11 +683,25 @@ void TestChannel::refusedConnectionWaitsForTheThrottle()
     QCOMPARE(c.server.connectionCount(), 1);
     QCOMPARE(c.listsAtRebuild.size(), 1);
 
+    // A sign-out ends the session the throttle was counting for: the next sign-in connects at once.
     c.server.refuse = false;
-    c.advance(200);
+    c.app.channel.CloseChannel();
+    auto signIn = c.app.channel.ConnectToServer();
+    QVERIFY(waitFor(signIn));
+    QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 2 && c.server.isOpen(1); }, kWaitMs));
+    c.app.channel.CloseChannel();
+    QVERIFY(QTest::qWaitFor([&] { return !c.server.isOpen(1); }, kWaitMs));
+    c.server.refuse = true;
+    auto refused = c.app.channel.ConnectToServer();
+    QVERIFY(waitFor(refused));
+    QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 3; }, kWaitMs));
+
+    // From that refusal on, the throttle counts again.
+    c.server.refuse = false;
+    c.advance(400);
     auto later = c.app.channel.serviceTick();
     QVERIFY(waitFor(later));
-    QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 2 && c.server.isOpen(1); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 4 && c.server.isOpen(3); }, kWaitMs));
 }
 
 void TestChannel::silence_data()

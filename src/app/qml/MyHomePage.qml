@@ -102,6 +102,26 @@ Page {
         clip: true
         ScrollBar.vertical: ScrollBar { }
 
+        // Tab may move the keyboard to a control below or above the visible part of a long screen:
+        // the body scrolls just enough to show it.
+        function reveal(item) {
+            let inside = item
+            while (inside && inside !== screenLoader)
+                inside = inside.parent
+            if (!inside)
+                return
+            const top = item.mapToItem(body.contentItem, 0, 0).y
+            const bottom = top + item.height
+            if (top < body.contentY)
+                body.contentY = Math.max(0, top - 8)
+            else if (bottom > body.contentY + body.height)
+                body.contentY = Math.min(body.contentHeight - body.height, bottom - body.height + 8)
+        }
+        Connections {
+            target: page.Window.window
+            function onActiveFocusItemChanged() { body.reveal(page.Window.activeFocusItem) }
+        }
+
         Loader {
             id: screenLoader
             objectName: "screenLoader"
