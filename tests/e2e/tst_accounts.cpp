@@ -56,7 +56,7 @@ struct Mail
 QList<Mail> readOutbox(const QString &dir)
 {
     QList<Mail> mails;
-    static const QRegularExpression codeLine(QStringLiteral("^\\s+(\\d{6})\\s*$"),
+    static const QRegularExpression codeLine(QStringLiteral("^\\s+([0-9]{6})\\s*$"),
                                              QRegularExpression::MultilineOption);
     const QStringList files = QDir(dir).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
     for (const QString &name : files) {
