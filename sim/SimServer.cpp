@@ -123,6 +123,7 @@ bool SimServer::start(const SimOptions &options, QString *error)
         return failWith(QStringLiteral("cannot listen on %1 port %2 (in use?)")
                             .arg(options.address.toString()).arg(options.devicePort));
 
+    m_options = options;
     m_state = std::make_unique<SimState>(std::move(*state));
     m_cloud = std::move(cloud);
     m_device = std::move(device);

@@ -34,6 +34,8 @@ struct SimOptions
     QString keyFile;           // its PEM private key
     QString seedFile;          // JSON seed of accounts, boards and the local board
     std::chrono::milliseconds restartDowntime{5000}; // how long a restarted board stays offline
+    QString outboxDir;         // where mailed codes go, one file per message; empty: mail cannot be sent
+    std::chrono::milliseconds codeLifetime = std::chrono::minutes(10); // how long a mailed code is valid
 };
 
 // Plays both peers of the client in one process, with in-memory state:
@@ -89,6 +91,7 @@ public:
 
     // For the endpoints of each feature (SimRoutes.h).
     SimState &state() { return *m_state; }
+    const SimOptions &options() const { return m_options; }
     // Serves POST /<path> on the cloud's port with the route (path without its leading "/").
     void addCloudRoute(const QString &path, CloudRoute route);
     // Sends the account's current list on each of its open channels.
@@ -109,6 +112,7 @@ private:
     void sendFloodList();
     void endFlood();
 
+    SimOptions m_options;
     std::unique_ptr<SimState> m_state;
     std::unique_ptr<HttpFront> m_cloud;
     std::unique_ptr<HttpFront> m_device;

@@ -304,6 +304,11 @@ QString SimState::issueToken(int account)
     return token;
 }
 
+void SimState::revokeToken(const QString &token)
+{
+    m_tokenOwners.remove(secrets.tokenDigest(token));
+}
+
 Relay *SimState::findRelay(int account, qint64 relayId, const QString &relayKey, Board **board)
 {
     if (account < 0 || size_t(account) >= accounts.size())

@@ -78,6 +78,8 @@ public:
     int accountByToken(const QString &token) const;
     // Issues a fresh token for the account; earlier tokens stay valid.
     QString issueToken(int account);
+    // The token stops working.
+    void revokeToken(const QString &token);
 
     // The relay with this id and key among the account's boards, and its board; nullptr when none.
     Relay *findRelay(int account, qint64 relayId, const QString &relayKey, Board **board = nullptr);

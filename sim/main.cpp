@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -117,6 +118,14 @@ int main(int argc, char *argv[])
                                   QStringLiteral("file"), QStringLiteral(LUMIVOKE_SIM_DEMO_SEED));
     const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
                                      QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QString defaultOutbox = QDir(QDir::tempPath()).filePath(QStringLiteral("lumivoke-sim-outbox"));
+    const QCommandLineOption outbox(
+        QStringLiteral("outbox"),
+        QStringLiteral("Folder that receives the mailed codes, one file per message (default %1).").arg(defaultOutbox),
+        QStringLiteral("folder"), defaultOutbox);
+    const QCommandLineOption codeLifetime(QStringLiteral("code-lifetime"),
+                                          QStringLiteral("How long a mailed code is valid (default 600)."),
+                                          QStringLiteral("s"), QStringLiteral("600"));
     // Faults of the cloud, for trying the app on a bad network.
     const QCommandLineOption cutReplies(
         QStringLiteral("cut-replies"),
@@ -170,7 +179,7 @@ int main(int argc, char *argv[])
         QStringLiteral("restart-downtime"),
         QStringLiteral("How long a restarted board stays offline (default 5000)."), QStringLiteral("ms"),
         QStringLiteral("5000"));
-    parser.addOptions({cloudPort, devicePort, cert, key, seed, address, cutReplies, trickleReplies, refuseFor,
+    parser.addOptions({cloudPort, devicePort, cert, key, seed, address, outbox, codeLifetime, cutReplies, trickleReplies, refuseFor,
                        restartEvery, downFor, garbageEvery, oversizeEvery, oversizeBytes, floodEvery,
                        floodStdin, nearby, boardTrickle, restartDowntime});
     parser.addOptions(floodOptions.all());
@@ -193,6 +202,14 @@ int main(int argc, char *argv[])
     options.certFile = parser.value(cert);
     options.keyFile = parser.value(key);
     options.seedFile = parser.value(seed);
+    options.outboxDir = parser.value(outbox);
+    bool lifetimeOk = false;
+    const double lifetimeSeconds = parser.value(codeLifetime).toDouble(&lifetimeOk);
+    if (!lifetimeOk || lifetimeSeconds <= 0) {
+        err << "lumivoke-sim: --code-lifetime takes a positive number of seconds\n";
+        return 2;
+    }
+    options.codeLifetime = std::chrono::milliseconds(qint64(lifetimeSeconds * 1000));
 
     auto seconds = [&](const QCommandLineOption &option, std::chrono::milliseconds *out) {
         if (!parser.isSet(option))
@@ -305,6 +322,7 @@ int main(int argc, char *argv[])
         host = QLatin1Char('[') + host + QLatin1Char(']');
     std::printf("lumivoke-sim: cloud https://localhost:%u, device http://%s:%u\n", unsigned(server.cloudPort()),
                 host.toUtf8().constData(), unsigned(server.devicePort()));
+    std::printf("lumivoke-sim: mailed codes go to %s\n", QDir(options.outboxDir).absolutePath().toUtf8().constData());
     std::fflush(stdout);
     return app.exec();
 }

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "core/StateFields.h"
+#include "account/AccountScreen.h"
 #include "core/TextHolder.h"
 
+#include <QCoroQmlTask>
+#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
-// The password change screen: the three password fields, their text boxes and the message line.
-class ChangePasswordState : public ScreenState
+// The password change screen: the three password fields, their text boxes and the message line. The
+// current-password box is also the Profile screen's.
+class ChangePasswordState : public AccountScreen
 {
     Q_OBJECT
     QML_ELEMENT
@@ -22,7 +25,7 @@ class ChangePasswordState : public ScreenState
     LV_FIELD(TextHolder *, confirmPasswordController, ConfirmPasswordController, new TextHolder({}, this))
 
 public:
-    using ScreenState::ScreenState;
+    ChangePasswordState(AppContext &context, Channel &channel, MyHomePageState &page);
 
     void clearPasswordBoxes()
     {
@@ -30,4 +33,10 @@ public:
         newPasswordController()->clear();
         confirmPasswordController()->clear();
     }
+
+    // The screen's build step.
+    void ViewChangePassword();
+    // Changes the password ("changepassword"); the user stays signed in with the same token.
+    QCoro::Task<> _changePassword();
+    Q_INVOKABLE QCoro::QmlTask changePassword() { return _changePassword(); }
 };

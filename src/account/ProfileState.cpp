@@ -1,5 +1,12 @@
 #include "account/ProfileState.h"
 
+#include "app/MyHomePageState.h"
+#include "core/AppContext.h"
+#include "core/HttpService.h"
+#include "link/Channel.h"
+
+#include <QPointer>
+
 namespace {
 
 // Puts a new holder with `text` in place of `old`, which goes once the view has let go of it.
@@ -10,7 +17,23 @@ TextHolder *replaced(TextHolder *old, const QString &text, QObject *owner)
     return new TextHolder(text, owner);
 }
 
+const QStringList kVerifyBlock{QStringLiteral("codeSentPrompt"), QStringLiteral("verifyCode"),
+                               QStringLiteral("saveButton")};
+
 } // namespace
+
+ProfileState::ProfileState(AppContext &context, Channel &channel, MyHomePageState &page)
+    : AccountScreen(context, channel, page)
+{
+    connect(this, &ProfileState::profileCurrentPasswordChanged, this,
+            [this] { clearErrorWhenFilled("profileCurrentPassword", profileCurrentPassword()); });
+    connect(this, &ProfileState::profileEmailChanged, this,
+            [this] { clearErrorWhenFilled("profileEmail", profileEmail()); });
+    connect(this, &ProfileState::profilePhoneChanged, this,
+            [this] { clearErrorWhenFilled("profilePhone", profilePhone()); });
+    connect(this, &ProfileState::profileVerifyCodeChanged, this,
+            [this] { clearErrorWhenFilled("profileVerifyCode", profileVerifyCode()); });
+}
 
 void ProfileState::setAccount(const QString &email, const QString &phone)
 {
@@ -18,4 +41,111 @@ void ProfileState::setAccount(const QString &email, const QString &phone)
     setProfilePhone(phone);
     setProfileEmailController(replaced(profileEmailController(), email, this));
     setProfilePhoneController(replaced(profilePhoneController(), phone, this));
+}
+
+void ProfileState::ViewProfile()
+{
+    QVariantMap viewState = m_page.viewState();
+    viewState.insert(QStringLiteral("BackView"), QStringLiteral("Devices"));
+    m_page.setViewState(viewState);
+    m_page.addAppBarAction(QStringLiteral("back"));
+}
+
+QCoro::Task<> ProfileState::_saveProfile()
+{
+    if (!checkRequired({{"profileCurrentPassword", profileCurrentPassword(), "currentPasswordEmpty"},
+                        {"profileEmail", profileEmail(), "emailEmpty"},
+                        {"profilePhone", profilePhone(), "phoneEmpty"}})) {
+        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("fieldsCannotBeEmpty"));
+        co_return;
+    }
+    const QStringList secrets{profileCurrentPassword(), profileVerifyCode(), m_ctx.session.appToken};
+    boost::json::object body;
+    body["CurrentPassword"] = profileCurrentPassword().toStdString();
+    body["Email"] = profileEmail().toStdString();
+    body["Phone"] = profilePhone().toStdString();
+    body["VerifyCode"] = profileVerifyCode().toStdString();
+    body["Token"] = m_ctx.session.appToken.toStdString();
+    QPointer<ProfileState> self(this);
+    const AccountReply reply = co_await post(QStringLiteral("saveprofile"), std::move(body));
+    if (!self)
+        co_return;
+    if (reply.outcome == AccountReply::Outcome::Succeeded) {
+        setProfileVerifyBlock(kVerifyBlock);
+        m_page.rebuild();
+    } else if (reply.outcome == AccountReply::Outcome::Refused && reply.message) {
+        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), withoutSecrets(*reply.message, secrets));
+    }
+}
+
+QCoro::Task<> ProfileState::_saveVerify()
+{
+    if (!checkRequired({{"profileVerifyCode", profileVerifyCode(), "verifyCodeEmpty"}})) {
+        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("verifyCodeEmpty"));
+        co_return;
+    }
+    co_await _saveVerifyProfile();
+}
+
+QCoro::Task<> ProfileState::_saveVerifyProfile()
+{
+    if (!checkRequired({{"profileCurrentPassword", profileCurrentPassword(), "currentPasswordEmpty"},
+                        {"profileEmail", profileEmail(), "emailEmpty"},
+                        {"profilePhone", profilePhone(), "phoneEmpty"}})) {
+        m_ctx.ShowSimpleAlert(QStringLiteral("error"), QStringLiteral("fieldsCannotBeEmpty"));
+        co_return;
+    }
+    const QStringList secrets{profileCurrentPassword(), profileVerifyCode(), m_ctx.session.appToken};
+    boost::json::object body;
+    body["CurrentPassword"] = profileCurrentPassword().toStdString();
+    body["Email"] = profileEmail().toStdString();
+    body["Phone"] = profilePhone().toStdString();
+    body["VerifyCode"] = profileVerifyCode().toStdString();
+    body["Token"] = m_ctx.session.appToken.toStdString();
+    QPointer<ProfileState> self(this);
+    const AccountReply reply = co_await post(QStringLiteral("saveverifyprofile"), std::move(body));
+    if (!self)
+        co_return;
+    if (reply.outcome == AccountReply::Outcome::Refused) {
+        if (reply.message)
+            m_ctx.ShowSimpleAlert(QStringLiteral("error"), withoutSecrets(*reply.message, secrets));
+        co_return;
+    }
+    if (reply.outcome != AccountReply::Outcome::Succeeded)
+        co_return;
+
+    // Both values are checked before the first write: half a login is never stored.
+    const std::optional<QString> username = reply.text("Username");
+    const std::optional<QString> token = reply.text("Token");
+    if (!username || !token) {
+        qCWarning(lcHttp) << "saveverifyprofile: the answer has no user name or token as text; nothing kept";
+        co_return;
+    }
+
+    AppContext &ctx = m_ctx;
+    Channel &channel = m_channel;
+    MyHomePageState &page = m_page;
+    const QString email = profileEmail();
+    const QString phone = profilePhone();
+    Session &session = ctx.session;
+    session.appUsername = *username;
+    session.appToken = *token;
+    // Signing in again after a sign-out starts with the account's new user name.
+    page.login()->setLoginUsername(*username);
+    bool stored = co_await ctx.prefSet(QStringLiteral("AppUsername"), session.appUsername);
+    stored = co_await ctx.prefSet(QStringLiteral("AppToken"), session.appToken) && stored;
+    stored = co_await ctx.prefSet(QStringLiteral("Email"), email) && stored;
+    stored = co_await ctx.prefSet(QStringLiteral("Mobile"), phone) && stored;
+    if (!self)
+        co_return;
+
+    ctx.ShowSimpleAlert(QStringLiteral("success"), QStringLiteral("profileSavedSuccessfully"));
+    setProfileVerifyBlock({});
+    setProfileCurrentPassword({});
+    page.changePassword()->clearPasswordBoxes();
+    page.rebuild();
+    if (!stored)
+        ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("preferencesNotSaved"));
+    // The channel still runs on the old token, which the cloud may have revoked.
+    co_await channel.reconnectWithNewToken();
 }

@@ -1,13 +1,17 @@
 #pragma once
 
-#include "core/StateFields.h"
+#include "account/AccountScreen.h"
 #include "core/TextHolder.h"
 
+#include <QCoroQmlTask>
+#include <QCoroTask>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-// The Profile screen: the account's e-mail and phone, the current password and the verification code.
-class ProfileState : public ScreenState
+// The Profile screen: the account's e-mail and phone, the current password and the verification code. A
+// change takes two steps: "saveprofile" has a code mailed to the new address, "saveverifyprofile" sends
+// it back and gets the account's user name and a new token.
+class ProfileState : public AccountScreen
 {
     Q_OBJECT
     QML_ELEMENT
@@ -17,15 +21,27 @@ class ProfileState : public ScreenState
     LV_INPUT(QString, profileEmail, ProfileEmail)
     LV_INPUT(QString, profilePhone, ProfilePhone)
     LV_INPUT(QString, profileVerifyCode, ProfileVerifyCode)
-    // The verification block under the form: shown once the cloud has sent a code.
+    // The verification block under the form, by its elements ("codeSentPrompt", "verifyCode",
+    // "saveButton"): shown once the cloud has sent a code; empty while no code is pending.
     LV_FIELD(QStringList, profileVerifyBlock, ProfileVerifyBlock)
     LV_FIELD(TextHolder *, profileEmailController, ProfileEmailController, new TextHolder({}, this))
     LV_FIELD(TextHolder *, profilePhoneController, ProfilePhoneController, new TextHolder({}, this))
 
 public:
-    using ScreenState::ScreenState;
+    ProfileState(AppContext &context, Channel &channel, MyHomePageState &page);
 
     // The account's e-mail and phone as the cloud or the store gives them: the fields and new text
     // holders for the Profile screen's two text fields.
     void setAccount(const QString &email, const QString &phone);
+
+    // The screen's build step.
+    void ViewProfile();
+    // The first step: asks for a code to the new address.
+    QCoro::Task<> _saveProfile();
+    Q_INVOKABLE QCoro::QmlTask saveProfile() { return _saveProfile(); }
+    // The verification block's save button: the second step once a code is typed.
+    QCoro::Task<> _saveVerify();
+    Q_INVOKABLE QCoro::QmlTask saveVerify() { return _saveVerify(); }
+    // The second step: sends the code back, keeps the new user name and token.
+    QCoro::Task<> _saveVerifyProfile();
 };

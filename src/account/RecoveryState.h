@@ -1,11 +1,14 @@
 #pragma once
 
-#include "core/StateFields.h"
+#include "account/AccountScreen.h"
 
+#include <QCoroQmlTask>
+#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
-// The password recovery screen: its three steps (e-mail, code, new password) and their message lines.
-class RecoveryState : public ScreenState
+// The password recovery screen: its three stages (e-mail, code, new password), each shown once the cloud
+// has accepted the one before, and their message lines.
+class RecoveryState : public AccountScreen
 {
     Q_OBJECT
     QML_ELEMENT
@@ -22,5 +25,17 @@ class RecoveryState : public ScreenState
     LV_FIELD(bool, recoveryPinVerified, RecoveryPinVerified, false)
 
 public:
-    using ScreenState::ScreenState;
+    RecoveryState(AppContext &context, Channel &channel, MyHomePageState &page);
+
+    // The screen's build step.
+    void ViewForgetPassword();
+    // Asks the cloud to mail a code to the typed address ("forgetpassword").
+    QCoro::Task<> _sendCode();
+    Q_INVOKABLE QCoro::QmlTask sendCode() { return _sendCode(); }
+    // Proves the typed code ("verifypin").
+    QCoro::Task<> _verifyPin();
+    Q_INVOKABLE QCoro::QmlTask verifyPin() { return _verifyPin(); }
+    // Sets the typed new password with the code ("setnewpassword").
+    QCoro::Task<> _setNewPassword();
+    Q_INVOKABLE QCoro::QmlTask setNewPassword() { return _setNewPassword(); }
 };

@@ -1,11 +1,15 @@
 #pragma once
 
-#include "core/StateFields.h"
+#include "account/AccountScreen.h"
 
+#include <QCoroQmlTask>
+#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
-// The Registration screen: the new account's fields and the message line under its button.
-class RegisterState : public ScreenState
+// The Registration screen: the new account's fields and the message line under its button. A successful
+// registration wipes the page and the preferences of whoever used the client before and signs the new
+// account in.
+class RegisterState : public AccountScreen
 {
     Q_OBJECT
     QML_ELEMENT
@@ -18,5 +22,11 @@ class RegisterState : public ScreenState
     LV_FIELD(QString, registerMessage, RegisterMessage)
 
 public:
-    using ScreenState::ScreenState;
+    RegisterState(AppContext &context, Channel &channel, MyHomePageState &page);
+
+    // The screen's build step.
+    void ViewRegister();
+    // Creates the account from the typed fields and signs it in.
+    QCoro::Task<> _doRegister();
+    Q_INVOKABLE QCoro::QmlTask doRegister() { return _doRegister(); }
 };

@@ -22,7 +22,8 @@ MyHomePageState *s_qmlInstance = nullptr;
 
 MyHomePageState::MyHomePageState(AppContext &context, Channel &channel, DeviceListStore &store, QObject *parent)
     : QObject(parent), m_ctx(context), m_channel(channel), m_store(store), m_login(context, channel, *this),
-      m_register(this), m_recovery(this), m_profile(this), m_changePassword(this),
+      m_register(context, channel, *this), m_recovery(context, channel, *this),
+      m_profile(context, channel, *this), m_changePassword(context, channel, *this),
       m_deviceList(channel, store, *this), m_deviceDetail(context, channel, store, m_deviceList, *this),
       m_newDevice(context, channel, m_exchange, *this), m_exchange(context, *this), m_schedule(this)
 {
@@ -130,6 +131,14 @@ void MyHomePageState::rebuild()
         m_deviceDetail.ViewDeviceDetail();
     else if (m_screen == QLatin1String("ViewNewDevice"))
         m_newDevice.ViewNewDevice();
+    else if (m_screen == QLatin1String("ViewRegister"))
+        m_register.ViewRegister();
+    else if (m_screen == QLatin1String("ViewForgetPassword"))
+        m_recovery.ViewForgetPassword();
+    else if (m_screen == QLatin1String("ViewProfile"))
+        m_profile.ViewProfile();
+    else if (m_screen == QLatin1String("ViewChangePassword"))
+        m_changePassword.ViewChangePassword();
     setAppBarActions(m_pendingActions);
     m_deviceList.setChannelUp(m_channel.socketConnected());
     Q_EMIT rebuilt();
@@ -210,6 +219,28 @@ void MyHomePageState::signOutLocally()
     m_channel.CloseChannel();
     m_ctx.session = {};
     m_store.replace({});
+}
+
+QCoro::Task<bool> MyHomePageState::resetFields()
+{
+    // Every screen's fields as at creation; the text boxes stay the same objects (the password boxes keep
+    // their text, the Profile's e-mail and phone boxes are emptied).
+    for (ScreenState *screen : std::initializer_list<ScreenState *>{
+             &m_login, &m_register, &m_recovery, &m_profile, &m_changePassword, &m_deviceList, &m_deviceDetail,
+             &m_newDevice, &m_exchange, &m_schedule})
+        screen->resetFields();
+    m_profile.profileEmailController()->clear();
+    m_profile.profilePhoneController()->clear();
+    // The page's own fields; the back target and the shown board's online mark stay.
+    setIsLoggedIn(false);
+    setCurrentView({});
+    setSelectedDeviceId(0);
+    setAppBarActions({});
+    setBuildContext(nullptr);
+    setLanguage(QStringLiteral("fa"));
+    // The earlier session: its channel, token and device list.
+    signOutLocally();
+    co_return co_await m_ctx.prefClear();
 }
 
 QVariantList MyHomePageState::drawerEntries() const

@@ -114,6 +114,11 @@ public:
     QCoro::Task<> afterFirstFrame();
     QCoro::Task<> restore();
 
+    // The wipe before a new account is signed in: every field of the page and its screens back to its
+    // value at creation, the channel closed, the session and the device list emptied, the preferences
+    // store cleared. No rebuild. False when the store could not be cleared.
+    QCoro::Task<bool> resetFields();
+
     // Drawer entries: "Devices", "ChangePassword", "Profile", "Logout", "Login".
     QCoro::Task<> _onItemTapped(QString item);
     Q_INVOKABLE QCoro::QmlTask onItemTapped(const QString &item) { return _onItemTapped(item); }

@@ -1,9 +1,9 @@
 #pragma once
 
 // Fields of a screen's state object. Each field is a property of the same name with a change signal of
-// its own, a getter, and a setter for C++ that notifies only when the value changes. An input field (the
-// text of a text field) is also writable from QML: the view's write stores the text and then asks the
-// page to rebuild, as every edit of a text field does.
+// its own, a getter, a setter for C++ that notifies only when the value changes, and a reset to the
+// starting value. An input field (the text of a text field) is also writable from QML: the view's write
+// stores the text and then asks the page to rebuild, as every edit of a text field does.
 
 #include <QObject>
 #include <type_traits>
@@ -19,6 +19,10 @@ class ScreenState : public QObject
 public:
     using QObject::QObject;
 
+    // Puts every field back to the value it has when the state is created, except the objects a field
+    // points to (text holders), which stay as they are. Defined in StateFields.cpp.
+    void resetFields();
+
 Q_SIGNALS:
     void edited();
 };
@@ -26,6 +30,12 @@ Q_SIGNALS:
 #define LV_FIELD_COMMON(Type, name, Name, ...)                                                             \
 public:                                                                                                    \
     Type name() const { return m_##name; }                                                                 \
+    /* back to the starting value; a field that points to an object keeps the object */                   \
+    void reset##Name()                                                                                     \
+    {                                                                                                      \
+        if constexpr (!std::is_pointer_v<std::type_identity_t<Type>>)                                      \
+            set##Name(std::type_identity_t<Type>{__VA_ARGS__});                                            \
+    }                                                                                                      \
     void set##Name(LvParam<Type> value)                                                                    \
     {                                                                                                      \
         if (m_##name == value)                                                                             \
@@ -40,12 +50,12 @@ private:                                                                        
 
 // A field that the view reads.
 #define LV_FIELD(Type, name, Name, ...)                                                                    \
-    Q_PROPERTY(Type name READ name NOTIFY name##Changed)                                                   \
+    Q_PROPERTY(Type name READ name RESET reset##Name NOTIFY name##Changed)                                 \
     LV_FIELD_COMMON(Type, name, Name, __VA_ARGS__)
 
 // A field that the view also writes (a text field's edits).
 #define LV_INPUT(Type, name, Name, ...)                                                                    \
-    Q_PROPERTY(Type name READ name WRITE edit##Name NOTIFY name##Changed)                                  \
+    Q_PROPERTY(Type name READ name WRITE edit##Name RESET reset##Name NOTIFY name##Changed)                \
 public:                                                                                                    \
     void edit##Name(LvParam<Type> value)                                                                    \
     {                                                                                                      \

@@ -476,3 +476,10 @@ void Channel::CloseChannel()
     m_storedList.clear();
     m_appliedList.clear();
 }
+
+QCoro::Task<> Channel::reconnectWithNewToken()
+{
+    CloseChannel();
+    m_connectTime = m_ctx.clock().addMSecs(-m_ctx.timing.reconnectThrottle.count());
+    co_await ConnectToServer();
+}

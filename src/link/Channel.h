@@ -53,6 +53,10 @@ public:
     QCoro::Task<> RestoreOffline();
     // Closes the current channel and forgets it (sign-out); no restore and no reconnection follow.
     void CloseChannel();
+    // The session's token has changed (a new account, a verified profile): closes the channel of the old
+    // token and opens one with the new token at once. A new session is not a retry, so the throttle on
+    // connection attempts does not hold it back.
+    QCoro::Task<> reconnectWithNewToken();
 
     // True from the first text received on the channel until it closes or fails.
     bool socketConnected() const { return m_socketConnected; }

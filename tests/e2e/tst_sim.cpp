@@ -122,7 +122,7 @@ private slots:
         QTest::newRow("empty body") << "/adddevice" << QByteArray("") << 400;
         QTest::newRow("GET of login") << "/login" << QByteArray() << 404;
         QTest::newRow("unknown path") << "/nosuch" << login << 404;
-        QTest::newRow("register") << "/register" << QByteArray(R"({"Username":"x","Password":"y","Email":"e","Mobile":"m"})") << 404;
+        QTest::newRow("GET of register") << "/register" << QByteArray() << 404;
         QTest::newRow("getscheduler") << "/getscheduler" << QByteArray(R"({"Token":"x"})") << 404;
         QTest::newRow("login below another path") << "/api/login" << login << 404;
     }

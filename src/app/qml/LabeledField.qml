@@ -4,12 +4,17 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // A text field under its label, right to left; the label is the field's accessible name. The field takes
-// `initialText` once, when it is created, and reports every edit through `edited`.
+// `initialText` once, when it is created, and reports every edit through `edited`. Bound to a text holder
+// (`holder`), it shows the holder's text and writes every edit into it, so emptying the holder empties the
+// field. `error` is a message shown under the field (a required field left empty).
 ColumnLayout {
     id: root
 
     property string label
     property string initialText
+    property string hint
+    property string error
+    property QtObject holder: null // a TextHolder
     property bool password: false
     property int inputMethodHints: Qt.ImhNone
     property alias field: input
@@ -17,13 +22,16 @@ ColumnLayout {
     signal accepted()
 
     spacing: 2
+    // A holder put in place of another brings its text.
+    onHolderChanged: if (holder && input.text !== holder.text) input.text = holder.text
 
     Label {
         objectName: root.objectName + "Label"
         Layout.fillWidth: true
         text: root.label
         font.pixelSize: 13
-        color: input.activeFocus ? Material.accentColor : Material.secondaryTextColor
+        color: root.error.length > 0 ? Material.color(Material.Red)
+                                     : input.activeFocus ? Material.accentColor : Material.secondaryTextColor
         horizontalAlignment: Text.AlignLeft
     }
     TextField {
@@ -31,12 +39,37 @@ ColumnLayout {
         objectName: root.objectName + "Field"
         Layout.fillWidth: true
         Accessible.name: root.label
+        Accessible.description: root.error
+        placeholderText: root.hint
         horizontalAlignment: TextInput.AlignLeft
         echoMode: root.password ? TextInput.Password : TextInput.Normal
         inputMethodHints: root.password ? (Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase)
                                         : root.inputMethodHints
-        Component.onCompleted: text = root.initialText
-        onTextEdited: root.edited(text)
+        Component.onCompleted: text = root.holder ? root.holder.text : root.initialText
+        onTextEdited: {
+            if (root.holder)
+                root.holder.text = text
+            root.edited(text)
+        }
         onAccepted: root.accepted()
+
+        Connections {
+            target: root.holder
+            function onTextChanged() {
+                if (input.text !== root.holder.text)
+                    input.text = root.holder.text
+            }
+        }
+    }
+    Label {
+        objectName: root.objectName + "Error"
+        Layout.fillWidth: true
+        Layout.bottomMargin: 4
+        visible: root.error.length > 0
+        text: root.error
+        font.pixelSize: 12
+        wrapMode: Text.Wrap
+        color: Material.color(Material.Red)
+        horizontalAlignment: Text.AlignLeft
     }
 }

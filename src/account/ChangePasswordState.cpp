@@ -1,0 +1,59 @@
+#include "account/ChangePasswordState.h"
+
+#include "app/MyHomePageState.h"
+#include "core/AppContext.h"
+
+#include <QPointer>
+
+ChangePasswordState::ChangePasswordState(AppContext &context, Channel &channel, MyHomePageState &page)
+    : AccountScreen(context, channel, page)
+{
+    connect(this, &ChangePasswordState::changeCurrentPasswordChanged, this,
+            [this] { clearErrorWhenFilled("changeCurrentPassword", changeCurrentPassword()); });
+    connect(this, &ChangePasswordState::changeNewPasswordChanged, this,
+            [this] { clearErrorWhenFilled("changeNewPassword", changeNewPassword()); });
+    connect(this, &ChangePasswordState::changeConfirmPasswordChanged, this,
+            [this] { clearErrorWhenFilled("changeConfirmPassword", changeConfirmPassword()); });
+}
+
+void ChangePasswordState::ViewChangePassword()
+{
+    QVariantMap viewState = m_page.viewState();
+    viewState.insert(QStringLiteral("BackView"), QStringLiteral("Devices"));
+    m_page.setViewState(viewState);
+    m_page.addAppBarAction(QStringLiteral("back"));
+}
+
+QCoro::Task<> ChangePasswordState::_changePassword()
+{
+    if (!checkRequired({{"changeCurrentPassword", changeCurrentPassword(), "currentPasswordEmpty"},
+                        {"changeNewPassword", changeNewPassword(), "newPasswordEmpty"},
+                        {"changeConfirmPassword", changeConfirmPassword(), "confirmNewPasswordEmpty"}})) {
+        setChangePasswordMessage(lookup(QStringLiteral("passwordsCannotBeEmpty")));
+        m_page.rebuild();
+        co_return;
+    }
+    const QStringList secrets{changeCurrentPassword(), changeNewPassword(), changeConfirmPassword(),
+                              m_ctx.session.appToken};
+    boost::json::object body;
+    body["CurrentPassword"] = changeCurrentPassword().toStdString();
+    body["NewPassword"] = changeNewPassword().toStdString();
+    body["ConfirmNewPassword"] = changeConfirmPassword().toStdString();
+    body["Token"] = m_ctx.session.appToken.toStdString();
+    QPointer<ChangePasswordState> self(this);
+    const AccountReply reply = co_await post(QStringLiteral("changepassword"), std::move(body));
+    if (!self)
+        co_return;
+    if (reply.outcome == AccountReply::Outcome::Succeeded) {
+        clearPasswordBoxes();
+        setChangePasswordMessage(lookup(QStringLiteral("passwordChangedSuccessfully")));
+        setChangeCurrentPassword({});
+        setChangeNewPassword({});
+        setChangeConfirmPassword({});
+    } else if (reply.outcome == AccountReply::Outcome::Refused && reply.message) {
+        setChangePasswordMessage(withoutSecrets(*reply.message, secrets));
+    } else {
+        co_return;
+    }
+    m_page.rebuild();
+}

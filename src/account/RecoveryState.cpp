@@ -1,0 +1,127 @@
+#include "account/RecoveryState.h"
+
+#include "app/MyHomePageState.h"
+
+#include <QPointer>
+
+namespace {
+
+// The message line of a stage after an answer other than a success: the cloud's words when it gave any.
+// Nothing to show (no answer, a status other than 200, no JSON, no text "Message") leaves the screen as it
+// was.
+std::optional<QString> refusal(const AccountReply &reply)
+{
+    switch (reply.outcome) {
+    case AccountReply::Outcome::Refused:
+    case AccountReply::Outcome::Undecided:
+        return reply.message;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+RecoveryState::RecoveryState(AppContext &context, Channel &channel, MyHomePageState &page)
+    : AccountScreen(context, channel, page)
+{
+    connect(this, &RecoveryState::recoveryEmailChanged, this,
+            [this] { clearErrorWhenFilled("recoveryEmail", recoveryEmail()); });
+    connect(this, &RecoveryState::recoveryPinCodeChanged, this,
+            [this] { clearErrorWhenFilled("recoveryPinCode", recoveryPinCode()); });
+    connect(this, &RecoveryState::recoveryNewPasswordChanged, this,
+            [this] { clearErrorWhenFilled("recoveryNewPassword", recoveryNewPassword()); });
+    connect(this, &RecoveryState::recoveryConfirmPasswordChanged, this,
+            [this] { clearErrorWhenFilled("recoveryConfirmPassword", recoveryConfirmPassword()); });
+}
+
+void RecoveryState::ViewForgetPassword()
+{
+    QVariantMap viewState = m_page.viewState();
+    viewState.insert(QStringLiteral("BackView"), QStringLiteral("Login"));
+    m_page.setViewState(viewState);
+    m_page.addAppBarAction(QStringLiteral("back"));
+}
+
+QCoro::Task<> RecoveryState::_sendCode()
+{
+    if (!checkRequired({{"recoveryEmail", recoveryEmail(), "emailEmpty"}})) {
+        setRecoveryEmailMessage(lookup(QStringLiteral("invalidCredentials")));
+        m_page.rebuild();
+        co_return;
+    }
+    boost::json::object body;
+    body["Email"] = recoveryEmail().toStdString();
+    QPointer<RecoveryState> self(this);
+    const AccountReply reply = co_await post(QStringLiteral("forgetpassword"), std::move(body));
+    if (!self)
+        co_return;
+    if (reply.outcome == AccountReply::Outcome::Succeeded) {
+        setRecoveryEmailMessage(lookup(QStringLiteral("recoveryEmailSent")));
+        setRecoveryCodeSent(true);
+    } else if (const auto message = refusal(reply)) {
+        setRecoveryEmailMessage(*message);
+    } else {
+        co_return;
+    }
+    m_page.rebuild();
+}
+
+QCoro::Task<> RecoveryState::_verifyPin()
+{
+    if (!checkRequired({{"recoveryPinCode", recoveryPinCode(), "pinCodeEmpty"}})) {
+        setRecoveryPinMessage(lookup(QStringLiteral("pinCodeEmpty")));
+        m_page.rebuild();
+        co_return;
+    }
+    const QString code = recoveryPinCode();
+    boost::json::object body;
+    body["Email"] = recoveryEmail().toStdString();
+    body["PinCode"] = code.toStdString();
+    QPointer<RecoveryState> self(this);
+    const AccountReply reply = co_await post(QStringLiteral("verifypin"), std::move(body));
+    if (!self)
+        co_return;
+    if (reply.outcome == AccountReply::Outcome::Succeeded) {
+        setRecoveryPinVerified(true);
+        setRecoveryPinMessage(lookup(QStringLiteral("pinCodeVerified")));
+    } else if (const auto message = refusal(reply)) {
+        setRecoveryPinVerified(false);
+        setRecoveryPinMessage(withoutSecrets(*message, {code}));
+    } else {
+        co_return;
+    }
+    m_page.rebuild();
+}
+
+QCoro::Task<> RecoveryState::_setNewPassword()
+{
+    if (!checkRequired({{"recoveryNewPassword", recoveryNewPassword(), "newPasswordEmpty"},
+                        {"recoveryConfirmPassword", recoveryConfirmPassword(), "confirmNewPasswordEmpty"}})) {
+        setRecoveryPasswordMessage(lookup(QStringLiteral("passwordsCannotBeEmpty")));
+        m_page.rebuild();
+        co_return;
+    }
+    const QStringList secrets{recoveryNewPassword(), recoveryConfirmPassword(), recoveryPinCode()};
+    boost::json::object body;
+    body["NewPassword"] = recoveryNewPassword().toStdString();
+    body["ConfirmNewPassword"] = recoveryConfirmPassword().toStdString();
+    body["Email"] = recoveryEmail().toStdString();
+    body["PinCode"] = recoveryPinCode().toStdString();
+    QPointer<RecoveryState> self(this);
+    const AccountReply reply = co_await post(QStringLiteral("setnewpassword"), std::move(body));
+    if (!self)
+        co_return;
+    if (reply.outcome == AccountReply::Outcome::Succeeded) {
+        setRecoveryPasswordMessage(lookup(QStringLiteral("passwordChangedSuccessfully")));
+        setRecoveryNewPassword({});
+        setRecoveryConfirmPassword({});
+        setRecoveryEmail({});
+        setRecoveryPinCode({});
+    } else if (const auto message = refusal(reply)) {
+        setRecoveryPasswordMessage(withoutSecrets(*message, secrets));
+    } else {
+        co_return;
+    }
+    m_page.rebuild();
+}

@@ -1,0 +1,115 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Lumivoke
+
+// The Profile screen: one card in the middle of the page with the current password, the e-mail and the
+// phone, the button that has a code sent, and, while a code is pending, the verification block under it.
+// Enter moves to the next field; in the phone field it asks for the code, in the code field it saves.
+FocusScope {
+    id: screen
+    objectName: "viewProfile"
+
+    implicitHeight: card.implicitHeight + 48
+    focus: true
+    readonly property ProfileState s: MyHomePageState.profile
+    readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
+    readonly property bool codePending: s.profileVerifyBlock.length > 0
+
+    Component.onCompleted: current.field.forceActiveFocus()
+
+    Pane {
+        id: card
+        objectName: "profileCard"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 420)
+        padding: 20
+        Material.elevation: 4
+        Material.background: "white"
+        FlatWithoutShaders { part: card.background; software: screen.softwareRendering }
+
+        ColumnLayout {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 8
+
+            LabeledField {
+                id: current
+                objectName: "profileCurrentPassword"
+                Layout.fillWidth: true
+                label: MyHomePageState.tr("currentPasswordLabel")
+                hint: MyHomePageState.tr("currentPasswordHint")
+                error: screen.s.fieldErrors.profileCurrentPassword || ""
+                password: true
+                holder: MyHomePageState.changePassword.currentPasswordController
+                onEdited: text => screen.s.profileCurrentPassword = text
+                onAccepted: email.field.forceActiveFocus()
+            }
+            LabeledField {
+                id: email
+                objectName: "profileEmail"
+                Layout.fillWidth: true
+                label: MyHomePageState.tr("emailLabel")
+                error: screen.s.fieldErrors.profileEmail || ""
+                inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                holder: screen.s.profileEmailController
+                onEdited: text => screen.s.profileEmail = text
+                onAccepted: phone.field.forceActiveFocus()
+            }
+            LabeledField {
+                id: phone
+                objectName: "profilePhone"
+                Layout.fillWidth: true
+                label: MyHomePageState.tr("phoneLabel")
+                error: screen.s.fieldErrors.profilePhone || ""
+                inputMethodHints: Qt.ImhDialableCharactersOnly | Qt.ImhNoPredictiveText
+                holder: screen.s.profilePhoneController
+                onEdited: text => screen.s.profilePhone = text
+                onAccepted: screen.s.saveProfile()
+            }
+            AppButton {
+                objectName: "sendVerificationCodeButton"
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                highlighted: true
+                text: MyHomePageState.tr("sendVerificationCode")
+                onClicked: screen.s.saveProfile()
+            }
+
+            // The verification block, while a code is pending.
+            ColumnLayout {
+                objectName: "verifyBlock"
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                spacing: 8
+                visible: screen.codePending
+
+                Label {
+                    objectName: "codeSentPrompt"
+                    Layout.fillWidth: true
+                    text: MyHomePageState.tr("codeSentPrompt")
+                    font.pixelSize: 12
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
+                }
+                LabeledField {
+                    objectName: "profileVerifyCode"
+                    Layout.fillWidth: true
+                    label: MyHomePageState.tr("verifyCodeLabel")
+                    error: screen.s.fieldErrors.profileVerifyCode || ""
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    onEdited: text => screen.s.profileVerifyCode = text
+                    onAccepted: screen.s.saveVerify()
+                }
+                AppButton {
+                    objectName: "saveProfileButton"
+                    Layout.fillWidth: true
+                    highlighted: true
+                    text: MyHomePageState.tr("saveButton")
+                    onClicked: screen.s.saveVerify()
+                }
+            }
+        }
+    }
+}

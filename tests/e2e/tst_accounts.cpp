@@ -1,0 +1,597 @@
+// The account screens against lumivoke-sim: registration, password recovery with the code read from the
+// sim's outbox, the profile's verified change with its new token and channel, and the password change.
+// Nothing secret may reach the log on the way.
+#include "support/TestApp.h"
+
+#include "SimServer.h"
+#include "core/AppDictionary.h"
+#include "core/CloudReply.h"
+#include "core/HttpService.h"
+#include "core/Json.h"
+#include "devices/DeviceListModel.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QTest>
+
+using lumivoke::sim::SimOptions;
+using lumivoke::sim::SimServer;
+
+namespace {
+
+const QString kDemoPassword = QStringLiteral("demo-test-pw");
+const QString kDemoEmail = QStringLiteral("demo@test.example");
+
+QString fa(const char *key)
+{
+    return AppDictionary::get(QString::fromLatin1(key), QStringLiteral("fa"));
+}
+
+// Everything written to the log while the tests run, from the client and the in-process sim alike.
+QMutex g_logMutex;
+QStringList g_log;
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        const QMutexLocker lock(&g_logMutex);
+        g_log << message;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+// One message of the sim's outbox.
+struct Mail
+{
+    QString file;
+    QString to;
+    QByteArray headers;
+    QString text;
+    QString code; // the six digits on a line of their own
+};
+
+QList<Mail> readOutbox(const QString &dir)
+{
+    QList<Mail> mails;
+    static const QRegularExpression codeLine(QStringLiteral("^\\s+([0-9]{6})\\s*$"),
+                                             QRegularExpression::MultilineOption);
+    const QStringList files = QDir(dir).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        QFile file(QDir(dir).filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray all = file.readAll();
+        const qsizetype split = all.indexOf("\r\n\r\n");
+        Mail mail;
+        mail.file = name;
+        mail.headers = all.left(split);
+        mail.text = QString::fromUtf8(all.mid(split + 4));
+        for (const QByteArray &line : mail.headers.split('\n'))
+            if (line.startsWith("To: "))
+                mail.to = QString::fromUtf8(line.mid(4).trimmed());
+        mail.code = codeLine.match(mail.text).captured(1);
+        mails << mail;
+    }
+    return mails;
+}
+
+} // namespace
+
+class AccountsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void registrationSignsInAndWipesTheEarlierAccount();
+    void registrationRefusals_data();
+    void registrationRefusals();
+    void recovery();
+    void recoveryCodeExpires();
+    void recoveryCodeDiesAfterFiveWrongTries();
+    void recoveryNewCodeReplacesTheOld();
+    void profileVerificationMovesTheChannelToTheNewToken();
+    void registeredAccountIsKnownByItsNewAddress();
+    void passwordChangeKeepsOtherSessions();
+
+private:
+    void startSim(std::chrono::milliseconds codeLifetime = std::chrono::minutes(10));
+    Settings settings() const;
+    bool signIn(TestApp &app, const QString &user, const QString &password);
+    // The newest code mailed to the address.
+    QString codeFor(const QString &to);
+    // A cloud request made directly, as another client would.
+    CloudReply post(TestApp &app, const QString &path, boost::json::object body);
+    void remember(const QString &secret) { m_secrets << secret; }
+
+    std::unique_ptr<QTemporaryDir> m_outbox;
+    std::unique_ptr<SimServer> m_sim;
+    QStringList m_secrets; // passwords, codes and tokens the log must not hold
+};
+
+void AccountsTest::initTestCase()
+{
+    g_previousHandler = qInstallMessageHandler(collectLog);
+}
+
+void AccountsTest::init()
+{
+    {
+        const QMutexLocker lock(&g_logMutex);
+        g_log.clear();
+    }
+    m_secrets = {kDemoPassword};
+    startSim();
+}
+
+void AccountsTest::startSim(std::chrono::milliseconds codeLifetime)
+{
+    m_sim.reset();
+    m_outbox = std::make_unique<QTemporaryDir>();
+    m_sim = std::make_unique<SimServer>();
+    SimOptions o;
+    o.cloudPort = 0;
+    o.devicePort = 0;
+    o.certFile = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/server.pem");
+    o.keyFile = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/server.key");
+    o.seedFile = QStringLiteral(LUMIVOKE_TEST_DATA_DIR "/sim-seed.json");
+    o.outboxDir = m_outbox->path() + QStringLiteral("/outbox"); // made by the first mail
+    o.codeLifetime = codeLifetime;
+    QString error;
+    QVERIFY2(m_sim->start(o, &error), qPrintable(error));
+}
+
+void AccountsTest::cleanup()
+{
+    m_sim.reset();
+    // The log holds no password, code or token of the test: the client's and the sim's lines alike.
+    const QMutexLocker lock(&g_logMutex);
+    for (const QString &secret : std::as_const(m_secrets)) {
+        if (secret.isEmpty())
+            continue;
+        for (const QString &line : std::as_const(g_log))
+            QVERIFY2(!line.contains(secret), qPrintable(QStringLiteral("the log holds a secret: ") + line));
+    }
+}
+
+Settings AccountsTest::settings() const
+{
+    Settings s;
+    s.cloudHost = QStringLiteral("localhost:%1").arg(m_sim->cloudPort());
+    s.caCertificates = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/ca.pem");
+    s.deviceAddress = QStringLiteral("127.0.0.1:%1").arg(m_sim->devicePort());
+    return s;
+}
+
+bool AccountsTest::signIn(TestApp &app, const QString &user, const QString &password)
+{
+    if (!app.ctx.prefs() && !app.start())
+        return false;
+    app.state->show(false, QStringLiteral("Login"));
+    app.state->login()->editLoginUsername(user);
+    app.state->login()->editLoginPassword(password);
+    auto login = app.state->login()->_doLogin();
+    const bool in = waitFor(login) && app.state->isLoggedIn();
+    remember(app.ctx.session.appToken);
+    return in;
+}
+
+QString AccountsTest::codeFor(const QString &to)
+{
+    QString code;
+    for (const Mail &mail : readOutbox(m_sim->options().outboxDir))
+        if (mail.to.compare(to, Qt::CaseInsensitive) == 0)
+            code = mail.code;
+    remember(code);
+    return code;
+}
+
+CloudReply AccountsTest::post(TestApp &app, const QString &path, boost::json::object body)
+{
+    auto task = app.ctx.httpService().post(path, std::move(body), cloudJsonHeaders());
+    return readCloudReply(QCoro::waitFor(task));
+}
+
+void AccountsTest::registrationSignsInAndWipesTheEarlierAccount()
+{
+    TestApp app(settings());
+    app.channel.initializeService();
+    QVERIFY(signIn(app, QStringLiteral("demo"), kDemoPassword));
+    QTRY_COMPARE_WITH_TIMEOUT(app.state->deviceList()->devices()->rowCount(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->channelCount(), 1, 10000);
+    const QString demoToken = app.ctx.session.appToken;
+
+    // The Registration screen with the demo account's list, board and channel still there.
+    app.state->setSelectedDeviceId(11);
+    app.state->show(false, QStringLiteral("Register"));
+    RegisterState *r = app.state->registration();
+    const QString password = QStringLiteral("Tazeh-Ramz-2026");
+    remember(password);
+    r->editRegisterEmail(QStringLiteral("neda@test.example"));
+    r->editRegisterMobile(QStringLiteral("۰۹۱۲۳۴۵۶۷۸۹"));
+    r->editRegisterPassword(password);
+    r->editRegisterConfirmPassword(password);
+    auto task = r->_doRegister();
+    QVERIFY(waitFor(task));
+    remember(app.ctx.session.appToken);
+
+    QVERIFY(app.state->isLoggedIn());
+    QCOMPARE(app.state->screen(), QStringLiteral("ViewDevices"));
+    QVERIFY(app.ctx.session.appToken != demoToken);
+    QCOMPARE(app.ctx.prefGet("AppUsername").value_or(QString()), QStringLiteral("neda@test.example"));
+    QCOMPARE(app.state->selectedDeviceId(), qint64(0));
+    // The new account's channel brings its own list, which is empty; the demo account's channel is gone.
+    QTRY_VERIFY_WITH_TIMEOUT(app.channel.hasFreshList(), 10000);
+    QCOMPARE(app.state->deviceList()->devices()->rowCount(), 0);
+    QVERIFY(app.channel.socket()->requestUrl().toString().endsWith(app.ctx.session.appToken));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->channelCount(), 1, 10000);
+    QVERIFY(m_sim->setDeviceOnline(12, true)); // a change of the demo account reaches no one here
+    QTest::qWait(200);
+    QCOMPARE(app.state->deviceList()->devices()->rowCount(), 0);
+
+    // A later start signs in with the address the account was registered with.
+    TestApp next(settings());
+    QVERIFY(signIn(next, QStringLiteral("neda@test.example"), password));
+    QCOMPARE(next.ctx.prefGet("Mobile").value_or(QString()), QStringLiteral("09123456789"));
+}
+
+void AccountsTest::registrationRefusals_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<QString>("mobile");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("address taken") << "DEMO@test.example" << "Good-pass-1" << "Good-pass-1" << ""
+                                   << QStringLiteral("این ایمیل قبلاً برای حساب دیگری ثبت شده است.");
+    QTest::newRow("not an address") << "sara" << "Good-pass-1" << "Good-pass-1" << ""
+                                     << QStringLiteral("ایمیل معتبر نیست. نشانی را به شکل name@example.com وارد کنید.");
+    QTest::newRow("short password") << "new@test.example" << "abc1" << "abc1" << ""
+                                    << QStringLiteral("رمز عبور باید دست‌کم ۸ نویسه و شامل حرف و رقم باشد.");
+    QTest::newRow("no digit") << "new@test.example" << "abcdefghij" << "abcdefghij" << ""
+                              << QStringLiteral("رمز عبور باید دست‌کم ۸ نویسه و شامل حرف و رقم باشد.");
+    QTest::newRow("confirmation differs") << "new@test.example" << "Good-pass-1" << "Good-pass-2" << ""
+                                          << QStringLiteral("رمز عبور و تکرار آن یکسان نیستند.");
+    QTest::newRow("confirmation empty") << "new@test.example" << "Good-pass-1" << "" << ""
+                                        << QStringLiteral("رمز عبور و تکرار آن یکسان نیستند.");
+    QTest::newRow("bad phone") << "new@test.example" << "Good-pass-1" << "Good-pass-1" << "12ab"
+                               << QStringLiteral("شماره تلفن معتبر نیست: ۷ تا ۱۵ رقم، با + در آغاز یا بدون آن.");
+}
+
+void AccountsTest::registrationRefusals()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, password);
+    QFETCH(QString, confirmation);
+    QFETCH(QString, mobile);
+    QFETCH(QString, message);
+    remember(password);
+    remember(confirmation);
+    TestApp app(settings());
+    QVERIFY(app.start());
+    app.state->login()->showRegister();
+    RegisterState *r = app.state->registration();
+    r->editRegisterEmail(email);
+    r->editRegisterMobile(mobile);
+    r->editRegisterPassword(password);
+    r->editRegisterConfirmPassword(confirmation);
+    auto task = r->_doRegister();
+    QVERIFY(waitFor(task));
+    QCOMPARE(r->registerMessage(), message);
+    QVERIFY(!app.state->isLoggedIn());
+    QVERIFY(app.ctx.session.appToken.isEmpty());
+}
+
+void AccountsTest::recovery()
+{
+    TestApp app(settings());
+    QVERIFY(app.start());
+    app.state->login()->showForgetPassword();
+    RecoveryState *r = app.state->recovery();
+
+    // An address without an account is told so.
+    r->editRecoveryEmail(QStringLiteral("nobody@test.example"));
+    auto unknown = r->_sendCode();
+    QVERIFY(waitFor(unknown));
+    QCOMPARE(r->recoveryEmailMessage(), QStringLiteral("حسابی با این ایمیل پیدا نشد."));
+    QVERIFY(!r->recoveryCodeSent());
+
+    r->editRecoveryEmail(QStringLiteral("Demo@Test.example"));
+    auto send = r->_sendCode();
+    QVERIFY(waitFor(send));
+    QVERIFY(r->recoveryCodeSent());
+    QCOMPARE(r->recoveryEmailMessage(), fa("recoveryEmailSent"));
+    // One message in the outbox, to the account's address, with a six-digit code.
+    const QList<Mail> mails = readOutbox(m_sim->options().outboxDir);
+    QCOMPARE(mails.size(), 1);
+    QCOMPARE(mails.first().to, kDemoEmail);
+    QVERIFY(mails.first().headers.contains("Subject: =?UTF-8?B?"));
+    QVERIFY(mails.first().headers.contains("Content-Type: text/plain; charset=UTF-8"));
+    const QString code = codeFor(kDemoEmail);
+    QCOMPARE(code.size(), 6);
+
+    // A wrong code is refused and the new-password stage stays hidden.
+    const QString wrong = code == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
+    r->editRecoveryPinCode(wrong);
+    auto bad = r->_verifyPin();
+    QVERIFY(waitFor(bad));
+    QVERIFY(!r->recoveryPinVerified());
+    QCOMPARE(r->recoveryPinMessage(), QStringLiteral("کد وارد شده درست نیست."));
+
+    r->editRecoveryPinCode(code);
+    auto good = r->_verifyPin();
+    QVERIFY(waitFor(good));
+    QVERIFY(r->recoveryPinVerified());
+    QCOMPARE(r->recoveryPinMessage(), fa("pinCodeVerified"));
+
+    // A password the service does not take leaves the code usable.
+    r->editRecoveryNewPassword(QStringLiteral("short1"));
+    r->editRecoveryConfirmPassword(QStringLiteral("short1"));
+    auto weak = r->_setNewPassword();
+    QVERIFY(waitFor(weak));
+    QCOMPARE(r->recoveryPasswordMessage(), QStringLiteral("رمز عبور باید دست‌کم ۸ نویسه و شامل حرف و رقم باشد."));
+
+    const QString newPassword = QStringLiteral("Ramz-e-Now-77");
+    remember(newPassword);
+    r->editRecoveryNewPassword(newPassword);
+    r->editRecoveryConfirmPassword(newPassword);
+    auto set = r->_setNewPassword();
+    QVERIFY(waitFor(set));
+    QCOMPARE(r->recoveryPasswordMessage(), fa("passwordChangedSuccessfully"));
+    QVERIFY(!app.state->isLoggedIn());
+
+    // The code served once: used again, it is refused.
+    r->editRecoveryEmail(kDemoEmail);
+    r->editRecoveryPinCode(code);
+    auto reused = r->_verifyPin();
+    QVERIFY(waitFor(reused));
+    QVERIFY(!r->recoveryPinVerified());
+    QCOMPARE(r->recoveryPinMessage(), QStringLiteral("کد معتبری برای این درخواست وجود ندارد. لطفاً کد جدید بخواهید."));
+
+    // The old password no longer signs in; the new one does.
+    app.state->onBackButtonPress();
+    QVERIFY(!signIn(app, QStringLiteral("demo"), kDemoPassword));
+    QVERIFY(signIn(app, QStringLiteral("demo"), newPassword));
+}
+
+void AccountsTest::recoveryCodeExpires()
+{
+    startSim(std::chrono::milliseconds(300));
+    TestApp app(settings());
+    QVERIFY(app.start());
+    RecoveryState *r = app.state->recovery();
+    r->editRecoveryEmail(kDemoEmail);
+    auto send = r->_sendCode();
+    QVERIFY(waitFor(send));
+    const QString code = codeFor(kDemoEmail);
+    QTest::qWait(400);
+    r->editRecoveryPinCode(code);
+    auto verify = r->_verifyPin();
+    QVERIFY(waitFor(verify));
+    QVERIFY(!r->recoveryPinVerified());
+    QCOMPARE(r->recoveryPinMessage(), QStringLiteral("کد منقضی شده است. لطفاً کد جدید بخواهید."));
+    // The new password cannot be set with it either.
+    r->editRecoveryNewPassword(QStringLiteral("Ramz-e-Now-77"));
+    r->editRecoveryConfirmPassword(QStringLiteral("Ramz-e-Now-77"));
+    auto set = r->_setNewPassword();
+    QVERIFY(waitFor(set));
+    QVERIFY(r->recoveryPasswordMessage() != fa("passwordChangedSuccessfully"));
+    QVERIFY(signIn(app, QStringLiteral("demo"), kDemoPassword));
+}
+
+void AccountsTest::recoveryCodeDiesAfterFiveWrongTries()
+{
+    TestApp app(settings());
+    QVERIFY(app.start());
+    RecoveryState *r = app.state->recovery();
+    r->editRecoveryEmail(kDemoEmail);
+    auto send = r->_sendCode();
+    QVERIFY(waitFor(send));
+    const QString code = codeFor(kDemoEmail);
+    const QString wrong = code == QLatin1String("999999") ? QStringLiteral("999998") : QStringLiteral("999999");
+    for (int i = 0; i < 5; ++i) {
+        r->editRecoveryPinCode(wrong);
+        auto verify = r->_verifyPin();
+        QVERIFY(waitFor(verify));
+        QCOMPARE(r->recoveryPinMessage(), QStringLiteral("کد وارد شده درست نیست."));
+    }
+    r->editRecoveryPinCode(code);
+    auto late = r->_verifyPin();
+    QVERIFY(waitFor(late));
+    QVERIFY(!r->recoveryPinVerified());
+    QCOMPARE(r->recoveryPinMessage(), QStringLiteral("کد به دلیل تلاش‌های نادرست زیاد باطل شد. لطفاً کد جدید بخواهید."));
+
+    // A new code works.
+    auto again = r->_sendCode();
+    QVERIFY(waitFor(again));
+    r->editRecoveryPinCode(codeFor(kDemoEmail));
+    auto verify = r->_verifyPin();
+    QVERIFY(waitFor(verify));
+    QVERIFY(r->recoveryPinVerified());
+}
+
+void AccountsTest::recoveryNewCodeReplacesTheOld()
+{
+    TestApp app(settings());
+    QVERIFY(app.start());
+    RecoveryState *r = app.state->recovery();
+    r->editRecoveryEmail(kDemoEmail);
+    auto first = r->_sendCode();
+    QVERIFY(waitFor(first));
+    const QString oldCode = codeFor(kDemoEmail);
+    auto second = r->_sendCode();
+    QVERIFY(waitFor(second));
+    const QString newCode = codeFor(kDemoEmail);
+    QCOMPARE(readOutbox(m_sim->options().outboxDir).size(), 2);
+    if (oldCode != newCode) {
+        r->editRecoveryPinCode(oldCode);
+        auto verifyOld = r->_verifyPin();
+        QVERIFY(waitFor(verifyOld));
+        QVERIFY(!r->recoveryPinVerified());
+    }
+    r->editRecoveryPinCode(newCode);
+    auto verifyNew = r->_verifyPin();
+    QVERIFY(waitFor(verifyNew));
+    QVERIFY(r->recoveryPinVerified());
+}
+
+void AccountsTest::profileVerificationMovesTheChannelToTheNewToken()
+{
+    TestApp app(settings());
+    app.channel.initializeService();
+    QVERIFY(signIn(app, QStringLiteral("demo"), kDemoPassword));
+    QTRY_VERIFY_WITH_TIMEOUT(app.channel.hasFreshList(), 10000);
+    const QString oldToken = app.ctx.session.appToken;
+    QWebSocket *oldChannel = app.channel.socket();
+
+    auto tapped = app.state->_onItemTapped(QStringLiteral("Profile"));
+    QVERIFY(waitFor(tapped));
+    ProfileState *p = app.state->profile();
+    QCOMPARE(p->profileEmail(), kDemoEmail);
+    p->editProfileCurrentPassword(kDemoPassword);
+    p->editProfileEmail(QStringLiteral("demo.new@test.example"));
+    p->editProfilePhone(QStringLiteral("09129999999"));
+    auto save = p->_saveProfile();
+    QVERIFY(waitFor(save));
+    QCOMPARE(p->profileVerifyBlock().size(), 3);
+    // The code goes to the new address.
+    const QString code = codeFor(QStringLiteral("demo.new@test.example"));
+    QCOMPARE(code.size(), 6);
+
+    // A wrong code is refused in a dialog and changes nothing.
+    app.dialogs.queueAnswer(QStringLiteral("OK"));
+    p->editProfileVerifyCode(code == QLatin1String("123123") ? QStringLiteral("321321") : QStringLiteral("123123"));
+    auto wrong = p->_saveVerify();
+    QVERIFY(waitFor(wrong));
+    QCOMPARE(app.dialogs.shown.size(), 1);
+    QCOMPARE(app.dialogs.shown.constLast().message, QStringLiteral("کد وارد شده درست نیست."));
+    QCOMPARE(app.ctx.session.appToken, oldToken);
+
+    app.dialogs.queueAnswer(QStringLiteral("OK"));
+    p->editProfileVerifyCode(code);
+    auto verify = p->_saveVerify();
+    QVERIFY(waitFor(verify));
+    remember(app.ctx.session.appToken);
+    QTRY_COMPARE(app.dialogs.shown.size(), 2);
+    QCOMPARE(app.dialogs.shown.constLast().message, fa("profileSavedSuccessfully"));
+    // The account keeps its user name (it was not its address); the token is new.
+    QCOMPARE(app.ctx.session.appUsername, QStringLiteral("demo"));
+    QVERIFY(app.ctx.session.appToken != oldToken);
+    QCOMPARE(app.ctx.prefGet("AppToken").value_or(QString()), app.ctx.session.appToken);
+    QCOMPARE(app.ctx.prefGet("Email").value_or(QString()), QStringLiteral("demo.new@test.example"));
+    QCOMPARE(app.ctx.prefGet("Mobile").value_or(QString()), QStringLiteral("09129999999"));
+
+    // The channel runs on the new token: the old one is closed, a new one is up with a fresh list.
+    QVERIFY(app.channel.socket() != oldChannel);
+    QVERIFY(app.channel.socket()->requestUrl().toString().endsWith(app.ctx.session.appToken));
+    QTRY_VERIFY_WITH_TIMEOUT(app.channel.hasFreshList(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->channelCount(), 1, 10000);
+    QCOMPARE(app.state->deviceList()->devices()->rowCount(), 2);
+
+    // The old token stops working; the new one works.
+    const CloudReply old = post(app, QStringLiteral("changepassword"),
+                                {{"CurrentPassword", kDemoPassword.toStdString()},
+                                 {"NewPassword", "x"},
+                                 {"ConfirmNewPassword", "x"},
+                                 {"Token", oldToken.toStdString()}});
+    QCOMPARE(old.outcome, CloudReply::Outcome::Refused);
+    QCOMPARE(old.message, QStringLiteral("نشست شما معتبر نیست. لطفاً دوباره وارد شوید."));
+    const CloudReply current = post(app, QStringLiteral("changepassword"),
+                                    {{"CurrentPassword", "not-it"},
+                                     {"NewPassword", "x"},
+                                     {"ConfirmNewPassword", "x"},
+                                     {"Token", app.ctx.session.appToken.toStdString()}});
+    QCOMPARE(current.message, QStringLiteral("رمز عبور فعلی اشتباه است."));
+    // The code served once.
+    app.dialogs.queueAnswer(QStringLiteral("OK"));
+    p->editProfileCurrentPassword(kDemoPassword);
+    p->editProfileVerifyCode(code);
+    auto reuse = p->_saveVerify();
+    QVERIFY(waitFor(reuse));
+    QTRY_COMPARE(app.dialogs.shown.size(), 3);
+    QCOMPARE(app.dialogs.shown.constLast().title, fa("error"));
+}
+
+void AccountsTest::registeredAccountIsKnownByItsNewAddress()
+{
+    TestApp app(settings());
+    QVERIFY(app.start());
+    app.state->login()->showRegister();
+    const QString password = QStringLiteral("Avval-Ramz-1");
+    remember(password);
+    RegisterState *r = app.state->registration();
+    r->editRegisterEmail(QStringLiteral("mina@test.example"));
+    r->editRegisterPassword(password);
+    r->editRegisterConfirmPassword(password);
+    auto reg = r->_doRegister();
+    QVERIFY(waitFor(reg));
+    QVERIFY(app.state->isLoggedIn());
+    remember(app.ctx.session.appToken);
+
+    ProfileState *p = app.state->profile();
+    p->editProfileCurrentPassword(password);
+    p->editProfileEmail(QStringLiteral("mina.b@test.example"));
+    p->editProfilePhone(QStringLiteral("+98 912 000 1111"));
+    auto save = p->_saveProfile();
+    QVERIFY(waitFor(save));
+    QCOMPARE(p->profileVerifyBlock().size(), 3);
+    app.dialogs.queueAnswer(QStringLiteral("OK"));
+    p->editProfileVerifyCode(codeFor(QStringLiteral("mina.b@test.example")));
+    auto verify = p->_saveVerify();
+    QVERIFY(waitFor(verify));
+    remember(app.ctx.session.appToken);
+    // Known by its address, the account takes the new one as its user name.
+    QCOMPARE(app.ctx.session.appUsername, QStringLiteral("mina.b@test.example"));
+    QCOMPARE(app.ctx.prefGet("AppUsername").value_or(QString()), QStringLiteral("mina.b@test.example"));
+    TestApp next(settings());
+    QVERIFY(signIn(next, QStringLiteral("mina.b@test.example"), password));
+    QCOMPARE(next.ctx.prefGet("Mobile").value_or(QString()), QStringLiteral("+989120001111"));
+}
+
+void AccountsTest::passwordChangeKeepsOtherSessions()
+{
+    TestApp first(settings());
+    TestApp second(settings());
+    QVERIFY(signIn(first, QStringLiteral("sara"), QStringLiteral("sara-test-pw")));
+    QVERIFY(signIn(second, QStringLiteral("sara"), QStringLiteral("sara-test-pw")));
+    remember(QStringLiteral("sara-test-pw"));
+
+    auto tapped = first.state->_onItemTapped(QStringLiteral("ChangePassword"));
+    QVERIFY(waitFor(tapped));
+    ChangePasswordState *c = first.state->changePassword();
+    const QString newPassword = QStringLiteral("Sara-Jadid-55");
+    remember(newPassword);
+    c->editChangeCurrentPassword(QStringLiteral("wrong-one-1"));
+    c->editChangeNewPassword(newPassword);
+    c->editChangeConfirmPassword(newPassword);
+    auto refused = c->_changePassword();
+    QVERIFY(waitFor(refused));
+    QCOMPARE(c->changePasswordMessage(), QStringLiteral("رمز عبور فعلی اشتباه است."));
+
+    c->editChangeCurrentPassword(QStringLiteral("sara-test-pw"));
+    auto changed = c->_changePassword();
+    QVERIFY(waitFor(changed));
+    QCOMPARE(c->changePasswordMessage(), fa("passwordChangedSuccessfully"));
+    QVERIFY(first.state->isLoggedIn());
+
+    // Both sessions go on: their tokens are still good.
+    for (TestApp *app : {&first, &second}) {
+        const CloudReply reply = post(*app, QStringLiteral("changepassword"),
+                                      {{"CurrentPassword", "not-it"},
+                                       {"NewPassword", "x"},
+                                       {"ConfirmNewPassword", "x"},
+                                       {"Token", app->ctx.session.appToken.toStdString()}});
+        QCOMPARE(reply.message, QStringLiteral("رمز عبور فعلی اشتباه است."));
+    }
+    TestApp third(settings());
+    QVERIFY(!signIn(third, QStringLiteral("sara"), QStringLiteral("sara-test-pw")));
+    QVERIFY(signIn(third, QStringLiteral("sara"), newPassword));
+}
+
+QTEST_MAIN(AccountsTest)
+#include "tst_accounts.moc"

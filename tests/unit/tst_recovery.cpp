@@ -1,0 +1,264 @@
+// Password recovery: the three stages, what each sends, what each stage's message line shows, and the
+// fields that are required.
+#include "support/ScriptedHttpServer.h"
+#include "support/TestApp.h"
+
+#include "core/AppDictionary.h"
+
+#include <QTest>
+
+namespace {
+
+Settings settingsFor(const ScriptedHttpServer &server)
+{
+    Settings s;
+    s.cloudHost = QStringLiteral("localhost:%1").arg(server.port());
+    s.caCertificates = ScriptedHttpServer::caCertificatesFile();
+    return s;
+}
+
+// The requests the screens sent (the channel's WebSocket upgrade, a GET, is not one of them).
+QList<ScriptedHttpServer::Request> posts(const ScriptedHttpServer &server)
+{
+    QList<ScriptedHttpServer::Request> out;
+    for (const auto &request : server.requests())
+        if (request.method == "POST")
+            out << request;
+    return out;
+}
+
+QString fa(const char *key)
+{
+    return AppDictionary::get(QString::fromLatin1(key), QStringLiteral("fa"));
+}
+
+const QByteArray kOk = R"({"Success":true})";
+
+template<typename Action>
+void run(TestApp &app, Action action)
+{
+    auto task = (app.state->recovery()->*action)();
+    QVERIFY(waitFor(task));
+}
+
+} // namespace
+
+class RecoveryTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void screen();
+    void stagesAndBodies();
+    void emptyFields();
+    void failures_data();
+    void failures();
+    void rejectedPinHidesThePasswordStage();
+    void afterSuccessTheAddressMustBeTypedAgain();
+};
+
+void RecoveryTest::screen()
+{
+    TestApp app;
+    QVERIFY(app.start());
+    app.state->login()->showForgetPassword();
+    QCOMPARE(app.state->screen(), QStringLiteral("ViewForgetPassword"));
+    QCOMPARE(app.state->viewState().value("BackView").toString(), QStringLiteral("Login"));
+    QCOMPARE(app.state->appBarActions(), QStringList{QStringLiteral("back")});
+    app.state->backRequested();
+    QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+}
+
+void RecoveryTest::stagesAndBodies()
+{
+    ScriptedHttpServer server;
+    server.respond("/forgetpassword", 200, kOk);
+    server.respond("/verifypin", 200, kOk);
+    server.respond("/setnewpassword", 200, kOk);
+    TestApp app(settingsFor(server));
+    QVERIFY(app.start());
+    app.state->login()->showForgetPassword();
+    RecoveryState *r = app.state->recovery();
+    QVERIFY(!r->recoveryCodeSent());
+
+    r->editRecoveryEmail(QStringLiteral("ali@example.com"));
+    run(app, &RecoveryState::_sendCode);
+    QVERIFY(r->recoveryCodeSent());
+    QVERIFY(!r->recoveryPinVerified());
+    QCOMPARE(r->recoveryEmailMessage(), fa("recoveryEmailSent"));
+
+    // The address edited after the code was sent is the one that goes with the code.
+    r->editRecoveryEmail(QStringLiteral("ALI@example.com"));
+    r->editRecoveryPinCode(QStringLiteral("012345"));
+    run(app, &RecoveryState::_verifyPin);
+    QVERIFY(r->recoveryPinVerified());
+    QCOMPARE(r->recoveryPinMessage(), fa("pinCodeVerified"));
+
+    r->editRecoveryNewPassword(QStringLiteral("نو-رمز1"));
+    r->editRecoveryConfirmPassword(QStringLiteral("نو-رمز2"));
+    run(app, &RecoveryState::_setNewPassword);
+    QCOMPARE(r->recoveryPasswordMessage(), fa("passwordChangedSuccessfully"));
+
+    const auto &requests = posts(server);
+    QCOMPARE(requests.size(), 3);
+    for (const auto &request : requests) {
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json; charset=UTF-8"));
+    }
+    QCOMPARE(requests.at(0).target, QByteArray("/forgetpassword"));
+    QCOMPARE(requests.at(0).body, QByteArray(R"({"Email":"ali@example.com"})"));
+    QCOMPARE(requests.at(1).target, QByteArray("/verifypin"));
+    QCOMPARE(requests.at(1).body, QByteArray(R"({"Email":"ALI@example.com","PinCode":"012345"})"));
+    QCOMPARE(requests.at(2).target, QByteArray("/setnewpassword"));
+    const QByteArray expected1 = QStringLiteral(R"({"NewPassword":"نو-رمز1","ConfirmNewPassword":"نو-رمز2","Email":"ALI@example.com","PinCode":"012345"})").toUtf8();
+    QCOMPARE(requests.at(2).body, expected1);
+    // A successful change does not sign in and does not leave the screen; the stages stay.
+    QVERIFY(!app.state->isLoggedIn());
+    QCOMPARE(app.state->screen(), QStringLiteral("ViewForgetPassword"));
+    QVERIFY(r->recoveryCodeSent() && r->recoveryPinVerified());
+    QVERIFY(r->recoveryNewPassword().isEmpty() && r->recoveryConfirmPassword().isEmpty());
+    QVERIFY(r->recoveryEmail().isEmpty() && r->recoveryPinCode().isEmpty());
+}
+
+void RecoveryTest::emptyFields()
+{
+    ScriptedHttpServer server;
+    TestApp app(settingsFor(server));
+    QVERIFY(app.start());
+    app.state->login()->showForgetPassword();
+    RecoveryState *r = app.state->recovery();
+
+    run(app, &RecoveryState::_sendCode);
+    QCOMPARE(r->recoveryEmailMessage(), fa("invalidCredentials"));
+    QCOMPARE(r->fieldErrors().value("recoveryEmail").toString(), fa("emailEmpty"));
+
+    run(app, &RecoveryState::_verifyPin);
+    QCOMPARE(r->recoveryPinMessage(), fa("pinCodeEmpty"));
+    QCOMPARE(r->fieldErrors().value("recoveryPinCode").toString(), fa("pinCodeEmpty"));
+
+    r->editRecoveryNewPassword(QStringLiteral("Secret-99"));
+    run(app, &RecoveryState::_setNewPassword);
+    QCOMPARE(r->recoveryPasswordMessage(), fa("passwordsCannotBeEmpty"));
+    QCOMPARE(r->fieldErrors().value("recoveryConfirmPassword").toString(), fa("confirmNewPasswordEmpty"));
+    QVERIFY(!r->fieldErrors().contains("recoveryNewPassword"));
+    r->editRecoveryNewPassword(QString());
+    run(app, &RecoveryState::_setNewPassword);
+    QCOMPARE(r->fieldErrors().value("recoveryNewPassword").toString(), fa("newPasswordEmpty"));
+    // Each stage's check leaves the other stages' messages as they are.
+    QCOMPARE(r->fieldErrors().size(), 4);
+    QVERIFY(posts(server).isEmpty());
+
+    r->editRecoveryEmail(QStringLiteral("a@example.com"));
+    QVERIFY(!r->fieldErrors().contains("recoveryEmail"));
+}
+
+void RecoveryTest::failures_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("status"); // 0: no server
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("message");
+    const QByteArray refused = R"({"Success":false,"Message":"کد وارد شده درست نیست."})";
+    const QString refusal = QStringLiteral("کد وارد شده درست نیست.");
+    for (const char *path : {"/forgetpassword", "/verifypin", "/setnewpassword"}) {
+        const QByteArray p(path);
+        QTest::newRow((p + ": Success false").constData()) << p << 200 << refused << refusal;
+        QTest::newRow((p + ": Success as text").constData())
+            << p << 200 << QByteArray(R"({"Success":"yes","Message":"m"})") << "m";
+        QTest::newRow((p + ": no message").constData()) << p << 200 << QByteArray(R"({"Success":false})") << "";
+        QTest::newRow((p + ": message not text").constData())
+            << p << 200 << QByteArray(R"({"Success":false,"Message":1})") << "";
+        QTest::newRow((p + ": 500").constData()) << p << 500 << refused << "";
+        QTest::newRow((p + ": not JSON").constData()) << p << 200 << QByteArray("nope") << "";
+        QTest::newRow((p + ": unreachable").constData()) << p << 0 << QByteArray() << "";
+    }
+    QTest::newRow("a message repeating the code is masked")
+        << QByteArray("/verifypin") << 200 << QByteArray(R"({"Success":false,"Message":"کد 123456 درست نیست"})")
+        << QStringLiteral("کد ••• درست نیست");
+}
+
+void RecoveryTest::failures()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(int, status);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, message);
+    ScriptedHttpServer server;
+    if (status)
+        server.respond(path, status, reply);
+    Settings settings = settingsFor(server);
+    if (!status)
+        settings.cloudHost = QStringLiteral("localhost:%1").arg(ScriptedHttpServer::closedPort());
+    TestApp app(settings);
+    QVERIFY(app.start());
+    app.state->login()->showForgetPassword();
+    RecoveryState *r = app.state->recovery();
+    r->editRecoveryEmail(QStringLiteral("a@example.com"));
+    r->editRecoveryPinCode(QStringLiteral("123456"));
+    r->editRecoveryNewPassword(QStringLiteral("Secret-99"));
+    r->editRecoveryConfirmPassword(QStringLiteral("Secret-99"));
+    // The stage before the one under test has been passed.
+    if (path != "/forgetpassword")
+        r->setRecoveryCodeSent(true);
+    if (path == "/setnewpassword")
+        r->setRecoveryPinVerified(true);
+
+    if (path == "/forgetpassword") {
+        run(app, &RecoveryState::_sendCode);
+        QCOMPARE(r->recoveryEmailMessage(), message);
+        QCOMPARE(r->recoveryCodeSent(), false);
+    } else if (path == "/verifypin") {
+        run(app, &RecoveryState::_verifyPin);
+        QCOMPARE(r->recoveryPinMessage(), message);
+        QVERIFY(!r->recoveryPinVerified());
+    } else {
+        run(app, &RecoveryState::_setNewPassword);
+        QCOMPARE(r->recoveryPasswordMessage(), message);
+        QVERIFY(r->recoveryPinVerified());
+    }
+    // Nothing that was typed is lost.
+    QCOMPARE(r->recoveryEmail(), QStringLiteral("a@example.com"));
+    QCOMPARE(r->recoveryNewPassword(), QStringLiteral("Secret-99"));
+}
+
+void RecoveryTest::rejectedPinHidesThePasswordStage()
+{
+    ScriptedHttpServer server;
+    server.respond("/verifypin", 200, kOk);
+    TestApp app(settingsFor(server));
+    QVERIFY(app.start());
+    RecoveryState *r = app.state->recovery();
+    r->setRecoveryCodeSent(true);
+    r->editRecoveryEmail(QStringLiteral("a@example.com"));
+    r->editRecoveryPinCode(QStringLiteral("111111"));
+    run(app, &RecoveryState::_verifyPin);
+    QVERIFY(r->recoveryPinVerified());
+    server.respond("/verifypin", 200, R"({"Success":false,"Message":"منقضی"})");
+    r->editRecoveryPinCode(QStringLiteral("222222"));
+    run(app, &RecoveryState::_verifyPin);
+    QVERIFY(!r->recoveryPinVerified());
+    QVERIFY(r->recoveryCodeSent());
+    QCOMPARE(r->recoveryPinMessage(), QStringLiteral("منقضی"));
+}
+
+void RecoveryTest::afterSuccessTheAddressMustBeTypedAgain()
+{
+    ScriptedHttpServer server;
+    server.respond("/setnewpassword", 200, kOk);
+    TestApp app(settingsFor(server));
+    QVERIFY(app.start());
+    RecoveryState *r = app.state->recovery();
+    r->setRecoveryCodeSent(true);
+    r->setRecoveryPinVerified(true);
+    r->editRecoveryEmail(QStringLiteral("a@example.com"));
+    r->editRecoveryPinCode(QStringLiteral("111111"));
+    r->editRecoveryNewPassword(QStringLiteral("Secret-99"));
+    r->editRecoveryConfirmPassword(QStringLiteral("Secret-99"));
+    run(app, &RecoveryState::_setNewPassword);
+    run(app, &RecoveryState::_sendCode);
+    QCOMPARE(r->recoveryEmailMessage(), fa("invalidCredentials"));
+    QCOMPARE(posts(server).size(), 1);
+}
+
+QTEST_MAIN(RecoveryTest)
+#include "tst_recovery.moc"

@@ -1,0 +1,305 @@
+// Registration: what is sent, what the user reads when it fails, and what a new account leaves behind: the
+// earlier user's state wiped, the new login kept, the e-mail address as the user name.
+#include "support/ScriptedHttpServer.h"
+#include "support/TestApp.h"
+
+#include "core/AppDictionary.h"
+
+#include <QTest>
+
+namespace {
+
+Settings settingsFor(const ScriptedHttpServer &server)
+{
+    Settings s;
+    s.cloudHost = QStringLiteral("localhost:%1").arg(server.port());
+    s.caCertificates = ScriptedHttpServer::caCertificatesFile();
+    return s;
+}
+
+// The requests the screens sent (the channel's WebSocket upgrade, a GET, is not one of them).
+QList<ScriptedHttpServer::Request> posts(const ScriptedHttpServer &server)
+{
+    QList<ScriptedHttpServer::Request> out;
+    for (const auto &request : server.requests())
+        if (request.method == "POST")
+            out << request;
+    return out;
+}
+
+QString fa(const char *key)
+{
+    return AppDictionary::get(QString::fromLatin1(key), QStringLiteral("fa"));
+}
+
+const QByteArray kGoodReply = R"({"Success":true,"Token":"new-token+/=","IsAdmin":false})";
+
+// An earlier user's traces: a stored login with profile data and a device list, a selected board.
+void seedEarlierUser(TestApp &app)
+{
+    app.seedPreferences({{"IsloggedIn", "0"},
+                         {"AppUsername", "old-user"},
+                         {"AppToken", "old-token"},
+                         {"IsAdmin", "true"},
+                         {"Email", "old@example.com"},
+                         {"Mobile", "09350000000"},
+                         {"devices", R"({"command":"ongetswitches","data":[{"Id":1,"DeviceId":5}]})"}});
+}
+
+void typeNewAccount(TestApp &app, const QString &email, const QString &mobile, const QString &password,
+                    const QString &confirmation)
+{
+    RegisterState *r = app.state->registration();
+    r->editRegisterEmail(email);
+    r->editRegisterMobile(mobile);
+    r->editRegisterPassword(password);
+    r->editRegisterConfirmPassword(confirmation);
+}
+
+} // namespace
+
+class RegisterTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void screen();
+    void requestBody();
+    void emptyRequiredFields_data();
+    void emptyRequiredFields();
+    void failures_data();
+    void failures();
+    void successWipesTheEarlierUser();
+    void typedValuesSurviveLeavingTheScreen();
+};
+
+void RegisterTest::screen()
+{
+    TestApp app;
+    QVERIFY(app.start());
+    app.state->login()->showRegister();
+    QCOMPARE(app.state->screen(), QStringLiteral("ViewRegister"));
+    QCOMPARE(app.state->viewState().value("BackView").toString(), QStringLiteral("Login"));
+    QCOMPARE(app.state->appBarActions(), QStringList{QStringLiteral("back")});
+    app.state->onBackButtonPress();
+    QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+    QCOMPARE(app.state->currentView(), QStringLiteral("Login"));
+}
+
+void RegisterTest::requestBody()
+{
+    ScriptedHttpServer server;
+    server.respond("/register", 200, R"({"Success":false,"Message":"taken"})");
+    TestApp app(settingsFor(server));
+    QVERIFY(app.start());
+    app.state->login()->showRegister();
+    typeNewAccount(app, QStringLiteral("سارا@example.com"), QStringLiteral("09121234567"),
+                   QStringLiteral("pa\"ss wörd1"), QStringLiteral("pa\"ss wörd1"));
+    auto task = app.state->registration()->_doRegister();
+    QVERIFY(waitFor(task));
+
+    QCOMPARE(posts(server).size(), 1);
+    const auto request = posts(server).constFirst();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.target, QByteArray("/register"));
+    QCOMPARE(request.header("Content-Type"), QByteArray("application/json; charset=UTF-8"));
+    const QByteArray expected1 = QStringLiteral(R"({"Username":"سارا@example.com","Password":"pa\"ss wörd1","ConfirmPassword":"pa\"ss wörd1","Email":"سارا@example.com","Mobile":"09121234567"})").toUtf8();
+    QCOMPARE(request.body, expected1);
+    // A refusal shows the service's words under the button and keeps what was typed.
+    QCOMPARE(app.state->registration()->registerMessage(), QStringLiteral("taken"));
+    QCOMPARE(app.state->registration()->registerEmail(), QStringLiteral("سارا@example.com"));
+    QCOMPARE(app.state->screen(), QStringLiteral("ViewRegister"));
+    QVERIFY(!app.state->isLoggedIn());
+}
+
+void RegisterTest::emptyRequiredFields_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("flagged"); // fields that show their message
+    QTest::newRow("nothing typed") << "" << "" << QStringList{"registerEmail", "registerPassword"};
+    QTest::newRow("no password") << "ali@example.com" << "" << QStringList{"registerPassword"};
+    QTest::newRow("no e-mail") << "" << "secret123" << QStringList{"registerEmail"};
+}
+
+void RegisterTest::emptyRequiredFields()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, password);
+    QFETCH(QStringList, flagged);
+    ScriptedHttpServer server;
+    server.respond("/register", 200, kGoodReply);
+    TestApp app(settingsFor(server));
+    QVERIFY(app.start());
+    app.state->login()->showRegister();
+    // Phone and confirmation are not required.
+    typeNewAccount(app, email, QString(), password, QString());
+    auto task = app.state->registration()->_doRegister();
+    QVERIFY(waitFor(task));
+
+    QVERIFY(posts(server).isEmpty());
+    RegisterState *r = app.state->registration();
+    QCOMPARE(r->registerMessage(), fa("invalidCredentials"));
+    QStringList keys = r->fieldErrors().keys();
+    keys.sort();
+    QCOMPARE(keys, flagged);
+    if (flagged.contains("registerEmail"))
+        QCOMPARE(r->fieldErrors().value("registerEmail").toString(), fa("emailEmpty"));
+    if (flagged.contains("registerPassword"))
+        QCOMPARE(r->fieldErrors().value("registerPassword").toString(), fa("passwordEmpty"));
+
+    // Typing into a flagged field takes its message away.
+    r->editRegisterEmail(QStringLiteral("x@example.com"));
+    r->editRegisterPassword(QStringLiteral("pw"));
+    QVERIFY(r->fieldErrors().isEmpty());
+}
+
+void RegisterTest::failures_data()
+{
+    QTest::addColumn<int>("status"); // 0: no server
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("500") << 500 << QByteArray(R"({"Success":false,"Message":"x"})") << "";
+    QTest::newRow("401") << 401 << QByteArray(kGoodReply) << "";
+    QTest::newRow("Success false") << 200 << QByteArray(R"({"Success":false,"Message":"این ایمیل قبلاً ثبت شده است."})")
+                                   << QStringLiteral("این ایمیل قبلاً ثبت شده است.");
+    QTest::newRow("Success false, no message") << 200 << QByteArray(R"({"Success":false})") << "";
+    QTest::newRow("Success as text") << 200 << QByteArray(R"({"Success":"true","Token":"t","Message":"m"})") << "";
+    QTest::newRow("Success missing") << 200 << QByteArray(R"({"Token":"t","Message":"m"})") << "";
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>ok</html>") << "";
+    QTest::newRow("server unreachable") << 0 << QByteArray() << "";
+    // The mends: an unusable success changes nothing and says that the connection failed.
+    QTest::newRow("success without token") << 200 << QByteArray(R"({"Success":true,"IsAdmin":false})")
+                                           << fa("connectionNotOk");
+    QTest::newRow("success with a number as token") << 200 << QByteArray(R"({"Success":true,"Token":42})")
+                                                    << fa("connectionNotOk");
+    // The service's words never show a password back.
+    QTest::newRow("message repeating the password")
+        << 200 << QByteArray(R"({"Success":false,"Message":"رمز Secret-99 ضعیف است"})")
+        << QStringLiteral("رمز ••• ضعیف است");
+}
+
+void RegisterTest::failures()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, message);
+    ScriptedHttpServer server;
+    if (status)
+        server.respond("/register", status, reply);
+    Settings settings = settingsFor(server);
+    if (!status)
+        settings.cloudHost = QStringLiteral("localhost:%1").arg(ScriptedHttpServer::closedPort());
+    TestApp app(settings);
+    seedEarlierUser(app);
+    QVERIFY(app.start());
+    app.setList(boost::json::array{boost::json::object{{"Id", 1}, {"DeviceId", 5}}});
+    app.state->login()->showRegister();
+    typeNewAccount(app, QStringLiteral("ali@example.com"), QString(), QStringLiteral("Secret-99"),
+                   QStringLiteral("Secret-99"));
+    auto task = app.state->registration()->_doRegister();
+    QVERIFY(waitFor(task));
+
+    QCOMPARE(app.state->registration()->registerMessage(), message);
+    // Nothing of the earlier user is touched and nobody is signed in.
+    QCOMPARE(app.state->screen(), QStringLiteral("ViewRegister"));
+    QVERIFY(!app.state->isLoggedIn());
+    QCOMPARE(app.ctx.prefGet("AppUsername").value_or(QString()), QStringLiteral("old-user"));
+    QCOMPARE(app.ctx.prefGet("AppToken").value_or(QString()), QStringLiteral("old-token"));
+    QCOMPARE(app.ctx.prefGet("Email").value_or(QString()), QStringLiteral("old@example.com"));
+    QCOMPARE(app.store.listSwitches().size(), size_t(1));
+    QCOMPARE(app.state->registration()->registerEmail(), QStringLiteral("ali@example.com"));
+}
+
+void RegisterTest::successWipesTheEarlierUser()
+{
+    ScriptedHttpServer server;
+    server.respond("/register", 200, kGoodReply);
+    TestApp app(settingsFor(server));
+    seedEarlierUser(app);
+    QVERIFY(app.start());
+    // The earlier user's traces on every screen.
+    app.setList(boost::json::array{boost::json::object{{"Id", 1}, {"DeviceId", 5}}});
+    app.state->setSelectedDeviceId(5);
+    app.state->login()->setLoginPassword(QStringLiteral("old-password"));
+    app.state->recovery()->setRecoveryCodeSent(true);
+    app.state->recovery()->setRecoveryEmail(QStringLiteral("old@example.com"));
+    app.state->profile()->setProfileVerifyBlock({QStringLiteral("codeSentPrompt")});
+    app.state->profile()->setProfileCurrentPassword(QStringLiteral("old-password"));
+    app.state->changePassword()->setChangeNewPassword(QStringLiteral("x"));
+    app.state->deviceDetail()->setDescriptionInput(QStringLiteral("typed"));
+    app.state->newDevice()->setNewWifiSent(true);
+    app.state->exchange()->setDeviceChip(QStringLiteral("chip"));
+    TextHolder *emailBox = app.state->profile()->profileEmailController();
+    QCOMPARE(emailBox->text(), QStringLiteral("old@example.com"));
+    TextHolder *passwordBox = app.state->changePassword()->currentPasswordController();
+    passwordBox->setText(QStringLiteral("kept"));
+
+    app.state->login()->showRegister();
+    typeNewAccount(app, QStringLiteral("new@example.com"), QStringLiteral("09121112222"),
+                   QStringLiteral("Secret-99"), QStringLiteral("Secret-99"));
+    auto task = app.state->registration()->_doRegister();
+    QVERIFY(waitFor(task));
+
+    // Signed in as the new account, on the device list.
+    QVERIFY(app.state->isLoggedIn());
+    QCOMPARE(app.state->currentView(), QStringLiteral("Devices"));
+    QCOMPARE(app.state->screen(), QStringLiteral("ViewDevices"));
+    QCOMPARE(app.ctx.session.appToken, QStringLiteral("new-token+/="));
+    QCOMPARE(app.ctx.session.appUsername, QStringLiteral("new@example.com"));
+    // Exactly the four keys of a registration are stored; the user name is the e-mail address.
+    for (const char *gone : {"Email", "Mobile", "devices"})
+        QVERIFY2(!app.ctx.prefGet(QString::fromLatin1(gone)), gone);
+    QCOMPARE(app.ctx.prefGet("IsloggedIn").value_or(QString()), QStringLiteral("1"));
+    QCOMPARE(app.ctx.prefGet("IsAdmin").value_or(QString()), QStringLiteral("false"));
+    QCOMPARE(app.ctx.prefGet("AppUsername").value_or(QString()), QStringLiteral("new@example.com"));
+    QCOMPARE(app.ctx.prefGet("AppToken").value_or(QString()), QStringLiteral("new-token+/="));
+    // The earlier user's list, board and typed values are gone; nothing typed for the new account stays.
+    QVERIFY(app.store.listSwitches().empty());
+    QCOMPARE(app.state->selectedDeviceId(), qint64(0));
+    QVERIFY(app.state->login()->loginPassword().isEmpty());
+    QVERIFY(!app.state->recovery()->recoveryCodeSent());
+    QVERIFY(app.state->recovery()->recoveryEmail().isEmpty());
+    QVERIFY(app.state->profile()->profileVerifyBlock().isEmpty());
+    QVERIFY(app.state->profile()->profileCurrentPassword().isEmpty());
+    QVERIFY(app.state->profile()->profileEmail().isEmpty());
+    QVERIFY(app.state->changePassword()->changeNewPassword().isEmpty());
+    QVERIFY(app.state->deviceDetail()->descriptionInput().isEmpty());
+    QVERIFY(!app.state->newDevice()->newWifiSent());
+    QVERIFY(app.state->exchange()->deviceChip().isEmpty());
+    QVERIFY(app.state->registration()->registerPassword().isEmpty());
+    QVERIFY(app.state->registration()->registerEmail().isEmpty());
+    // The text boxes are the same objects: the Profile's emptied, the password boxes as they were.
+    QCOMPARE(app.state->profile()->profileEmailController(), emailBox);
+    QVERIFY(emailBox->text().isEmpty());
+    QCOMPARE(app.state->changePassword()->currentPasswordController(), passwordBox);
+    QCOMPARE(passwordBox->text(), QStringLiteral("kept"));
+    QCOMPARE(app.state->language(), QStringLiteral("fa"));
+    // The Login screen starts with the address the account was registered with.
+    QCOMPARE(app.state->login()->loginUsername(), QStringLiteral("new@example.com"));
+    // The channel opens with the new token at once.
+    QVERIFY(app.channel.socket());
+    QVERIFY(app.channel.socket()->requestUrl().toString(QUrl::FullyEncoded).endsWith(
+        QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("new-token+/=")))));
+}
+
+void RegisterTest::typedValuesSurviveLeavingTheScreen()
+{
+    ScriptedHttpServer server;
+    server.respond("/register", 200, R"({"Success":false,"Message":"m"})");
+    TestApp app(settingsFor(server));
+    QVERIFY(app.start());
+    app.state->login()->showRegister();
+    typeNewAccount(app, QStringLiteral("a@example.com"), QStringLiteral("0912"), QStringLiteral("pw1"),
+                   QStringLiteral("pw2"));
+    app.state->onBackButtonPress();
+    app.state->login()->showRegister();
+    auto task = app.state->registration()->_doRegister();
+    QVERIFY(waitFor(task));
+    QCOMPARE(posts(server).size(), 1);
+    QCOMPARE(posts(server).constFirst().body,
+             QByteArray(R"({"Username":"a@example.com","Password":"pw1","ConfirmPassword":"pw2","Email":"a@example.com","Mobile":"0912"})"));
+}
+
+QTEST_MAIN(RegisterTest)
+#include "tst_register.moc"
