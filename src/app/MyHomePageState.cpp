@@ -24,7 +24,7 @@ MyHomePageState::MyHomePageState(AppContext &context, Channel &channel, DeviceLi
     : QObject(parent), m_ctx(context), m_channel(channel), m_store(store), m_login(context, channel, *this),
       m_register(this), m_recovery(this), m_profile(this), m_changePassword(this),
       m_deviceList(channel, store, *this), m_deviceDetail(context, channel, store, m_deviceList, *this),
-      m_newDevice(this), m_exchange(this), m_schedule(this)
+      m_newDevice(this), m_exchange(this), m_schedule(context, *this)
 {
     s_qmlInstance = this;
 

@@ -33,6 +33,8 @@ const char *const kAddedKeys[] = {
     "preferencesNotSaved",      "logoutNotSaved",
     "connectingToServer",       "openNavigationMenu",
     "loading",                  "deviceNotInList",
+    "selectTime",               "hourLabel",
+    "minuteLabel",              "amPmLabel",
 };
 
 } // namespace
