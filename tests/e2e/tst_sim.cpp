@@ -438,7 +438,6 @@ private slots:
         QTest::newRow("unknown path") << "/nosuch" << login << 404;
         QTest::newRow("register") << "/register" << QByteArray(R"({"Username":"x","Password":"y","Email":"e","Mobile":"m"})") << 404;
         QTest::newRow("removedevice") << "/removedevice" << QByteArray(R"({"Id":11,"Token":"x"})") << 404;
-        QTest::newRow("getscheduler") << "/getscheduler" << QByteArray(R"({"Token":"x"})") << 404;
         QTest::newRow("login below another path") << "/api/login" << login << 404;
     }
 

@@ -49,9 +49,9 @@ public:
 
 // A record from "timer days start end on off": "on 1,3 08:00 09:30 15 0"; "-" for no day, "_" for an
 // empty duration.
-RelayRecord record(int n, const QString &spec)
+RelayRecord record(int n, const QString &fields)
 {
-    const QStringList f = spec.split(u' ');
+    const QStringList f = fields.split(u' ');
     RelayRecord r;
     r.relayId = n - 1;
     r.relayName = QStringLiteral("Relay%1").arg(n);

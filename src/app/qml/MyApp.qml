@@ -26,15 +26,19 @@ ApplicationWindow {
         MyHomePageState.onBackPressed()
     }
 
-    // The home page, and the pages pushed over it (the scheduler page).
+    // The home page, and the pages pushed over it (the scheduler page). The stack makes and owns them.
     StackView {
         id: navigator
         objectName: "navigator"
         anchors.fill: parent
         focus: true
-        initialItem: MyHomePage {
-            id: home
-        }
+        readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
+        initialItem: homePage
+    }
+
+    Component {
+        id: homePage
+        MyHomePage { }
     }
 
     Component {
@@ -60,7 +64,7 @@ ApplicationWindow {
 
     MessageDialog {
         presenter: MyHomePageState.dialogs
-        softwareRendering: home.softwareRendering
+        softwareRendering: navigator.softwareRendering
     }
 
     LoadingBar {
