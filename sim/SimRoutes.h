@@ -13,11 +13,12 @@ namespace lumivoke::sim {
 
 class SimServer;
 
-// One POST to a cloud endpoint whose body is a JSON object.
+// One POST to a cloud endpoint whose body is a JSON object (or, for a list route, a JSON array).
 struct CloudRequest
 {
     const QHttpServerRequest &http;
-    const boost::json::object &body;
+    const boost::json::object &body; // empty when the body is an array
+    const boost::json::array *list = nullptr; // the body of a list route when it is an array
 
     QString text(std::string_view key) const { return textMember(body, key); }
     // The value of a request header (names compare case-insensitively); empty when absent.
@@ -42,5 +43,6 @@ using CloudRoute = std::function<CloudAnswer(const CloudRequest &)>;
 // Each feature's endpoints, added to the server when it starts; one file each.
 void addAccountRoutes(SimServer &server);
 void addDeviceRoutes(SimServer &server);
+void addSchedulerRoutes(SimServer &server);
 
 } // namespace lumivoke::sim

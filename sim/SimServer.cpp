@@ -134,6 +134,7 @@ bool SimServer::start(const SimOptions &options, QString *error)
     m_address = options.address;
     addAccountRoutes(*this);
     addDeviceRoutes(*this);
+    addSchedulerRoutes(*this);
     m_floodTimer.setTimerType(Qt::PreciseTimer);
     m_floodTimer.setInterval(5);
     connect(&m_floodTimer, &QTimer::timeout, this, &SimServer::floodTick);
@@ -361,6 +362,12 @@ void SimServer::addCloudRoute(const QString &path, CloudRoute route)
     m_routes.insert(path, std::move(route));
 }
 
+void SimServer::addCloudListRoute(const QString &path, CloudRoute route)
+{
+    m_listRoutes.insert(path);
+    addCloudRoute(path, std::move(route));
+}
+
 void SimServer::handleCloud(const QHttpServerRequest &request, HttpReply &reply)
 {
     static const QByteArray contentType = QByteArrayLiteral("application/json; charset=utf-8");
@@ -384,12 +391,14 @@ void SimServer::handleCloud(const QHttpServerRequest &request, HttpReply &reply)
     const QByteArray raw = request.body();
     json::error_code ec;
     const json::value parsed = json::parse(json::string_view(raw.constData(), size_t(raw.size())), ec);
-    if (ec || !parsed.is_object()) {
+    const bool listBody = parsed.is_array() && m_listRoutes.contains(path.mid(1));
+    if (ec || !(parsed.is_object() || listBody)) {
         CloudAnswer bad = CloudAnswer::failure(says::badRequest);
         bad.status = Status::BadRequest;
         return finish(bad);
     }
-    finish((*route)(CloudRequest{request, parsed.get_object()}));
+    static const json::object noObject;
+    finish((*route)(CloudRequest{request, parsed.is_object() ? parsed.get_object() : noObject, parsed.if_array()}));
 }
 
 void SimServer::acceptChannels()

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -94,6 +95,8 @@ public:
     const SimOptions &options() const { return m_options; }
     // Serves POST /<path> on the cloud's port with the route (path without its leading "/").
     void addCloudRoute(const QString &path, CloudRoute route);
+    // The same for an endpoint whose body may also be a JSON array (CloudRequest::list).
+    void addCloudListRoute(const QString &path, CloudRoute route);
     // Sends the account's current list on each of its open channels.
     void pushList(int account);
 
@@ -118,6 +121,7 @@ private:
     std::unique_ptr<HttpFront> m_device;
     std::unique_ptr<SimBoard> m_board;
     QHash<QString, CloudRoute> m_routes;  // cloud endpoint -> its handler
+    QSet<QString> m_listRoutes;           // endpoints that take an array body too
     QHash<QWebSocket *, int> m_channels; // open channel -> account index
     quint16 m_cloudPort = 0;
     quint16 m_devicePort = 0;

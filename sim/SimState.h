@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SimJson.h"
 #include "SimSecrets.h"
 
 #include <QByteArray>
@@ -36,6 +37,8 @@ struct Board
     qint64 timeZone = 0;             // seconds east of UTC
     QString wifiName;
     std::vector<Relay> relays; // always three
+    // The relay schedules as last stored ("setscheduler"), exactly as received; empty when never set.
+    boost::json::array schedule;
 };
 
 struct Account

@@ -25,7 +25,7 @@ MyHomePageState::MyHomePageState(AppContext &context, Channel &channel, DeviceLi
       m_register(context, channel, *this), m_recovery(context, channel, *this),
       m_profile(context, channel, *this), m_changePassword(context, channel, *this),
       m_deviceList(channel, store, *this), m_deviceDetail(context, channel, store, m_deviceList, *this),
-      m_newDevice(context, channel, m_exchange, *this), m_exchange(context, *this), m_schedule(this)
+      m_newDevice(context, channel, m_exchange, *this), m_exchange(context, *this), m_schedule(context, *this)
 {
     s_qmlInstance = this;
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <QCoroQmlTask>
 #include <QCoroTask>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QStringList>
 #include <QVariantMap>
@@ -40,8 +41,9 @@ class MyHomePageState : public QObject
     LV_FIELD(QVariantMap, viewState, ViewState, {{QStringLiteral("BackView"), QString()}})
     // The app bar's action buttons by name ("addDevice", "back"); each build starts it empty.
     LV_FIELD(QStringList, appBarActions, AppBarActions)
-    // The page item of the most recent build; the scheduler page opens over it.
-    LV_FIELD(QObject *, buildContext, BuildContext, nullptr)
+    // The page item of the most recent build; the scheduler page opens over it. The page sets it when
+    // it is created (and it is null again once the page has gone).
+    Q_PROPERTY(QObject *buildContext READ buildContext WRITE setBuildContext NOTIFY buildContextChanged)
     LV_FIELD(QString, language, Language, QStringLiteral("fa"))
     // The stored state has been read: until then the page shows no screen, so that the first screen is
     // the right one with its starting texts.
@@ -98,6 +100,15 @@ public:
     DeviceExchange *exchange() { return &m_exchange; }
     ScheduleState *schedule() { return &m_schedule; }
 
+    QObject *buildContext() const { return m_buildContext; }
+    void setBuildContext(QObject *context)
+    {
+        if (m_buildContext == context)
+            return;
+        m_buildContext = context;
+        Q_EMIT buildContextChanged();
+    }
+
     // Dictionary text in the page's language.
     Q_INVOKABLE QString tr(const QString &key) const;
 
@@ -135,6 +146,7 @@ public:
 Q_SIGNALS:
     void rebuilt();
     void socketConnectedChanged();
+    void buildContextChanged();
 
 private:
     // Drops the signed-in session on this client: the channel, the token, the user and the device list.
@@ -155,6 +167,7 @@ private:
     DeviceExchange m_exchange;
     ScheduleState m_schedule;
 
+    QPointer<QObject> m_buildContext;
     QString m_screen;
     QString m_lastBuiltView;
     int m_screenGeneration = 0;

@@ -519,6 +519,20 @@ constexpr Entry kEntries[] = {
     {"loading",
      u8"Loading",
      u8"در حال بارگذاری"},
+
+    // The scheduler page's time picker: its title and the names screen readers give its three columns.
+    {"selectTime",
+     u8"Select time",
+     u8"انتخاب زمان"},
+    {"hourLabel",
+     u8"Hour",
+     u8"ساعت"},
+    {"minuteLabel",
+     u8"Minute",
+     u8"دقیقه"},
+    {"amPmLabel",
+     u8"Before or after noon",
+     u8"قبل یا بعد از ظهر"},
 };
 // clang-format on
 

@@ -1,19 +1,65 @@
 #pragma once
 
 #include "core/StateFields.h"
+#include "scheduler/RelayData.h"
+#include "scheduler/SchedulerScreenState.h"
 
-#include <QVariantList>
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+#include <QCoroQmlTask>
+#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
-// The selected board's relay schedules as last fetched, one record per relay.
+class AppContext;
+class MyHomePageState;
+
+// The schedule exchange of the selected board: the device detail screen's scheduler button fetches the
+// board's three relay schedules from the cloud ("getscheduler"), builds the records, opens the scheduler
+// page over the home page with them, and stores what the page saves ("setscheduler").
+//
+// The page is opened through schedulerPageRequested(): the window's navigator pushes it, and calls the
+// page's pageClosed() once it has removed it.
 class ScheduleState : public ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the home page state")
 
-    LV_FIELD(QVariantList, relaySchedules, RelaySchedules)
-
 public:
-    using ScreenState::ScreenState;
+    ScheduleState(AppContext &context, MyHomePageState &page);
+
+    // The records of the last fetch, always three (Relay1, Relay2, Relay3); empty before the first.
+    const RelayList &relaySchedules() const { return m_relaySchedules; }
+    void setRelaySchedules(RelayList relays);
+
+    // The scheduler button: fetches and, when the page opens, ends when it has closed.
+    QCoro::Task<> _showScheduler() { return getDeviceSettings(); }
+    Q_INVOKABLE QCoro::QmlTask showScheduler() { return _showScheduler(); }
+
+    // Sends "getscheduler" and hands the answer on; every failure is reported as "connectionFailed".
+    QCoro::Task<> getDeviceSettings();
+    // With {"data": the answer's "Data"}: a text means the board is offline ("deviceOfflineError");
+    // otherwise the records are built and the page is opened, and the task ends when it has closed.
+    // False for a failure the caller reports (records that cannot be read, no page to open over).
+    QCoro::Task<bool> GetDeviceScheduler(boost::json::object message);
+    // Replaces relaySchedules with the three records read from message["data"]; false, leaving them as
+    // they were, when the data cannot be read.
+    bool populateInitialRelayData(const boost::json::object &message);
+
+    // The page's save callback: stores the records and, when they were stored, closes the page.
+    QCoro::Task<bool> schedulerCallback(RelayList relays, QObject *pageContext);
+    // Builds the saved objects (Relay1 first) and stores them; false at once for an empty list.
+    QCoro::Task<bool> onSetDeviceScheduler(RelayList relays);
+    // Sends "setscheduler" and tells the user how it went; true when the cloud stored the records.
+    QCoro::Task<bool> setDeviceSettings(boost::json::array records);
+
+Q_SIGNALS:
+    void relaySchedulesChanged();
+    // A scheduler page to be pushed over the home page.
+    void schedulerPageRequested(SchedulerScreenState *page);
+
+private:
+    AppContext &m_ctx;
+    MyHomePageState &m_page;
+    RelayList m_relaySchedules;
 };

@@ -123,7 +123,6 @@ private slots:
         QTest::newRow("GET of login") << "/login" << QByteArray() << 404;
         QTest::newRow("unknown path") << "/nosuch" << login << 404;
         QTest::newRow("GET of register") << "/register" << QByteArray() << 404;
-        QTest::newRow("getscheduler") << "/getscheduler" << QByteArray(R"({"Token":"x"})") << 404;
         QTest::newRow("login below another path") << "/api/login" << login << 404;
     }
 

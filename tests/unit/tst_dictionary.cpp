@@ -34,6 +34,8 @@ const char *const kAddedKeys[] = {
     "connectingToServer",       "openNavigationMenu",
     "loading",                  "deviceNotInList",
     "deviceReplyIncomplete",    "wifiSettingsRefused",
+    "selectTime",               "hourLabel",
+    "minuteLabel",              "amPmLabel",
 };
 
 } // namespace

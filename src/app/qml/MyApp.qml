@@ -26,22 +26,45 @@ ApplicationWindow {
         MyHomePageState.onBackPressed()
     }
 
-    MyHomePage {
-        id: home
+    // The home page, and the pages pushed over it (the scheduler page). The stack makes and owns them.
+    StackView {
+        id: navigator
+        objectName: "navigator"
         anchors.fill: parent
+        focus: true
+        readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
+        initialItem: homePage
     }
 
-    // The mouse's back button is a back request; every other button passes through to what lies below.
+    Component {
+        id: homePage
+        MyHomePage { }
+    }
+
+    Component {
+        id: schedulerScreen
+        SchedulerScreen { }
+    }
+
+    Connections {
+        target: MyHomePageState.schedule
+        function onSchedulerPageRequested(page) {
+            navigator.push(schedulerScreen, { screenState: page })
+        }
+    }
+
+    // The mouse's back button is a back request of the page on top; every other button passes through to
+    // what lies below.
     MouseArea {
         objectName: "backButtonArea"
         anchors.fill: parent
         acceptedButtons: Qt.BackButton
-        onClicked: MyHomePageState.backRequested()
+        onClicked: navigator.depth > 1 ? navigator.currentItem.goBack() : MyHomePageState.backRequested()
     }
 
     MessageDialog {
         presenter: MyHomePageState.dialogs
-        softwareRendering: home.softwareRendering
+        softwareRendering: navigator.softwareRendering
     }
 
     LoadingBar {

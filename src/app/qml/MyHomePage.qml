@@ -17,8 +17,16 @@ Page {
     // True when the window renders without a GPU; see FlatWithoutShaders.
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
-    // The page's first build; later builds come from the state.
-    Component.onCompleted: MyHomePageState.rebuild()
+    // The page's first build; later builds come from the state. The page is the context that the
+    // scheduler page opens over.
+    Component.onCompleted: {
+        MyHomePageState.buildContext = page
+        MyHomePageState.rebuild()
+    }
+    Component.onDestruction: {
+        if (MyHomePageState.buildContext === page)
+            MyHomePageState.buildContext = null
+    }
 
     header: ToolBar {
         id: appBar
@@ -163,9 +171,10 @@ Page {
     }
 
     // Back requests: Escape, Alt+Left or the platform's back key. Blocked while a dialog or the drawer
-    // is open; those close on Escape themselves.
+    // is open; those close on Escape themselves. A page pushed over this one takes them.
     Shortcut {
         sequences: ["Esc", "Alt+Left", StandardKey.Back]
+        enabled: page.StackView.view === null || page.StackView.status === StackView.Active
         onActivated: MyHomePageState.backRequested()
         // StandardKey.Back repeats Alt+Left on some platforms; the repeat must not swallow the key.
         onActivatedAmbiguously: MyHomePageState.backRequested()

@@ -128,8 +128,7 @@ FocusScope {
                     objectName: "schedulerButton"
                     Layout.fillWidth: true
                     text: MyHomePageState.tr("SchedulerButton")
-                    // The scheduler page comes with the relay schedules.
-                    enabled: false
+                    onClicked: MyHomePageState.schedule.showScheduler()
                 }
             }
 

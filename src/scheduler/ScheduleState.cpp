@@ -1,0 +1,146 @@
+#include "scheduler/ScheduleState.h"
+
+#include "app/MyHomePageState.h"
+#include "core/AppContext.h"
+#include "core/AppDictionary.h"
+#include "core/CloudReply.h"
+#include "core/HttpService.h"
+#include "scheduler/SchedulerScreenState.h"
+
+#include <QCoroSignal>
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace {
+
+boost::json::string jsonString(const QString &s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    return boost::json::string(utf8.constData(), size_t(utf8.size()));
+}
+
+QCoro::Task<bool> notStored()
+{
+    co_return false;
+}
+
+} // namespace
+
+ScheduleState::ScheduleState(AppContext &context, MyHomePageState &page)
+    : ScreenState(&page), m_ctx(context), m_page(page)
+{
+}
+
+void ScheduleState::setRelaySchedules(RelayList relays)
+{
+    m_relaySchedules = std::move(relays);
+    Q_EMIT relaySchedulesChanged();
+}
+
+QCoro::Task<> ScheduleState::getDeviceSettings()
+{
+    // Both values are JSON strings: the user's token and the board's id in decimal.
+    boost::json::object body;
+    body["Token"] = jsonString(m_ctx.session.appToken);
+    body["DeviceId"] = jsonString(QString::number(m_page.selectedDeviceId()));
+    AppContext &ctx = m_ctx; // this object may go while the request runs; the context outlives it
+    QPointer<ScheduleState> self(this);
+    const HttpResponse response =
+        co_await ctx.httpService().post(QStringLiteral("getscheduler"), std::move(body), cloudJsonHeaders());
+    if (!self)
+        co_return;
+    const CloudReply reply = readCloudReply(response);
+    bool handled = false;
+    if (reply.succeeded()) {
+        boost::json::object message;
+        const auto *data = reply.body.if_contains("Data");
+        message["data"] = data ? *data : boost::json::value();
+        handled = co_await GetDeviceScheduler(std::move(message));
+    } else {
+        qCDebug(lcHttp).noquote() << "fetching the schedule failed:" << int(reply.outcome) << reply.errorString;
+    }
+    if (!handled)
+        ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionFailed"));
+}
+
+QCoro::Task<bool> ScheduleState::GetDeviceScheduler(boost::json::object message)
+{
+    AppContext &ctx = m_ctx;
+    const auto *data = message.if_contains("data");
+    if (data && data->is_string()) {
+        // The cloud says why in its own words; the user is told the board is offline.
+        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("deviceOfflineError"));
+        co_return true;
+    }
+    if (!populateInitialRelayData(message))
+        co_return false;
+    if (!m_page.buildContext()) {
+        qCWarning(lcHttp).noquote() << AppDictionary::get(QStringLiteral("contextNotSetError"), QStringLiteral("en"));
+        co_return false;
+    }
+
+    SchedulerScreenState::SaveCallback onSave = [self = QPointer<ScheduleState>(this)](RelayList relays,
+                                                                                       QObject *pageContext) {
+        return self ? self->schedulerCallback(std::move(relays), pageContext) : notStored();
+    };
+    // Lives until the page has closed; the navigator's page refers to it until then.
+    const QSharedPointer<SchedulerScreenState> page(
+        new SchedulerScreenState(m_relaySchedules, std::move(onSave), m_page.language()), &QObject::deleteLater);
+    Q_EMIT schedulerPageRequested(page.get());
+    if (!page->isClosed())
+        co_await qCoro(page.get(), &SchedulerScreenState::closed);
+    co_return true;
+}
+
+bool ScheduleState::populateInitialRelayData(const boost::json::object &message)
+{
+    static const boost::json::value null;
+    const auto *data = message.if_contains("data");
+    QString error;
+    const auto records = readRelaySchedules(data ? *data : null, &error);
+    if (!records) {
+        qCWarning(lcHttp).noquote() << "the schedule cannot be read:" << error;
+        return false;
+    }
+    setRelaySchedules(makeRelayList(*records));
+    return true;
+}
+
+QCoro::Task<bool> ScheduleState::schedulerCallback(RelayList relays, QObject *pageContext)
+{
+    const QPointer<QObject> context(pageContext);
+    const bool stored = co_await onSetDeviceScheduler(std::move(relays));
+    // After the success dialog has closed, the page closes.
+    if (stored) {
+        if (auto *page = qobject_cast<SchedulerScreenState *>(context.data()))
+            page->close();
+    }
+    co_return stored;
+}
+
+QCoro::Task<bool> ScheduleState::onSetDeviceScheduler(RelayList relays)
+{
+    if (relays.isEmpty())
+        co_return false;
+    boost::json::array records;
+    for (const RelayDataPtr &relay : relays)
+        records.push_back(relayRecordJson(relay->record(), m_page.selectedDeviceId()));
+    co_return co_await setDeviceSettings(std::move(records));
+}
+
+QCoro::Task<bool> ScheduleState::setDeviceSettings(boost::json::array records)
+{
+    HttpHeaders headers = cloudJsonHeaders();
+    headers.append({QByteArrayLiteral("Token"), m_ctx.session.appToken.toUtf8()});
+    AppContext &ctx = m_ctx; // this object may go while the request runs; the context outlives it
+    const HttpResponse response =
+        co_await ctx.httpService().post(QStringLiteral("setscheduler"), std::move(records), headers);
+    const CloudReply reply = readCloudReply(response);
+    if (reply.succeeded()) {
+        co_await ctx.ShowSimpleAlert(QStringLiteral("successTitle"), QStringLiteral("settingsUpdateSuccess"));
+        co_return true;
+    }
+    qCDebug(lcHttp).noquote() << "storing the schedule failed:" << int(reply.outcome) << reply.errorString;
+    co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionFailed"));
+    co_return false;
+}

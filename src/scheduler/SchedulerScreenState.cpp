@@ -1,0 +1,204 @@
+#include "scheduler/SchedulerScreenState.h"
+
+#include "core/AppDictionary.h"
+
+#include <QCoroSignal>
+#include <QJSEngine>
+#include <QLocale>
+#include <QPointer>
+
+SchedulerScreenState::SchedulerScreenState(RelayList relays, SaveCallback onSave, QString languageCode,
+                                           QObject *parent)
+    : QObject(parent), m_relays(std::move(relays)), m_onSave(std::move(onSave)),
+      m_languageCode(std::move(languageCode))
+{
+    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+    // Once, before the page is first shown.
+    validateAndOverrideData(m_relays);
+}
+
+QVariantList SchedulerScreenState::relayObjects() const
+{
+    QVariantList list;
+    for (const RelayDataPtr &relay : m_relays)
+        list << QVariant::fromValue(relay.get());
+    return list;
+}
+
+QString SchedulerScreenState::tr(const QString &key) const
+{
+    return AppDictionary::get(key, m_languageCode);
+}
+
+QString SchedulerScreenState::enableLabel(int index) const
+{
+    const RelayData *relay = at(index);
+    if (!relay)
+        return {};
+    QString name = relay->relayName();
+    name.replace(QStringLiteral("Relay"), tr(QStringLiteral("Relay")));
+    QString label = tr(QStringLiteral("enableRelay"));
+    const qsizetype at = label.indexOf(QStringLiteral("{name}"));
+    if (at >= 0)
+        label.replace(at, 6, name);
+    return label;
+}
+
+QString SchedulerScreenState::dayLabel(int day) const
+{
+    static const char *const keys[] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
+    if (day < 0 || day > 6)
+        return {};
+    return tr(QString::fromLatin1(keys[day]));
+}
+
+QString SchedulerScreenState::timeShown(QTime time)
+{
+    return RelayData::timeShown(time);
+}
+
+QString SchedulerScreenState::digitsOnly(const QString &text)
+{
+    return ::digitsOnly(text);
+}
+
+void SchedulerScreenState::validateAndOverrideData(const RelayList &relays)
+{
+    for (const RelayDataPtr &relay : relays) {
+        if (relay->relayName().isEmpty())
+            relay->setRelayName(tr(QStringLiteral("unnamedRelay")));
+        if (relay->selectedDays().size() != 7)
+            relay->setSelectedDays(QList<bool>(7, false));
+        if (!relay->startTimeOfDay().isValid())
+            relay->setStartTimeOfDay(QTime(0, 0));
+        if (!relay->endTimeOfDay().isValid())
+            relay->setEndTimeOfDay(QTime(0, 0));
+        if (relay->onDurationInput()->text().isEmpty())
+            relay->onDurationInput()->setText(tr(QStringLiteral("defaultDuration")));
+        if (relay->offDurationInput()->text().isEmpty())
+            relay->offDurationInput()->setText(tr(QStringLiteral("defaultDuration")));
+    }
+}
+
+RelayData *SchedulerScreenState::at(int index) const
+{
+    return index >= 0 && index < m_relays.size() ? m_relays[index].get() : nullptr;
+}
+
+void SchedulerScreenState::setTimerEnabled(int index, bool on)
+{
+    if (RelayData *relay = at(index))
+        relay->setTimerEnabled(on);
+}
+
+void SchedulerScreenState::toggleDay(int index, int day)
+{
+    RelayData *relay = at(index);
+    if (!relay || !relay->timerEnabled() || day < 0 || day >= relay->selectedDays().size())
+        return;
+    QList<bool> days = relay->selectedDays();
+    days[day] = !days[day];
+    relay->setSelectedDays(days);
+}
+
+QCoro::Task<> SchedulerScreenState::_selectTime(int index, bool start)
+{
+    // Held for the whole wait, so that the record outlives a page closed meanwhile.
+    const RelayDataPtr relay = index >= 0 && index < m_relays.size() ? m_relays[index] : RelayDataPtr();
+    if (!relay || !relay->timerEnabled())
+        co_return;
+    // A picker still open counts as dismissed.
+    if (timePickerOpen())
+        timePickerDismissed();
+    const QTime initial = start ? relay->startTimeOfDay() : relay->endTimeOfDay();
+    setPickerHour(initial.isValid() ? initial.hour() : 0);
+    setPickerMinute(initial.isValid() ? initial.minute() : 0);
+    setTimePickerOpen(true);
+    Q_EMIT timePickerRequested(pickerHour(), pickerMinute());
+    const auto [picked, time] = co_await qCoro(this, &SchedulerScreenState::timePickerFinished);
+    if (!picked || !time.isValid())
+        co_return;
+    if (start)
+        relay->setStartTimeOfDay(time);
+    else
+        relay->setEndTimeOfDay(time);
+}
+
+void SchedulerScreenState::timePicked(int hour, int minute)
+{
+    if (!timePickerOpen())
+        return;
+    setTimePickerOpen(false);
+    const QTime time(hour, minute);
+    Q_EMIT timePickerFinished(time.isValid(), time);
+}
+
+void SchedulerScreenState::timePickerDismissed()
+{
+    if (!timePickerOpen())
+        return;
+    setTimePickerOpen(false);
+    Q_EMIT timePickerFinished(false, QTime());
+}
+
+QCoro::Task<> SchedulerScreenState::_saveSettings()
+{
+    for (const RelayDataPtr &relay : m_relays) {
+        if (!relay->timerEnabled())
+            continue; // no rule applies; its texts stay as they are
+        const QList<bool> days = relay->selectedDays();
+        if (!days.contains(true)) {
+            _showError(tr(QStringLiteral("selectAtLeastOneDayError")));
+            co_return;
+        }
+        relay->startTimeText = timeOfDayText(relay->startTimeOfDay());
+        relay->endTimeText = timeOfDayText(relay->endTimeOfDay());
+        // Both on the same day: the window must not run past midnight.
+        if (!(relay->endTimeOfDay() > relay->startTimeOfDay())) {
+            _showError(tr(QStringLiteral("endTimeAfterStartTimeError")));
+            co_return;
+        }
+        if (!isDurationText(relay->onDurationInput()->text())) {
+            _showError(tr(QStringLiteral("onDurationValidNumberError")));
+            co_return;
+        }
+        if (!isDurationText(relay->offDurationInput()->text())) {
+            _showError(tr(QStringLiteral("offDurationValidNumberError")));
+            co_return;
+        }
+    }
+    // The callback may close the page (and so end this object): what the call needs is copied here.
+    const SaveCallback onSave = m_onSave;
+    const RelayList relays = m_relays;
+    if (onSave)
+        co_await onSave(relays, this);
+}
+
+void SchedulerScreenState::_showError(const QString &message)
+{
+    setErrorMessage(message);
+    setErrorShown(true);
+}
+
+void SchedulerScreenState::closeError()
+{
+    setErrorShown(false);
+}
+
+void SchedulerScreenState::close()
+{
+    if (m_closeRequested || m_closed)
+        return;
+    m_closeRequested = true;
+    Q_EMIT closeRequested();
+}
+
+void SchedulerScreenState::pageClosed()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (timePickerOpen())
+        timePickerDismissed();
+    Q_EMIT closed();
+}
