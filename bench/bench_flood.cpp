@@ -17,6 +17,7 @@
 #include "app/MyHomePageState.h"
 #include "app/PlatformPorts.h"
 #include "core/AppContext.h"
+#include "core/MemoryTuning.h"
 #include "core/Preferences.h"
 #include "core/TokenProtector.h"
 #include "devices/DeviceListModel.h"
@@ -108,6 +109,7 @@ struct FloodEnd
 
 int main(int argc, char *argv[])
 {
+    tuneAllocatorForLargeTexts(); // as the app does
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const int boards = argc > 1 ? QByteArray(argv[1]).toInt() : 100;
@@ -319,6 +321,17 @@ int main(int argc, char *argv[])
                     "longest description shown %lld chars\n",
                     before, after, idle, kIdleMs / 1000, idle - before, kMemoryTargetMb, verdict(memoryOk),
                     (long long)longestDescription);
+        // The same figures for scripts/bench.
+        QByteArray slug = QByteArray(burst.name).replace(' ', '_');
+        std::printf("@figure flood.%s.longest_stall %.3f ms lt %lld\n", slug.constData(), maxStall / 1e6,
+                    (long long)kStallTargetMs);
+        std::printf("@figure flood.%s.longest_frame_interval %.3f ms none 0\n", slug.constData(),
+                    maxFrameGap / 1e6);
+        std::printf("@figure flood.%s.catch_up %.3f ms le %lld\n", slug.constData(),
+                    caughtUp ? double(lag) : double(kCatchUpLimitMs), (long long)kCatchUpTargetMs);
+        std::printf("@figure flood.%s.memory_after_idle %.3f MB le %.0f\n", slug.constData(), idle - before,
+                    kMemoryTargetMb);
+        std::printf("@figure flood.%s.memory_peak %.3f MB none 0\n", slug.constData(), after - before);
         std::fflush(stdout);
         if (sim.state() != QProcess::Running) {
             std::fprintf(stderr, "the sim has gone\n");
