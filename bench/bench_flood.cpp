@@ -22,6 +22,7 @@
 #include "core/TokenProtector.h"
 #include "devices/DeviceListModel.h"
 #include "link/Channel.h"
+#include "link/DeviceListMessage.h"
 #include "link/DeviceListStore.h"
 
 #include "BenchSeed.h"
@@ -96,6 +97,14 @@ template <typename Done> bool runUntil(int ms, Done done)
 const char *verdict(bool met)
 {
     return met ? "ok" : "MISSED";
+}
+
+// Whether a description of `shown` bytes is one of `sent` bytes as the client keeps it: whole, or cut at a
+// character boundary (at most 3 bytes short) to kMaxListTextBytes.
+bool keptDescription(size_t shown, qint64 sent)
+{
+    const size_t kept = std::min(size_t(sent), kMaxListTextBytes);
+    return shown <= kept && shown + 4 > kept;
 }
 
 struct FloodEnd
@@ -258,7 +267,8 @@ int main(int argc, char *argv[])
     {
         const char *name;
         QByteArray options;
-        qint64 description = 0; // bytes of the first board's description the burst gives it
+        qint64 description = 0; // bytes of the first board's description the burst gives it (the client
+                                // keeps at most kMaxListTextBytes of it)
     };
     const QByteArray flood = "--flood " + QByteArray::number(rate) + ',' + QByteArray::number(seconds);
     const QList<Burst> bursts = {
@@ -293,7 +303,7 @@ int main(int argc, char *argv[])
         }
         const bool caughtUp = runUntil(kCatchUpLimitMs, [&] {
             return shownSerial == end.lastSerial &&
-                   (burst.description == 0 || shownDescriptionBytes == size_t(burst.description));
+                   (burst.description == 0 || keptDescription(shownDescriptionBytes, burst.description));
         });
         measuring = false;
         // The last list can be on screen before the sim has ended the burst (the same list is from the
