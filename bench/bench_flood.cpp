@@ -17,10 +17,12 @@
 #include "app/MyHomePageState.h"
 #include "app/PlatformPorts.h"
 #include "core/AppContext.h"
+#include "core/MemoryTuning.h"
 #include "core/Preferences.h"
 #include "core/TokenProtector.h"
 #include "devices/DeviceListModel.h"
 #include "link/Channel.h"
+#include "link/DeviceListMessage.h"
 #include "link/DeviceListStore.h"
 
 #include "BenchSeed.h"
@@ -97,6 +99,14 @@ const char *verdict(bool met)
     return met ? "ok" : "MISSED";
 }
 
+// Whether a description of `shown` bytes is one of `sent` bytes as the client keeps it: whole, or cut at a
+// character boundary (at most 3 bytes short) to kMaxListTextBytes.
+bool keptDescription(size_t shown, qint64 sent)
+{
+    const size_t kept = std::min(size_t(sent), kMaxListTextBytes);
+    return shown <= kept && shown + 4 > kept;
+}
+
 struct FloodEnd
 {
     qint64 made = 0, sent = 0, skipped = 0, late = 0;
@@ -108,6 +118,7 @@ struct FloodEnd
 
 int main(int argc, char *argv[])
 {
+    tuneAllocatorForLargeTexts(); // as the app does
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const int boards = argc > 1 ? QByteArray(argv[1]).toInt() : 100;
@@ -256,7 +267,8 @@ int main(int argc, char *argv[])
     {
         const char *name;
         QByteArray options;
-        qint64 description = 0; // bytes of the first board's description the burst gives it
+        qint64 description = 0; // bytes of the first board's description the burst gives it (the client
+                                // keeps at most kMaxListTextBytes of it)
     };
     const QByteArray flood = "--flood " + QByteArray::number(rate) + ',' + QByteArray::number(seconds);
     const QList<Burst> bursts = {
@@ -291,7 +303,7 @@ int main(int argc, char *argv[])
         }
         const bool caughtUp = runUntil(kCatchUpLimitMs, [&] {
             return shownSerial == end.lastSerial &&
-                   (burst.description == 0 || shownDescriptionBytes == size_t(burst.description));
+                   (burst.description == 0 || keptDescription(shownDescriptionBytes, burst.description));
         });
         measuring = false;
         // The last list can be on screen before the sim has ended the burst (the same list is from the
@@ -319,6 +331,17 @@ int main(int argc, char *argv[])
                     "longest description shown %lld chars\n",
                     before, after, idle, kIdleMs / 1000, idle - before, kMemoryTargetMb, verdict(memoryOk),
                     (long long)longestDescription);
+        // The same figures for scripts/bench.
+        QByteArray slug = QByteArray(burst.name).replace(' ', '_');
+        std::printf("@figure flood.%s.longest_stall %.3f ms lt %lld\n", slug.constData(), maxStall / 1e6,
+                    (long long)kStallTargetMs);
+        std::printf("@figure flood.%s.longest_frame_interval %.3f ms none 0\n", slug.constData(),
+                    maxFrameGap / 1e6);
+        std::printf("@figure flood.%s.catch_up %.3f ms le %lld\n", slug.constData(),
+                    caughtUp ? double(lag) : double(kCatchUpLimitMs), (long long)kCatchUpTargetMs);
+        std::printf("@figure flood.%s.memory_after_idle %.3f MB le %.0f\n", slug.constData(), idle - before,
+                    kMemoryTargetMb);
+        std::printf("@figure flood.%s.memory_peak %.3f MB none 0\n", slug.constData(), after - before);
         std::fflush(stdout);
         if (sim.state() != QProcess::Running) {
             std::fprintf(stderr, "the sim has gone\n");

@@ -2,20 +2,81 @@
 #include "app/MyHomePageState.h"
 #include "app/PlatformPorts.h"
 #include "core/AppContext.h"
+#include "core/MemoryTuning.h"
 #include "core/Settings.h"
 #include "core/TokenProtector.h"
 #include "link/Channel.h"
 #include "link/DeviceListStore.h"
 
+#include <chrono>
+#include <QFile>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
 void qml_register_types_Lumivoke();
 
+// Off unless Qt's logging rules switch it on ("lumivoke.startup.info=true"): then every frame that shows
+// something new is reported until the first frame with a list from the cloud, for bench_startup.
+Q_LOGGING_CATEGORY(lcStartup, "lumivoke.startup", QtWarningMsg)
+
+namespace {
+
+long long residentKb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4 : 0;
+}
+
+// What a frame shows is taken while the scene is synchronised (the UI thread waits meanwhile) and
+// reported once that frame has been swapped: "frame <CLOCK_MONOTONIC ns> rss <kB> screen <file> rows <n>
+// fresh <0|1>".
+void reportFrames(QQuickWindow *window, MyHomePageState &state, Channel &channel)
+{
+    struct Shown
+    {
+        QString screen;
+        int rows = -1;
+        bool fresh = false;
+        bool operator==(const Shown &) const = default;
+    };
+    auto synced = std::make_shared<Shown>();
+    auto reported = std::make_shared<Shown>();
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [synced, &state, &channel] {
+            *synced = {state.screen(), state.deviceList()->devices()->rowCount(), channel.hasFreshList()};
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [synced, reported, done] {
+            if (*done || *synced == *reported)
+                return;
+            *reported = *synced;
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+            qCInfo(lcStartup).noquote().nospace()
+                << "frame " << ns << " rss " << residentKb() << " screen "
+                << (synced->screen.isEmpty() ? QStringLiteral("-") : synced->screen) << " rows " << synced->rows
+                << " fresh " << int(synced->fresh);
+            *done = synced->fresh && synced->rows > 0;
+        },
+        Qt::DirectConnection);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    tuneAllocatorForLargeTexts();
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Lumivoke"));
     QCoreApplication::setApplicationName(QStringLiteral("Lumivoke"));
@@ -46,6 +107,8 @@ int main(int argc, char *argv[])
 
     state.initState();
     if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
+        if (lcStartup().isInfoEnabled())
+            reportFrames(window, state, channel);
         auto once = std::make_shared<QMetaObject::Connection>();
         *once = QObject::connect(window, &QQuickWindow::frameSwapped, &state, [&state, once] {
             QObject::disconnect(*once);

@@ -42,6 +42,20 @@ QCoro::Task<bool> AppContext::prefSet(QString key, QString value, bool ownFile)
     co_return co_await m_prefs->setString(std::move(key), std::move(value), ownFile);
 }
 
+QCoro::Task<bool> AppContext::prefSetUtf8(QString key, QByteArray utf8)
+{
+    if (!m_prefs)
+        co_return true; // skipped: nothing is stored before the store has loaded
+    co_return co_await m_prefs->setUtf8(std::move(key), std::move(utf8));
+}
+
+QCoro::Task<std::optional<QByteArray>> AppContext::prefReadUtf8(QString key)
+{
+    if (!m_prefs)
+        co_return std::nullopt;
+    co_return co_await m_prefs->readUtf8(std::move(key));
+}
+
 QCoro::Task<bool> AppContext::prefRemove(QString key)
 {
     if (!m_prefs)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <QCoroTask>
+#include <QByteArray>
 #include <QString>
 
 class HttpService;
@@ -56,6 +57,9 @@ public:
     void setPrefs(std::unique_ptr<Preferences> store);
     std::optional<QString> prefGet(const QString &key) const;
     QCoro::Task<bool> prefSet(QString key, QString value, bool ownFile = false);
+    // A large value as UTF-8 in a file of its own, written and read off the UI thread.
+    QCoro::Task<bool> prefSetUtf8(QString key, QByteArray utf8);
+    QCoro::Task<std::optional<QByteArray>> prefReadUtf8(QString key);
     QCoro::Task<bool> prefRemove(QString key);
     QCoro::Task<bool> prefClear();
 

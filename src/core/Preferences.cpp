@@ -42,19 +42,29 @@ bool isTokenKey(const QString &key)
 
 // The work of the writer thread, started outside the coroutines: GCC 12 mishandles a lambda that is
 // built inside a co_await expression.
-QFuture<bool> startLargeValueWrite(QThreadPool *pool, QString path, QString dir, std::optional<QString> value)
+QFuture<bool> startLargeValueWrite(QThreadPool *pool, QString path, QString dir, std::optional<QByteArray> utf8)
 {
-    return QtConcurrent::run(pool, [path, dir, value]() {
-        if (!value)
+    return QtConcurrent::run(pool, [path, dir, utf8 = std::move(utf8)]() mutable {
+        if (!utf8)
             return !QFile::exists(path) || QFile::remove(path);
         if (!makeOwnerFolder(dir))
             return false;
         // Written beside its final name and renamed over it: a crash leaves the old or the new value.
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerFile))
-            return false;
-        const QByteArray bytes = value->toUtf8();
-        return file.write(bytes) == bytes.size() && file.commit();
+        const bool ok = file.open(QIODevice::WriteOnly) && file.setPermissions(kOwnerFile) &&
+                        file.write(*utf8) == utf8->size() && file.commit();
+        utf8.reset(); // not held until the future is read
+        return ok;
+    });
+}
+
+QFuture<std::optional<QByteArray>> startLargeValueRead(QThreadPool *pool, QString path)
+{
+    return QtConcurrent::run(pool, [path]() -> std::optional<QByteArray> {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return file.readAll();
     });
 }
 
@@ -90,12 +100,13 @@ QString Preferences::largeValuePath(const QString &key) const
     return QDir(m_largeDir).filePath(QString::fromLatin1(QUrl::toPercentEncoding(key)) + QLatin1String(".txt"));
 }
 
-QCoro::Task<bool> Preferences::writeLargeValue(QString key, std::optional<QString> value)
+QCoro::Task<bool> Preferences::writeLargeValue(QString key, std::optional<QByteArray> utf8)
 {
-    QFuture<bool> done = startLargeValueWrite(&m_writer, largeValuePath(key), m_largeDir, value);
+    const bool removing = !utf8;
+    QFuture<bool> done = startLargeValueWrite(&m_writer, largeValuePath(key), m_largeDir, std::move(utf8));
     const bool ok = co_await done;
     if (!ok)
-        qCWarning(lcPrefs).noquote() << "could not" << (value ? "write" : "remove") << "the preference" << key;
+        qCWarning(lcPrefs).noquote() << "could not" << (removing ? "remove" : "write") << "the preference" << key;
     co_return ok;
 }
 
@@ -103,15 +114,14 @@ std::optional<QString> Preferences::getString(const QString &key) const
 {
     const QVariant value = m_ini->value(key);
     if (!value.isValid()) {
-        auto it = m_large.find(key);
-        if (it == m_large.end()) {
-            QFile file(largeValuePath(key));
-            std::optional<QString> stored;
-            if (file.open(QIODevice::ReadOnly))
-                stored = QString::fromUtf8(file.readAll());
-            it = m_large.insert(key, stored);
-        }
-        return it.value();
+        if (!m_large.value(key, true))
+            return std::nullopt;
+        // Read from its file once every write started before has reached it.
+        m_writer.waitForDone();
+        QFile file(largeValuePath(key));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return QString::fromUtf8(file.readAll());
     }
     const QString stored = value.toString();
     if (isTokenKey(key)) {
@@ -144,13 +154,10 @@ QCoro::Task<bool> Preferences::setString(QString key, QString value, bool ownFil
         co_return syncToDisk(key, "write");
     }
     if (ownFile || value.size() >= kLargeValueSize) {
-        m_large.insert(key, value);
-        bool ok = true;
-        if (m_ini->contains(key)) {
-            m_ini->remove(key);
-            ok = syncToDisk(key, "write");
-        }
-        const bool written = co_await writeLargeValue(key, value);
+        const bool ok = moveOutOfIni(key);
+        QByteArray utf8 = value.toUtf8();
+        value = QString();
+        const bool written = co_await writeLargeValue(key, std::move(utf8));
         co_return ok && written;
     }
     m_ini->setValue(key, value);
@@ -159,12 +166,43 @@ QCoro::Task<bool> Preferences::setString(QString key, QString value, bool ownFil
     co_return ok && forgotten;
 }
 
+bool Preferences::moveOutOfIni(const QString &key)
+{
+    m_large.insert(key, true);
+    if (!m_ini->contains(key))
+        return true;
+    m_ini->remove(key);
+    return syncToDisk(key, "write");
+}
+
+QCoro::Task<bool> Preferences::setUtf8(QString key, QByteArray utf8)
+{
+    reopenAfterError();
+    const bool ok = moveOutOfIni(key);
+    const bool written = co_await writeLargeValue(key, std::move(utf8));
+    co_return ok && written;
+}
+
+QCoro::Task<std::optional<QByteArray>> Preferences::readUtf8(QString key)
+{
+    const QVariant value = m_ini->value(key);
+    if (value.isValid()) {
+        if (isTokenKey(key))
+            co_return std::nullopt; // only through getString, which opens it
+        co_return value.toString().toUtf8();
+    }
+    if (!m_large.value(key, true))
+        co_return std::nullopt;
+    // On the writer thread: after every write of the value started before.
+    QFuture<std::optional<QByteArray>> read = startLargeValueRead(&m_writer, largeValuePath(key));
+    co_return co_await read;
+}
+
 QCoro::Task<bool> Preferences::forgetLargeValue(QString key)
 {
     // The file of an earlier large value must not come back once the key holds something else.
-    const auto known = m_large.constFind(key);
-    const bool mayExist = known == m_large.constEnd() || known.value().has_value();
-    m_large.insert(key, std::nullopt);
+    const bool mayExist = m_large.value(key, true);
+    m_large.insert(key, false);
     if (!mayExist)
         co_return true;
     co_return co_await writeLargeValue(key, std::nullopt);

@@ -6,10 +6,31 @@
 #include "link/Channel.h"
 #include "link/DeviceListStore.h"
 
+namespace {
+
+// The boards of a list, grouped on the thread that parsed it.
+struct SummaryDigest : ListDigest
+{
+    std::vector<DeviceSummary> summaries;
+    bool taken = false; // the rows have taken the summaries
+};
+
+} // namespace
+
 DeviceListState::DeviceListState(Channel &channel, const DeviceListStore &store, MyHomePageState &page)
     : ScreenState(&page), m_channel(channel), m_store(store), m_page(page)
 {
     connect(&m_channel, &Channel::hasFreshListChanged, this, &DeviceListState::connectingChanged);
+    m_channel.setListDigester([](const boost::json::array &list) -> std::shared_ptr<ListDigest> {
+        auto digest = std::make_shared<SummaryDigest>();
+        digest->summaries = summarizeDevices(list);
+        return digest;
+    });
+}
+
+DeviceListState::~DeviceListState()
+{
+    m_channel.setListDigester({});
 }
 
 bool DeviceListState::connecting() const
@@ -21,7 +42,13 @@ const std::vector<DeviceSummary> &DeviceListState::deviceSummaries()
 {
     if (m_summaryGeneration != m_store.generation()) {
         m_summaryGeneration = m_store.generation();
-        m_devices.setSummaries(summarizeDevices(m_store.listSwitches()));
+        // Grouped already when the list was read, unless it came another way.
+        if (auto *digest = dynamic_cast<SummaryDigest *>(m_store.digest().get()); digest && !digest->taken) {
+            digest->taken = true;
+            m_devices.setSummaries(std::move(digest->summaries));
+        } else {
+            m_devices.setSummaries(summarizeDevices(m_store.listSwitches()));
+        }
     }
     return m_devices.summaries();
 }

@@ -22,6 +22,7 @@ class DeviceListState : public ScreenState
 
 public:
     DeviceListState(Channel &channel, const DeviceListStore &store, MyHomePageState &page);
+    ~DeviceListState() override;
 
     DeviceListModel *devices() { return &m_devices; }
     bool connecting() const;

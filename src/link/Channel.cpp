@@ -6,14 +6,16 @@
 // closed for sign-out (or the channel object goes away), so a replaced channel never touches the shared
 // state again.
 //
-// Texts are handled strictly one after another through the link's queue. Handling a device list waits
-// for the preferences write; texts arriving meanwhile wait their turn, so a later list can never be
-// overwritten by an earlier one whose write finishes late, and the stored "devices" is always the list
-// that is shown.
+// Texts are handled strictly one after another through the link's queue. A large text is converted,
+// fingerprinted and parsed on a worker thread; the UI thread only swaps the parsed list in. A list that
+// repeats the one shown is recognised by its fingerprint and neither parsed nor applied nor stored. The
+// stored "devices" is written off the UI thread as UTF-8, the newest waiting list only, never one equal
+// to the stored one. No list text is kept once it has been parsed and written.
 #include "link/Channel.h"
 
 #include "core/AppContext.h"
 #include "core/Json.h"
+#include "core/MemoryTuning.h"
 #include "core/TlsTrust.h"
 #include "link/DeviceListMessage.h"
 #include "link/DeviceListStore.h"
@@ -74,17 +76,34 @@ bool isPong(const QString &text)
     return text == QLatin1String("1") || text == QLatin1String("pong");
 }
 
-ChannelMessage parseText(const QString &text)
+// Started outside the coroutines: GCC 12 mishandles a lambda built inside a co_await expression. The
+// worker holds the only reference to the text, so its wide copy goes as soon as it has been converted.
+QFuture<std::shared_ptr<ReadText>> startRead(QString text, TextFingerprint known, bool checkRepeat,
+                                             ListDigester digester)
 {
-    const QByteArray utf8 = text.toUtf8();
-    return parseChannelMessage(std::string_view(utf8.constData(), size_t(utf8.size())));
+    return QtConcurrent::run([text = std::move(text), known, checkRepeat, digester]() mutable {
+        return std::make_shared<ReadText>(readChannelText(std::move(text), known, checkRepeat, digester));
+    });
 }
 
-// Started outside the coroutine: GCC 12 mishandles a lambda built inside a co_await expression.
-QFuture<std::shared_ptr<ChannelMessage>> startParse(QString text)
+QFuture<std::shared_ptr<ReadText>> startReadUtf8(QByteArray utf8, ListDigester digester)
 {
-    return QtConcurrent::run([text]() { return std::make_shared<ChannelMessage>(parseText(text)); });
+    return QtConcurrent::run([utf8 = std::move(utf8), digester]() mutable {
+        return std::make_shared<ReadText>(readChannelText(std::move(utf8), TextFingerprint(), false, digester));
+    });
 }
+
+// A replaced list of thousands of entries takes milliseconds to free: a worker does it.
+void disposeOffThread(boost::json::array old)
+{
+    if (old.size() < 64)
+        return;
+    (void)QtConcurrent::run([old = std::move(old)]() mutable { old = boost::json::array(); });
+}
+
+// Quiet time after which memory freed by large texts is handed back to the system.
+constexpr int kTrimDelayMs = 1000;
+constexpr qsizetype kTrimAfterBytes = 4 * 1024 * 1024;
 
 QString describeSocketError(QWebSocket *socket, QAbstractSocket::SocketError error)
 {
@@ -100,6 +119,14 @@ Channel::Channel(AppContext &context, DeviceListStore &store, QObject *parent)
     m_connectTime = m_ctx.clock().addMSecs(-3'600'000);
     m_serviceTimer.setTimerType(Qt::CoarseTimer);
     connect(&m_serviceTimer, &QTimer::timeout, this, [this] { serviceTick(); });
+    m_trimTimer.setSingleShot(true);
+    m_trimTimer.setInterval(kTrimDelayMs);
+    connect(&m_trimTimer, &QTimer::timeout, this, [this] {
+        m_bytesSinceTrim = 0;
+        // The allocator keeps what large lists freed (see tuneAllocatorForLargeTexts): once they stop
+        // coming it goes back to the system, off the UI thread.
+        (void)QtConcurrent::run([] { releaseFreeMemory(); });
+    });
 }
 
 Channel::~Channel()
@@ -188,45 +215,63 @@ QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QString tex
         ReceivePong();
         co_return;
     }
-    if (looksLikeDeviceList(text) && text == m_appliedList) {
+    // Only what starts like a device list can be recognised as a repeat of the list shown.
+    const bool checkRepeat = looksLikeDeviceList(text) && !m_appliedList.isNull();
+    const qsizetype size = text.size();
+    ReadText read;
+    if (size < kParseInBackgroundSize) {
+        read = readChannelText(std::move(text), m_appliedList, checkRepeat, m_digester);
+    } else {
+        QFuture<std::shared_ptr<ReadText>> reading =
+            startRead(std::move(text), m_appliedList, checkRepeat, m_digester);
+        std::shared_ptr<ReadText> done = co_await reading;
+        if (!isLive(link) || link->failed)
+            co_return;
+        read = std::move(*done);
+        trimSoon(size);
+    }
+    if (read.repeat) {
         // The same list again: nothing to read, apply or store.
         setHasFreshList(true);
         Q_EMIT refreshNeeded();
         co_return;
     }
-    ChannelMessage message;
-    if (text.size() < kParseInBackgroundSize) {
-        message = parseText(text);
-    } else {
-        QFuture<std::shared_ptr<ChannelMessage>> parsing = startParse(text);
-        std::shared_ptr<ChannelMessage> parsed = co_await parsing;
-        if (!isLive(link) || link->failed)
-            co_return;
-        message = std::move(*parsed);
-    }
-    if (!message.ok) {
+    if (!read.message.ok) {
         qCWarning(lcLink) << "the channel sent a text that is not a command message; closing it";
         dropForBadText(link);
         co_return;
     }
-    if (message.isDeviceList) {
-        m_store.replace(std::move(message.list));
-        m_appliedList = text;
-        storeList(text);
+    if (read.message.isDeviceList) {
+        applyList(std::move(read.message.list), std::move(read.digest));
+        m_appliedList = read.fingerprint;
+        storeList(std::move(read.utf8), read.fingerprint);
         setHasFreshList(true);
         Q_EMIT deviceListArrived();
     }
     Q_EMIT refreshNeeded();
 }
 
+void Channel::applyList(boost::json::array list, std::shared_ptr<ListDigest> digest)
+{
+    boost::json::array old = m_store.replace(std::move(list), std::move(digest));
+    disposeOffThread(std::move(old));
+}
+
+void Channel::trimSoon(qsizetype bytes)
+{
+    m_bytesSinceTrim += bytes;
+    if (m_bytesSinceTrim >= kTrimAfterBytes)
+        m_trimTimer.start();
+}
+
 // Keeps the list under "devices" for when the channel is down. Written off the UI thread; while a write
 // runs, only the newest list waits for the next one, and a list equal to the stored one is not written.
-void Channel::storeList(const QString &text)
+void Channel::storeList(QByteArray utf8, const TextFingerprint &fingerprint)
 {
-    if (text == m_storedList)
+    if (fingerprint == m_storedList)
         return;
-    m_storedList = text;
-    m_pendingList = text;
+    m_storedList = fingerprint;
+    m_pendingList = std::move(utf8);
     if (!m_writingLists)
         writePendingLists();
 }
@@ -236,9 +281,9 @@ QCoro::Task<> Channel::writePendingLists()
     QPointer<Channel> self(this);
     m_writingLists = true;
     while (m_pendingList) {
-        QString text = std::move(*m_pendingList);
+        QByteArray utf8 = std::move(*m_pendingList);
         m_pendingList.reset();
-        co_await m_ctx.prefSet(QStringLiteral("devices"), std::move(text), true);
+        co_await m_ctx.prefSetUtf8(QStringLiteral("devices"), std::move(utf8));
         if (!self)
             co_return;
     }
@@ -441,28 +486,32 @@ QCoro::Task<> Channel::Readerverdeviceinfo()
 
 QCoro::Task<> Channel::RestoreOffline()
 {
-    const QString stored = m_ctx.prefGet(QStringLiteral("devices")).value_or(QString());
-    if (stored.isEmpty())
+    // Read and parsed off the UI thread, whatever its size: the file after every write started before.
+    QPointer<Channel> self(this);
+    // A list that arrives (or a sign-out that empties the list) while the stored one is read wins.
+    const quint64 generation = m_store.generation();
+    std::optional<QByteArray> stored = co_await m_ctx.prefReadUtf8(QStringLiteral("devices"));
+    if (!self || !stored || stored->isEmpty())
         co_return;
-    // Only "ongetswitches" messages are ever stored under "devices". A large one is read on a worker
-    // thread, as a live one is.
-    ChannelMessage message;
-    if (stored.size() < kParseInBackgroundSize) {
-        message = parseText(stored);
-    } else {
-        QPointer<Channel> self(this);
-        QFuture<std::shared_ptr<ChannelMessage>> parsing = startParse(stored);
-        std::shared_ptr<ChannelMessage> parsed = co_await parsing;
-        if (!self)
-            co_return;
-        message = std::move(*parsed);
-    }
-    if (!message.ok || !message.isDeviceList) {
+    const qsizetype size = stored->size();
+    QFuture<std::shared_ptr<ReadText>> reading = startReadUtf8(std::move(*stored), m_digester);
+    std::shared_ptr<ReadText> read = co_await reading;
+    if (!self)
+        co_return;
+    trimSoon(size);
+    if (m_store.generation() != generation)
+        co_return;
+    // Only "ongetswitches" messages are ever stored under "devices".
+    if (!read->message.ok || !read->message.isDeviceList) {
         qCWarning(lcLink) << "the stored device list is not readable; keeping the current one";
         co_return;
     }
-    m_store.replace(std::move(message.list));
-    m_appliedList.clear();
+    applyList(std::move(read->message.list), std::move(read->digest));
+    m_appliedList = {};
+    // What is on disk now, unless a newer list is still on its way there: a list equal to it is not
+    // written again.
+    if (!m_writingLists && !m_pendingList)
+        m_storedList = read->fingerprint;
 }
 
 void Channel::CloseChannel()
@@ -473,8 +522,8 @@ void Channel::CloseChannel()
     m_connectTime = m_ctx.clock().addMSecs(-3'600'000);
     // Sign-out: no list of this account may be written after the store has been cleared.
     m_pendingList.reset();
-    m_storedList.clear();
-    m_appliedList.clear();
+    m_storedList = {};
+    m_appliedList = {};
 }
 
 QCoro::Task<> Channel::reconnectWithNewToken()

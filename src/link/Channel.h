@@ -4,6 +4,8 @@
 // reconnection at most once per throttle period, and delivery of the live device list into the store.
 // It knows no screen: it tells what happened through its signals.
 
+#include "link/DeviceListMessage.h"
+
 #include <boost/json/value.hpp>
 #include <memory>
 #include <QCoroTask>
@@ -68,6 +70,9 @@ public:
     // Whether each pong asks for a fresh device list: while the page does not know the shown board to
     // be online. Off until the page says otherwise.
     void setListRequestOnPong(bool on) { m_listRequestOnPong = on; }
+    // What the screens derive from every list, made on the worker thread that parses it and kept with
+    // the list in the store. Runs on that thread: it may read only the list it is given.
+    void setListDigester(ListDigester digester) { m_digester = std::move(digester); }
 
     // The compact text of a command message: {"command":<command>,"data":<data>}.
     static QString commandMessage(std::string_view command, const boost::json::value &data = boost::json::string());
@@ -94,8 +99,10 @@ private:
     QCoro::Task<> handleText(std::shared_ptr<ChannelLink> link, QString text);
     void dropForBadText(const std::shared_ptr<ChannelLink> &link);
     QCoro::Task<> onChannelFailed(std::shared_ptr<ChannelLink> link);
-    void storeList(const QString &text);
+    void applyList(boost::json::array list, std::shared_ptr<ListDigest> digest);
+    void storeList(QByteArray utf8, const TextFingerprint &fingerprint);
     QCoro::Task<> writePendingLists();
+    void trimSoon(qsizetype bytes);
     void failCurrentChannel();
 
     AppContext &m_ctx;
@@ -112,10 +119,16 @@ private:
     int m_pingCounter = 0;
     bool m_switchesRequested = false;
     int m_silentTicks = 0;                     // ticks since the last text arrived on an up channel
-    QString m_appliedList;                     // the text of the list the store holds, when it came from the channel
-    // The "devices" preference: the text last handed to the writer, and the newest one waiting for it.
-    QString m_storedList;
-    std::optional<QString> m_pendingList;
+    // The list the store holds, when it came from the channel: its fingerprint, not its text (a list can be
+    // tens of megabytes).
+    TextFingerprint m_appliedList;
+    // The "devices" preference: the list last handed to the writer, and the newest one waiting for it.
+    TextFingerprint m_storedList;
+    std::optional<QByteArray> m_pendingList;
     bool m_writingLists = false;
     QTimer m_serviceTimer;
+    // After a run of large texts, the freed memory goes back to the system once the channel is quiet.
+    QTimer m_trimTimer;
+    ListDigester m_digester;
+    qsizetype m_bytesSinceTrim = 0;
 };

@@ -1,6 +1,7 @@
 #include "link/DeviceListMessage.h"
 
 #include <boost/json/parse.hpp>
+#include <QHash>
 
 ChannelMessage parseChannelMessage(std::string_view text)
 {
@@ -22,4 +23,67 @@ ChannelMessage parseChannelMessage(std::string_view text)
     }
     out.ok = true;
     return out;
+}
+
+TextFingerprint TextFingerprint::of(QByteArrayView utf8)
+{
+    return {utf8.size(), qHash(utf8, size_t(0)), qHash(utf8, size_t(0x9e3779b97f4a7c15ull))};
+}
+
+namespace {
+
+// Cuts a string to at most `max` bytes at a character boundary of its UTF-8.
+void cutText(boost::json::string &s, size_t max)
+{
+    if (s.size() <= max)
+        return;
+    size_t cut = max;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
+        --cut; // never inside a character
+    s.resize(cut);
+    s.shrink_to_fit();
+}
+
+void boundFreeTexts(boost::json::array &entries)
+{
+    static constexpr std::string_view keys[] = {"Description", "Device.Description", "Device.Name",
+                                                "Device.WifiUsername"};
+    for (auto &e : entries) {
+        auto *entry = e.if_object();
+        if (!entry)
+            continue;
+        for (std::string_view key : keys) {
+            if (auto *v = entry->if_contains(key); v && v->is_string())
+                cutText(v->get_string(), kMaxListTextBytes);
+        }
+    }
+}
+
+} // namespace
+
+ReadText readChannelText(QByteArray utf8, const TextFingerprint &known, bool checkRepeat,
+                         const ListDigester &digester)
+{
+    ReadText out;
+    out.fingerprint = TextFingerprint::of(utf8);
+    if (checkRepeat && out.fingerprint == known) {
+        out.repeat = true;
+        return out;
+    }
+    out.message = parseChannelMessage(std::string_view(utf8.constData(), size_t(utf8.size())));
+    if (out.message.isDeviceList) {
+        boundFreeTexts(out.message.list);
+        if (digester)
+            out.digest = digester(out.message.list);
+    }
+    out.utf8 = std::move(utf8);
+    return out;
+}
+
+ReadText readChannelText(QString text, const TextFingerprint &known, bool checkRepeat,
+                         const ListDigester &digester)
+{
+    QByteArray utf8 = text.toUtf8();
+    text = QString(); // the wide copy goes before the parse makes another
+    return readChannelText(std::move(utf8), known, checkRepeat, digester);
 }

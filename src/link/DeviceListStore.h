@@ -1,7 +1,17 @@
 #pragma once
 
 #include <boost/json/array.hpp>
+#include <functional>
+#include <memory>
 #include <QtGlobal>
+
+// What a screen derives from a device list (the device summaries), made off the UI thread together with
+// the parse, and kept with the list it was made from. The screens define what it holds.
+struct ListDigest
+{
+    virtual ~ListDigest() = default;
+};
+using ListDigester = std::function<std::shared_ptr<ListDigest>(const boost::json::array &)>;
 
 // The account's device list: the "data" of the last "ongetswitches" message (or of the stored one while
 // the channel is down). The channel is its only writer, apart from the reset after a registration.
@@ -11,14 +21,21 @@ class DeviceListStore
 public:
     const boost::json::array &listSwitches() const { return m_list; }
     quint64 generation() const { return m_generation; }
+    // What was derived from this list when it was read, if anything; the screen that made it may take
+    // its content.
+    const std::shared_ptr<ListDigest> &digest() const { return m_digest; }
 
-    void replace(boost::json::array list)
+    // Puts a new list in and hands the one it replaces back (to be freed where it costs nothing).
+    boost::json::array replace(boost::json::array list, std::shared_ptr<ListDigest> digest = {})
     {
-        m_list = std::move(list);
+        std::swap(m_list, list);
+        m_digest = std::move(digest);
         ++m_generation;
+        return list;
     }
 
 private:
     boost::json::array m_list;
+    std::shared_ptr<ListDigest> m_digest;
     quint64 m_generation = 0;
 };

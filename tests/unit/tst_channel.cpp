@@ -138,6 +138,8 @@ private Q_SLOTS:
     void deviceListsKeepArrivalOrder();
     void listsBehindANewerOneAreNotRead();
     void repeatedListIsNotWrittenAgain();
+    void repeatedListTouchesNoRow_data();
+    void repeatedListTouchesNoRow();
     void pongs_data();
     void pongs();
     void replacedChannelClosingChangesNothing();
@@ -595,6 +597,82 @@ void TestChannel::repeatedListIsNotWrittenAgain()
     QVERIFY(c.server.sendText(other));
     QVERIFY(QTest::qWaitFor([&] { return inode() != first; }, kWaitMs));
     QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::optional<QString>(other));
+}
+
+// A list of boards that can be summarised (with chip and MAC), `boards` of them, relay values from `tag`.
+QString boardList(int boards, int tag)
+{
+    json::array data;
+    for (int b = 1; b <= boards; ++b) {
+        for (int r = 1; r <= 3; ++r) {
+            json::object e;
+            e["Id"] = b * 10 + r;
+            e["Key"] = "relay-key-" + std::to_string(b * 10 + r);
+            e["Name"] = "Relay" + std::to_string(r);
+            e["Description"] = "relay " + std::to_string(r) + " of board " + std::to_string(b);
+            e["Value"] = std::to_string(tag % 2);
+            e["DeviceId"] = b;
+            e["Device.Id"] = b;
+            e["Device.Key"] = "board-" + std::to_string(b);
+            e["Device.Chip"] = std::to_string(1000 + b);
+            e["Device.Mac"] = "AA:00:00:00:00:" + std::to_string(b % 100);
+            e["Device.Name"] = "board " + std::to_string(b);
+            e["Device.Connected"] = 1;
+            data.push_back(std::move(e));
+        }
+    }
+    return QString::fromStdString(json::serialize(json::object{{"command", "ongetswitches"}, {"data", data}}));
+}
+
+void TestChannel::repeatedListTouchesNoRow_data()
+{
+    QTest::addColumn<int>("boards");
+    QTest::newRow("small list, read on the UI thread") << 3;
+    QTest::newRow("large list, read on a worker") << 400;
+}
+
+void TestChannel::repeatedListTouchesNoRow()
+{
+    // The same list again: the store keeps its list, the rows are neither reset nor rebuilt nor changed,
+    // and the boards are not grouped again; the page is only refreshed.
+    QFETCH(int, boards);
+    Client c;
+    QVERIFY(c.ok);
+    c.app.state->show(true, QStringLiteral("Devices"));
+    QVERIFY(c.bringUp());
+    const QString list = boardList(boards, 1);
+    QVERIFY(c.server.sendText(list));
+    DeviceListModel *rows = c.app.state->deviceList()->devices();
+    QVERIFY(QTest::qWaitFor([&] { return rows->rowCount() == boards; }, kWaitMs));
+    const quint64 generation = c.app.store.generation();
+
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(rows, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy arrived(&c.app.channel, &Channel::deviceListArrived);
+    const int rebuildsBefore = int(c.listsAtRebuild.size());
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(c.server.sendText(list));
+    QVERIFY(c.settle());
+    QVERIFY(c.listsAtRebuild.size() > rebuildsBefore + 1); // the page was refreshed (a repeat that waits
+                                                           // behind another one is not even read)
+    QCOMPARE(c.app.store.generation(), generation);
+    QCOMPARE(arrived.count(), 0);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(moved.count(), 0);
+    QCOMPARE(changed.count(), 0);
+
+    // A list that differs in one relay changes no board row either (the boards are the same), but it
+    // is a new list.
+    QVERIFY(c.server.sendText(boardList(boards, 2)));
+    QVERIFY(QTest::qWaitFor([&] { return c.app.store.generation() != generation; }, kWaitMs));
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(changed.count(), 0);
 }
 
 void TestChannel::pongs_data()
