@@ -656,8 +656,9 @@ void TestChannel::repeatedListTouchesNoRow()
     for (int i = 0; i < 3; ++i)
         QVERIFY(c.server.sendText(list));
     QVERIFY(c.settle());
-    QVERIFY(c.listsAtRebuild.size() > rebuildsBefore + 1); // the page was refreshed (a repeat that waits
-                                                           // behind another one is not even read)
+    // The page was refreshed; how often depends on timing: a repeat that waits behind another one is
+    // not even read.
+    QVERIFY(c.listsAtRebuild.size() > rebuildsBefore);
     QCOMPARE(c.app.store.generation(), generation);
     QCOMPARE(arrived.count(), 0);
     QCOMPARE(reset.count(), 0);
