@@ -52,11 +52,6 @@ QString SchedulerScreenState::dayLabel(int day) const
     return tr(QString::fromLatin1(keys[day]));
 }
 
-QString SchedulerScreenState::timeShown(QTime time)
-{
-    return RelayData::timeShown(time);
-}
-
 QString SchedulerScreenState::digitsOnly(const QString &text)
 {
     return ::digitsOnly(text);

@@ -54,8 +54,6 @@ public:
     Q_INVOKABLE QString enableLabel(int index) const;
     // The label of a day button, 0 = Sunday.
     Q_INVOKABLE QString dayLabel(int day) const;
-    // The time as the page shows it (English, United States: "8:05 AM").
-    Q_INVOKABLE static QString timeShown(QTime time);
     // What a duration field keeps of what was typed or pasted: its digits.
     Q_INVOKABLE static QString digitsOnly(const QString &text);
 
