@@ -25,6 +25,7 @@
 #include "link/DeviceListMessage.h"
 #include "link/DeviceListStore.h"
 
+#include "BenchClient.h"
 #include "BenchSeed.h"
 
 #include <boost/json.hpp>
@@ -43,7 +44,6 @@
 #include <QTimer>
 #include <unistd.h>
 
-void qml_register_types_Lumivoke();
 
 namespace {
 
@@ -173,35 +173,14 @@ int main(int argc, char *argv[])
         }
     });
 
-    Settings settings;
-    settings.cloudHost = QStringLiteral("localhost:") + started.captured(1);
-    settings.caCertificates = QStringLiteral(LUMIVOKE_CERT_DIR "/ca.pem");
-    AppContext ctx(settings);
-    ctx.configDir = dir.path();
-    auto protector = TokenProtector::createForKeyFile(dir.path());
-    ctx.tokenProtector = protector.get();
-    QmlDialogPresenter dialogs;
-    ctx.dialogs = &dialogs;
-    DeviceListStore store;
-    Channel channel(ctx, store);
-
-    MyHomePageState state(ctx, channel, store);
-    qml_register_types_Lumivoke();
-    QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
-    if (!window)
+    BenchClient client(QStringLiteral("localhost:") + started.captured(1), dir.path());
+    if (!client.signIn())
         return 1;
-    QCoro::waitFor(state.initState());
-    state.rebuild();
-    state.login()->editLoginUsername(QStringLiteral("bench"));
-    state.login()->editLoginPassword(QStringLiteral("bench-password"));
-    QCoro::waitFor(state.login()->_doLogin());
-    if (!state.isLoggedIn()) {
-        std::fprintf(stderr, "sign-in failed\n");
-        return 1;
-    }
-    channel.initializeService();
+    AppContext &ctx = client.ctx;
+    DeviceListStore &store = client.store;
+    Channel &channel = client.channel;
+    MyHomePageState &state = *client.state;
+    QQuickWindow *window = client.window;
 
     // Keep rendering so every frame interval is measured.
     QElapsedTimer clock;

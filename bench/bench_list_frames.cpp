@@ -20,6 +20,7 @@
 #include "link/Channel.h"
 #include "link/DeviceListStore.h"
 
+#include "BenchClient.h"
 #include "BenchSeed.h"
 
 #include <boost/json.hpp>
@@ -42,7 +43,6 @@
 #include <ctime>
 #include <vector>
 
-void qml_register_types_Lumivoke();
 
 namespace {
 
@@ -112,35 +112,14 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    Settings settings;
-    settings.cloudHost = QStringLiteral("localhost:18443");
-    settings.caCertificates = QStringLiteral(LUMIVOKE_CERT_DIR "/ca.pem");
-    AppContext ctx(settings);
-    ctx.configDir = dir.path();
-    auto protector = TokenProtector::createForKeyFile(dir.path());
-    ctx.tokenProtector = protector.get();
-    QmlDialogPresenter dialogs;
-    ctx.dialogs = &dialogs;
-    DeviceListStore store;
-    Channel channel(ctx, store);
-
-    MyHomePageState state(ctx, channel, store);
-    qml_register_types_Lumivoke();
-    QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
-    if (!window)
+    BenchClient client(QStringLiteral("localhost:18443"), dir.path());
+    if (!client.signIn())
         return 1;
-    QCoro::waitFor(state.initState());
-    state.rebuild();
-    state.login()->editLoginUsername(QStringLiteral("bench"));
-    state.login()->editLoginPassword(QStringLiteral("bench-password"));
-    QCoro::waitFor(state.login()->_doLogin());
-    if (!state.isLoggedIn()) {
-        std::fprintf(stderr, "sign-in failed\n");
-        return 1;
-    }
-    channel.initializeService();
+    AppContext &ctx = client.ctx;
+    DeviceListStore &store = client.store;
+    Channel &channel = client.channel;
+    MyHomePageState &state = *client.state;
+    QQuickWindow *window = client.window;
 
     // Keep rendering so every frame interval is measured.
     QElapsedTimer clock;

@@ -1,0 +1,70 @@
+#pragma once
+
+// The client as the benchmarks drive it: the real page state and the application's QML in a window,
+// against a cloud (the sim) whose certificate the test CA signed; signed in as the seed's bench account.
+
+#include "app/MyHomePageState.h"
+#include "app/PlatformPorts.h"
+#include "core/AppContext.h"
+#include "core/TokenProtector.h"
+#include "link/Channel.h"
+#include "link/DeviceListStore.h"
+
+#include <QCoroTask>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+#include <cstdio>
+#include <memory>
+
+void qml_register_types_Lumivoke();
+
+struct BenchClient
+{
+    BenchClient(const QString &cloudHost, const QString &configDir) : ctx(settingsFor(cloudHost)), channel(ctx, store)
+    {
+        ctx.configDir = configDir;
+        protector = TokenProtector::createForKeyFile(configDir);
+        ctx.tokenProtector = protector.get();
+        ctx.dialogs = &dialogs;
+        state = std::make_unique<MyHomePageState>(ctx, channel, store);
+        qml_register_types_Lumivoke();
+        engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));
+        window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    }
+
+    // Restores, signs in and starts the channel's service; false (with a line on stderr) on failure.
+    bool signIn()
+    {
+        if (!window)
+            return false;
+        QCoro::waitFor(state->initState());
+        state->rebuild();
+        state->login()->editLoginUsername(QStringLiteral("bench"));
+        state->login()->editLoginPassword(QStringLiteral("bench-password"));
+        QCoro::waitFor(state->login()->_doLogin());
+        if (!state->isLoggedIn()) {
+            std::fprintf(stderr, "sign-in failed\n");
+            return false;
+        }
+        channel.initializeService();
+        return true;
+    }
+
+    static Settings settingsFor(const QString &cloudHost)
+    {
+        Settings settings;
+        settings.cloudHost = cloudHost;
+        settings.caCertificates = QStringLiteral(LUMIVOKE_CERT_DIR "/ca.pem");
+        return settings;
+    }
+
+    AppContext ctx;
+    std::unique_ptr<TokenProtector> protector;
+    QmlDialogPresenter dialogs;
+    DeviceListStore store;
+    Channel channel;
+    std::unique_ptr<MyHomePageState> state;
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = nullptr;
+};
