@@ -4,17 +4,16 @@
 //
 // The client's limit of one channel message (64 MiB) is fixed inside the channel, so an oversize text is
 // only tried against the sim itself (tst_simfaults), not against the client.
+#include "support/SimClient.h"
 #include "support/TestApp.h"
 
 #include "devices/DeviceListModel.h"
 #include "devices/DeviceSummary.h"
 #include "link/Channel.h"
-#include "SimServer.h"
 
 #include <QTest>
 
 using lumivoke::sim::ReplyFault;
-using lumivoke::sim::SimOptions;
 using lumivoke::sim::SimServer;
 
 namespace {
@@ -39,7 +38,6 @@ private Q_SLOTS:
     void garbageDropsTheChannelUntilTheTickReopensIt();
 
 private:
-    Settings settings() const;
     // Runs one sign-in to its end; false when it did not end in time.
     bool tryLogin(TestApp &app);
     bool signIn(TestApp &app);
@@ -53,29 +51,14 @@ private:
 
 void FaultsTest::init()
 {
-    m_sim = std::make_unique<SimServer>();
-    SimOptions o;
-    o.cloudPort = 0;
-    o.devicePort = 0;
-    o.certFile = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/server.pem");
-    o.keyFile = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/server.key");
-    o.seedFile = QStringLiteral(LUMIVOKE_TEST_DATA_DIR "/sim-seed.json");
     QString error;
-    QVERIFY2(m_sim->start(o, &error), qPrintable(error));
+    m_sim = startSeededSim(&error);
+    QVERIFY2(m_sim, qPrintable(error));
 }
 
 void FaultsTest::cleanup()
 {
     m_sim.reset();
-}
-
-Settings FaultsTest::settings() const
-{
-    Settings s;
-    s.cloudHost = QStringLiteral("localhost:%1").arg(m_sim->cloudPort());
-    s.caCertificates = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/ca.pem");
-    s.deviceAddress = QStringLiteral("127.0.0.1:%1").arg(m_sim->devicePort());
-    return s;
 }
 
 bool FaultsTest::tryLogin(TestApp &app)
@@ -134,7 +117,7 @@ void FaultsTest::signInUnderAFault()
     }
     m_sim->setReplyFault(replies);
 
-    TestApp app(settings());
+    TestApp app(settingsFor(*m_sim));
     app.channel.initializeService();
     QVERIFY(app.start());
     QVERIFY2(tryLogin(app), "the sign-in did not end");
@@ -169,7 +152,7 @@ void FaultsTest::restartDropsTheChannelAndTheListComesBack_data()
 void FaultsTest::restartDropsTheChannelAndTheListComesBack()
 {
     QFETCH(int, downMs);
-    TestApp app(settings());
+    TestApp app(settingsFor(*m_sim));
     app.channel.initializeService();
     QVERIFY(signIn(app));
     QTRY_VERIFY_WITH_TIMEOUT(app.channel.socketConnected() && boardsListed(app) == 2, kWaitMs);
@@ -204,7 +187,7 @@ void FaultsTest::restartDropsTheChannelAndTheListComesBack()
 
 void FaultsTest::garbageDropsTheChannelUntilTheTickReopensIt()
 {
-    TestApp app(settings());
+    TestApp app(settingsFor(*m_sim));
     app.channel.initializeService();
     QVERIFY(signIn(app));
     QTRY_VERIFY_WITH_TIMEOUT(app.channel.socketConnected() && boardsListed(app) == 2, kWaitMs);

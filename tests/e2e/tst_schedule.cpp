@@ -1,9 +1,9 @@
 // Relay schedules against lumivoke-sim: a schedule saved from the scheduler page is what the page shows
 // when it is opened again; an offline board says so; the sim's store refuses what is not a board's
 // schedule of this account.
+#include "support/SimClient.h"
 #include "support/TestApp.h"
 
-#include "SimServer.h"
 #include "core/AppDictionary.h"
 #include "core/CloudReply.h"
 #include "core/HttpService.h"
@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QTest>
 
-using lumivoke::sim::SimOptions;
 using lumivoke::sim::SimServer;
 
 namespace {
@@ -68,7 +67,6 @@ private Q_SLOTS:
 
 private:
     bool signIn(TestApp &app);
-    Settings settings() const;
     // Presses the scheduler button of the board and waits for the page; null when none opened.
     SchedulerScreenState *openScheduler(TestApp &app, Navigator &navigator, QCoro::Task<> &show);
 
@@ -78,29 +76,14 @@ private:
 
 void ScheduleEndToEndTest::init()
 {
-    m_sim = std::make_unique<SimServer>();
-    SimOptions o;
-    o.cloudPort = 0;
-    o.devicePort = 0;
-    o.certFile = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/server.pem");
-    o.keyFile = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/server.key");
-    o.seedFile = QStringLiteral(LUMIVOKE_TEST_DATA_DIR "/sim-seed.json");
     QString error;
-    QVERIFY2(m_sim->start(o, &error), qPrintable(error));
+    m_sim = startSeededSim(&error);
+    QVERIFY2(m_sim, qPrintable(error));
 }
 
 void ScheduleEndToEndTest::cleanup()
 {
     m_sim.reset();
-}
-
-Settings ScheduleEndToEndTest::settings() const
-{
-    Settings s;
-    s.cloudHost = QStringLiteral("localhost:%1").arg(m_sim->cloudPort());
-    s.caCertificates = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/ca.pem");
-    s.deviceAddress = QStringLiteral("127.0.0.1:%1").arg(m_sim->devicePort());
-    return s;
 }
 
 bool ScheduleEndToEndTest::signIn(TestApp &app)
@@ -126,7 +109,7 @@ SchedulerScreenState *ScheduleEndToEndTest::openScheduler(TestApp &app, Navigato
 
 void ScheduleEndToEndTest::savedScheduleOpensUnchanged()
 {
-    TestApp app(settings());
+    TestApp app(settingsFor(*m_sim));
     QVERIFY(signIn(app));
     app.state->deviceList()->onDeviceSelected(11);
     Navigator navigator(app.state->schedule());
@@ -201,7 +184,7 @@ void ScheduleEndToEndTest::savedScheduleOpensUnchanged()
 
 void ScheduleEndToEndTest::offlineBoard()
 {
-    TestApp app(settings());
+    TestApp app(settingsFor(*m_sim));
     QVERIFY(signIn(app));
     app.state->deviceList()->onDeviceSelected(12); // offline in the seed
     Navigator navigator(app.state->schedule());
@@ -229,7 +212,7 @@ void ScheduleEndToEndTest::offlineBoard()
 // the "Token" header.
 void ScheduleEndToEndTest::storeRefusesWhatIsNotTheAccountsSchedule()
 {
-    TestApp app(settings());
+    TestApp app(settingsFor(*m_sim));
     QVERIFY(signIn(app));
     const QByteArray token = app.ctx.session.appToken.toUtf8();
 

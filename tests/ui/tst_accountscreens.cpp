@@ -2,23 +2,9 @@
 // path through the fields, Enter in the last field, the messages under empty required fields, the stages
 // and blocks that appear, and the back button. Each screen is saved as a picture under the build folder's
 // artifacts.
-#include "support/TestApp.h"
+#include "support/QuickFrame.h"
 
-#include "app/PlatformPorts.h"
 #include "core/AppDictionary.h"
-
-#include <QDir>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQmlProperty>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTest>
-#include <algorithm>
-#include <functional>
-
-void qml_register_types_Lumivoke();
 
 namespace {
 
@@ -27,117 +13,19 @@ QString fa(const char *key)
     return AppDictionary::get(QString::fromLatin1(key), QStringLiteral("fa"));
 }
 
-QString artifactPath(const QString &file)
-{
-    const QString dir = QStringLiteral(LUMIVOKE_ARTIFACT_DIR);
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + file;
-}
-
-QList<QObject *> findAll(QQuickWindow *window, const std::function<bool(QObject *)> &match)
-{
-    QList<QObject *> found;
-    QSet<QObject *> seen;
-    QList<QObject *> todo{window->contentItem()};
-    while (!todo.isEmpty()) {
-        QObject *o = todo.takeLast();
-        if (!o || seen.contains(o))
-            continue;
-        seen.insert(o);
-        if (match(o))
-            found << o;
-        for (QObject *c : o->children())
-            todo << c;
-        if (auto *item = qobject_cast<QQuickItem *>(o)) {
-            for (QQuickItem *c : item->childItems())
-                todo << c;
-        }
-    }
-    return found;
-}
-
-QString accessibleName(QObject *item)
-{
-    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item)).read().toString();
-}
-
-void typeText(QWindow *window, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
-}
-
 // The window of a fresh client with the real QML dialogs, signed in or not, on one screen.
-class Frame
+class Frame : public QuickFrame
 {
 public:
     explicit Frame(bool loggedIn, const QString &view, const std::function<void(TestApp &)> &prepare = {})
     {
-        app.ctx.dialogs = &presenter;
-        engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));
-        app.start();
-        if (prepare)
-            prepare(app);
-        window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-        if (window) {
-            window->requestActivate();
-            (void)QTest::qWaitForWindowActive(window);
-        }
-        app.state->setIsLoggedIn(loggedIn);
-        app.state->setCurrentView(view);
-        app.state->rebuild();
-        settle();
+        load([&] {
+            app.start();
+            if (prepare)
+                prepare(app);
+        });
+        show(loggedIn, view);
     }
-
-    QObject *object(const QString &name)
-    {
-        const auto all = findAll(window, [&](QObject *o) { return o->objectName() == name; });
-        return all.isEmpty() ? nullptr : all.first();
-    }
-    QQuickItem *item(const QString &name) { return qobject_cast<QQuickItem *>(object(name)); }
-    QString text(const QString &name) { return item(name)->property("text").toString(); }
-    bool shown(const QString &name)
-    {
-        QQuickItem *i = item(name);
-        return i && i->isVisible();
-    }
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-    // Where the item is once the window has laid out its latest changes (a grab polishes and renders).
-    qreal top(const QString &name)
-    {
-        (void)window->grabWindow();
-        return item(name)->mapToScene(QPointF()).y();
-    }
-    QString focused()
-    {
-        QQuickItem *f = window->activeFocusItem();
-        return f ? f->objectName() : QString();
-    }
-    // The objects that have the keyboard one after the other, pressing Tab from the first.
-    QStringList tabPath(int steps)
-    {
-        QStringList path{focused()};
-        for (int i = 0; i < steps; ++i) {
-            QTest::keyClick(window, Qt::Key_Tab);
-            path << focused();
-        }
-        return path;
-    }
-    void save(const QString &file)
-    {
-        settle();
-        window->grabWindow().save(artifactPath(file));
-    }
-
-    TestApp app;
-    QmlDialogPresenter presenter;
-    QQmlApplicationEngine engine;
-    QQuickWindow *window = nullptr;
 };
 
 // Each field: its label above it, the label as its screen-reader name, and the fields in this order from
@@ -191,8 +79,7 @@ private Q_SLOTS:
 
 void AccountScreensTest::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    qml_register_types_Lumivoke();
+    setUpQuickControls();
 }
 
 void AccountScreensTest::registerScreen()

@@ -1,210 +1,14 @@
-// The window as the user sees it: the page frame, the drawer, the message dialogs, the busy bar, the Login
-// screen, the device list and the top of the device detail screen, loaded from the QML module offscreen.
-// Each case saves a picture of the window under the build folder's artifacts.
-#include "support/TestApp.h"
+// The window as the user sees it: the page frame, the drawer, the message dialogs, the busy bar and the
+// Login screen, loaded from the QML module offscreen. Each case saves a picture of the window under the
+// build folder's artifacts.
+#include "support/QuickFrame.h"
 
 #include "core/LoadingOverlay.h"
-#include "app/PlatformPorts.h"
 
-#include <boost/json.hpp>
-#include <QDir>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQmlProperty>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QSignalSpy>
 #include <QAccessible>
-#include <QTest>
-#include <algorithm>
-#include <functional>
-
-void qml_register_types_Lumivoke();
+#include <QPointer>
 
 namespace {
-
-QString artifactPath(const QString &file)
-{
-    const QString dir = QStringLiteral(LUMIVOKE_ARTIFACT_DIR);
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + file;
-}
-
-// Every object under the window that matches, found through both the object tree and the item tree
-// (popups, loaded screens and list rows hang off one or the other).
-QList<QObject *> findAll(QQuickWindow *window, const std::function<bool(QObject *)> &match)
-{
-    QList<QObject *> found;
-    QSet<QObject *> seen;
-    QList<QObject *> todo{window->contentItem()};
-    while (!todo.isEmpty()) {
-        QObject *o = todo.takeLast();
-        if (!o || seen.contains(o))
-            continue;
-        seen.insert(o);
-        if (match(o))
-            found << o;
-        for (QObject *c : o->children())
-            todo << c;
-        if (auto *item = qobject_cast<QQuickItem *>(o)) {
-            for (QQuickItem *c : item->childItems())
-                todo << c;
-        }
-    }
-    return found;
-}
-
-// Types Latin text into whatever has the keyboard.
-void typeText(QWindow *window, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
-}
-
-// The name a screen reader announces for the item.
-QString accessibleName(QObject *item)
-{
-    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item)).read().toString();
-}
-
-// One device entry of a device list, as the service sends it.
-boost::json::object entry(qint64 id, qint64 deviceId, const char *value, const char *description,
-                          const char *deviceName, const char *deviceDescription, boost::json::value connected)
-{
-    boost::json::object e;
-    e["Id"] = id;
-    e["Key"] = "k" + std::to_string(id);
-    e["Name"] = "Relay" + std::to_string(id);
-    e["Description"] = description;
-    e["Value"] = value;
-    e["DeviceId"] = deviceId;
-    e["Device.Id"] = deviceId;
-    e["Device.Key"] = "dk" + std::to_string(deviceId);
-    e["Device.Name"] = deviceName;
-    e["Device.Description"] = deviceDescription;
-    e["Device.Connected"] = connected;
-    e["Device.Chip"] = "chip" + std::to_string(deviceId);
-    e["Device.Mac"] = "AA:BB:CC:00:00:" + std::to_string(deviceId);
-    return e;
-}
-
-// Devices 7 (online, two relays), 3 (offline) and 9 ("Connected" as text, which does not count).
-boost::json::array sampleDevices()
-{
-    boost::json::array a;
-    a.push_back(entry(71, 7, "1", "چراغ پذیرایی", "اتاق نشیمن", "طبقه اول", 1));
-    a.push_back(entry(31, 3, "0", "پمپ آب", "حیاط", "کنار باغچه", 0));
-    a.push_back(entry(72, 7, "0", "چراغ آشپزخانه", "اتاق نشیمن", "طبقه اول", 1));
-    a.push_back(entry(91, 9, "2", "بخاری", "انباری", "", "1"));
-    return a;
-}
-
-// The window of a fresh client: its own globals and state, the real QML dialog presenter, and the
-// application's QML loaded as main loads it.
-class Frame
-{
-public:
-    // As main does: the window first, then the restore of the stored state (unless `restore` is false).
-    Frame(const std::function<void(TestApp &)> &prepare = {}, bool restore = true)
-    {
-        app.ctx.dialogs = &presenter;
-        if (prepare)
-            prepare(app);
-        engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));
-        if (restore)
-            app.start();
-        window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-        if (window) {
-            window->requestActivate();
-            (void)QTest::qWaitForWindowActive(window);
-        }
-    }
-
-    MyHomePageState &state() { return *app.state; }
-
-    QObject *object(const QString &name)
-    {
-        const auto all = findAll(window, [&](QObject *o) { return o->objectName() == name; });
-        return all.isEmpty() ? nullptr : all.first();
-    }
-    QQuickItem *item(const QString &name) { return qobject_cast<QQuickItem *>(object(name)); }
-
-    // Items whose name starts with the prefix and that are on screen, top to bottom.
-    QList<QQuickItem *> visibleItems(const QString &prefix)
-    {
-        QList<QQuickItem *> items;
-        for (QObject *o : findAll(window, [&](QObject *o) { return o->objectName().startsWith(prefix); })) {
-            auto *i = qobject_cast<QQuickItem *>(o);
-            if (i && i->isVisible())
-                items << i;
-        }
-        std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) {
-            return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
-        });
-        return items;
-    }
-
-    // Sets the login state and the view, rebuilds, and lets the screen appear.
-    void show(bool loggedIn, const QString &view)
-    {
-        state().setIsLoggedIn(loggedIn);
-        state().setCurrentView(view);
-        state().rebuild();
-        settle();
-    }
-
-    // Runs pending events and deletions, so replaced screens are gone.
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-
-    QPoint centre(QQuickItem *item) const
-    {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
-
-    void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QTest::mouseClick(window, button, Qt::NoModifier, centre(item));
-    }
-
-    QObject *dialog() { return object(QStringLiteral("messageDialog")); }
-    bool dialogOpened() { return dialog() && dialog()->property("opened").toBool(); }
-    bool dialogClosed() { return dialog() && !dialog()->property("visible").toBool(); }
-
-    // The dialog's buttons as they stand from left to right.
-    QList<QQuickItem *> dialogButtons()
-    {
-        auto buttons = visibleItems(QStringLiteral("dialogButton_"));
-        std::sort(buttons.begin(), buttons.end(), [](QQuickItem *a, QQuickItem *b) {
-            return a->mapToScene(QPointF()).x() < b->mapToScene(QPointF()).x();
-        });
-        return buttons;
-    }
-    QStringList texts(const QList<QQuickItem *> &items)
-    {
-        QStringList out;
-        for (QQuickItem *i : items)
-            out << i->property("text").toString();
-        return out;
-    }
-
-    void save(const QString &file)
-    {
-        settle();
-        window->grabWindow().save(artifactPath(file));
-    }
-
-    // Declared in this order so that the window goes first, then the presenter, then the state.
-    TestApp app;
-    QmlDialogPresenter presenter;
-    QQmlApplicationEngine engine;
-    QQuickWindow *window = nullptr;
-};
 
 const QString kAppTitle = QStringLiteral("خانه هوشمند لومیوک");
 
@@ -234,24 +38,11 @@ private Q_SLOTS:
     void alert();
     void confirm();
     void busyBar();
-    void deviceList_data();
-    void deviceList();
-    void deviceListKeyboard();
-    void boardIdsBeyond32Bits();
-    void largeDeviceList();
-    void emptyDeviceList();
-    void appBarActions_data();
-    void appBarActions();
-    void deviceDetail_data();
-    void deviceDetail();
-    void switchFlip_data();
-    void switchFlip();
 };
 
 void FrameTest::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    qml_register_types_Lumivoke();
+    setUpQuickControls();
 }
 
 void FrameTest::title_data()
@@ -264,7 +55,7 @@ void FrameTest::title_data()
 void FrameTest::title()
 {
     QFETCH(bool, loggedIn);
-    Frame f;
+    AppFrame f;
     QVERIFY(f.window);
     f.show(loggedIn, QString());
     QCOMPARE(f.window->title(), kAppTitle);
@@ -292,7 +83,7 @@ void FrameTest::drawer()
     QFETCH(QString, tapped);
     QFETCH(QString, view);
     QFETCH(QString, picture);
-    Frame f;
+    AppFrame f;
     QVERIFY(f.window);
     f.show(loggedIn, QString());
 
@@ -322,7 +113,7 @@ void FrameTest::drawer()
 
 void FrameTest::loginScreen()
 {
-    Frame f;
+    AppFrame f;
     QVERIFY(f.window);
     QCOMPARE(f.state().screen(), QStringLiteral("ViewLogin"));
 
@@ -379,7 +170,7 @@ void FrameTest::loginScreen()
 void FrameTest::loginTyping()
 {
     // A user name from an earlier sign-in is the field's starting text; typing goes on from there.
-    Frame f([](TestApp &app) { app.state->login()->setLoginUsername(QStringLiteral("reza")); });
+    AppFrame f([](TestApp &app) { app.state->login()->setLoginUsername(QStringLiteral("reza")); });
     QVERIFY(f.window);
     QQuickItem *user = f.item(QStringLiteral("usernameField"));
     QCOMPARE(user->property("text").toString(), QStringLiteral("reza"));
@@ -413,7 +204,7 @@ void FrameTest::loginSubmit_data()
 void FrameTest::loginSubmit()
 {
     QFETCH(QString, how);
-    Frame f;
+    AppFrame f;
     QVERIFY(f.window);
     QTRY_VERIFY(f.item(QStringLiteral("usernameField"))->hasActiveFocus());
     typeText(f.window, QStringLiteral("ali"));
@@ -449,7 +240,7 @@ void FrameTest::firstScreenAfterRestore()
 {
     // Nothing but the logo until the stored state has been read; then the Login screen with the stored
     // user name in its field.
-    Frame f([](TestApp &app) { app.seedPreferences({{"IsloggedIn", "0"}, {"AppUsername", "ali"}}); }, false);
+    AppFrame f([](TestApp &app) { app.seedPreferences({{"IsloggedIn", "0"}, {"AppUsername", "ali"}}); }, false);
     QVERIFY(f.window);
     f.settle();
     QVERIFY(f.item(QStringLiteral("startLogo"))->isVisible());
@@ -479,7 +270,7 @@ void FrameTest::loginButtons()
     QFETCH(QString, button);
     QFETCH(QString, view);
     QFETCH(QString, url);
-    Frame f;
+    AppFrame f;
     QVERIFY(f.window);
     f.app.ctx.serverUrl = QStringLiteral("https://cloud.example");
     f.click(f.item(button));
@@ -494,7 +285,7 @@ void FrameTest::loginButtons()
 
 void FrameTest::screenCreatedAnew()
 {
-    Frame f;
+    AppFrame f;
     QVERIFY(f.window);
     QPointer<QQuickItem> user = f.item(QStringLiteral("usernameField"));
     QTRY_VERIFY(user->hasActiveFocus());
@@ -535,7 +326,7 @@ void FrameTest::exitDialog()
 {
     QFETCH(QString, trigger);
     QFETCH(QString, answer);
-    Frame f;
+    AppFrame f;
     QVERIFY(f.window);
     QTRY_VERIFY(f.item(QStringLiteral("usernameField"))->hasActiveFocus());
 
@@ -590,7 +381,7 @@ void FrameTest::alert()
 {
     QFETCH(QString, how);
     QFETCH(QString, result);
-    Frame f;
+    AppFrame f;
     QVERIFY(f.window);
     auto task = f.app.ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("internetDisconnected"));
     QTRY_VERIFY(f.dialogOpened());
@@ -633,7 +424,7 @@ void FrameTest::alert()
 
 void FrameTest::confirm()
 {
-    Frame f;
+    AppFrame f;
     QVERIFY(f.window);
     int confirmed = 0;
     auto task = f.app.ctx.ShowSimpleConfirm(QStringLiteral("removeDevice"), QStringLiteral("removeThisDeviceAlarm"),
@@ -653,7 +444,7 @@ void FrameTest::confirm()
 
 void FrameTest::busyBar()
 {
-    Frame f;
+    AppFrame f;
     QVERIFY(f.window);
     QQuickItem *bar = f.item(QStringLiteral("busyBar"));
     QVERIFY(bar);
@@ -683,300 +474,6 @@ void FrameTest::busyBar()
     QTRY_VERIFY(!bar->isVisible());
 }
 
-void FrameTest::deviceList_data()
-{
-    QTest::addColumn<bool>("channelUp");
-    QTest::addColumn<QStringList>("badges");
-    QTest::addColumn<QString>("picture");
-    // Device 7 is connected; 3 is not; 9 says so only as text, which does not count.
-    QTest::newRow("channel up") << true << QStringList{"On", "Off", "Off"} << "devices.png";
-    QTest::newRow("channel down") << false << QStringList{"Off", "Off", "Off"} << "";
-}
-
-void FrameTest::deviceList()
-{
-    QFETCH(bool, channelUp);
-    QFETCH(QStringList, badges);
-    QFETCH(QString, picture);
-    Frame f;
-    QVERIFY(f.window);
-    f.app.setList(sampleDevices());
-    ChannelProbe::setConnected(f.app.channel, channelUp);
-    f.show(true, QStringLiteral("Devices"));
-
-    // One row per device, in the order of their first entries.
-    const auto rows = f.visibleItems(QStringLiteral("deviceRow_"));
-    QStringList ids, names, descriptions, badgeTexts;
-    for (QQuickItem *row : rows) {
-        ids << row->objectName().mid(10);
-        const auto in = [&](const char *name) {
-            const auto all = findAll(f.window, [&](QObject *o) {
-                auto *i = qobject_cast<QQuickItem *>(o);
-                return o->objectName() == QLatin1String(name) && i && row->isAncestorOf(i);
-            });
-            return all.isEmpty() ? nullptr : qobject_cast<QQuickItem *>(all.first());
-        };
-        names << in("deviceName")->property("text").toString();
-        descriptions << in("deviceDescription")->property("text").toString();
-        const QString badge = in("badgeText")->property("text").toString();
-        badgeTexts << badge;
-        // Green for "On", red for "Off".
-        const QColor colour = in("badge")->property("color").value<QColor>();
-        if (badge == QLatin1String("On"))
-            QVERIFY(colour.green() > colour.red() + 60);
-        else
-            QVERIFY(colour.red() > colour.green() + 60);
-        // The badge is at the row's start: its right side in a right-to-left layout.
-        QVERIFY(f.centre(in("badge")).x() > f.centre(in("deviceName")).x());
-        QCOMPARE(accessibleName(row), names.last());
-    }
-    QCOMPARE(ids, (QStringList{"7", "3", "9"}));
-    QCOMPARE(names, (QStringList{QStringLiteral("اتاق نشیمن"), QStringLiteral("حیاط"), QStringLiteral("انباری")}));
-    QCOMPARE(descriptions, (QStringList{QStringLiteral("طبقه اول"), QStringLiteral("کنار باغچه"), QString()}));
-    QCOMPARE(badgeTexts, badges);
-    // While the channel is down the rows are the stored ones, and the screen says it is connecting.
-    QQuickItem *connecting = f.item(QStringLiteral("connectingLine"));
-    QCOMPARE(connecting->isVisible(), !channelUp);
-    if (!channelUp) {
-        QCOMPARE(f.item(QStringLiteral("connectingText"))->property("text").toString(),
-                 QStringLiteral("در حال اتصال به سرور…"));
-        QVERIFY(f.item(QStringLiteral("connectingIndicator"))->property("running").toBool());
-        f.save(QStringLiteral("devices-connecting.png"));
-    }
-    if (!picture.isEmpty())
-        f.save(picture);
-
-    // A tap opens the device.
-    f.click(rows.at(1));
-    QTRY_COMPARE(f.state().currentView(), QStringLiteral("DeviceDetail"));
-    QCOMPARE(f.state().selectedDeviceId(), 3);
-}
-
-void FrameTest::deviceListKeyboard()
-{
-    Frame f;
-    QVERIFY(f.window);
-    f.app.setList(sampleDevices());
-    f.show(true, QStringLiteral("Devices"));
-    QVERIFY(f.item(QStringLiteral("deviceRow_9")));
-
-    // Tab reaches the rows; Enter opens the focused one.
-    QQuickItem *first = f.item(QStringLiteral("deviceRow_7"));
-    for (int i = 0; i < 6 && !first->hasActiveFocus(); ++i)
-        QTest::keyClick(f.window, Qt::Key_Tab);
-    QVERIFY(first->hasActiveFocus());
-    QTest::keyClick(f.window, Qt::Key_Tab);
-    QTRY_VERIFY(f.item(QStringLiteral("deviceRow_3"))->hasActiveFocus());
-    QTest::keyClick(f.window, Qt::Key_Return);
-    QTRY_COMPARE(f.state().currentView(), QStringLiteral("DeviceDetail"));
-    QCOMPARE(f.state().selectedDeviceId(), 3);
-}
-
-void FrameTest::boardIdsBeyond32Bits()
-{
-    // Board and relay ids are whole numbers of any size the service uses: one past 2^32 opens, shows its
-    // relays and switches the right one.
-    constexpr qint64 board = 4'294'967'301;
-    constexpr qint64 relay = 8'589'934'593;
-    Frame f;
-    QVERIFY(f.window);
-    boost::json::array list = sampleDevices();
-    list.push_back(entry(relay, board, "0", "کلید بزرگ", "برد بزرگ", "", 1));
-    f.app.setList(std::move(list));
-    ChannelProbe::setConnected(f.app.channel, true);
-    f.show(true, QStringLiteral("Devices"));
-
-    QQuickItem *row = f.item(QStringLiteral("deviceRow_4294967301"));
-    QVERIFY(row);
-    f.click(row);
-    QTRY_COMPARE(f.state().currentView(), QStringLiteral("DeviceDetail"));
-    QCOMPARE(f.state().selectedDeviceId(), board);
-    f.settle();
-    QQuickItem *relayRow = f.item(QStringLiteral("switchRow_8589934593"));
-    QVERIFY(relayRow);
-    QCOMPARE(relayRow->property("text").toString(), QStringLiteral("کلید بزرگ"));
-}
-
-void FrameTest::largeDeviceList()
-{
-    Frame f;
-    QVERIFY(f.window);
-    boost::json::array many;
-    for (int d = 1; d <= 3000; ++d)
-        many.push_back(entry(d, d, "0", "relay", ("Board " + std::to_string(d)).c_str(), "", d % 2));
-    f.app.setList(std::move(many));
-    ChannelProbe::setConnected(f.app.channel, true);
-    f.show(true, QStringLiteral("Devices"));
-
-    QObject *list = f.object(QStringLiteral("deviceList"));
-    QCOMPARE(list->property("count").toInt(), 3000);
-    // Only the rows in sight exist; the list keeps to the visible area and scrolls by itself.
-    const auto rowsMade = [&] {
-        return findAll(f.window, [](QObject *o) { return o->objectName().startsWith(QLatin1String("deviceRow_")); })
-            .size();
-    };
-    QVERIFY2(rowsMade() < 60, qPrintable(QString::number(rowsMade())));
-    QQuickItem *body = f.item(QStringLiteral("body"));
-    QCOMPARE(qobject_cast<QQuickItem *>(list)->height(), body->height());
-    QCOMPARE(body->property("contentHeight").toReal(), body->height());
-
-    // Scrolled to its end, the list shows the last board inside the visible area, still with few rows made.
-    QMetaObject::invokeMethod(list, "positionViewAtEnd");
-    f.settle();
-    QQuickItem *last = f.item(QStringLiteral("deviceRow_3000"));
-    QVERIFY(last && last->isVisible());
-    QVERIFY(rowsMade() < 60);
-    const QPointF lastBottom = last->mapToScene(QPointF(0, last->height()));
-    QVERIFY(lastBottom.y() <= body->mapToScene(QPointF(0, body->height())).y() + 1);
-}
-
-void FrameTest::emptyDeviceList()
-{
-    Frame f;
-    QVERIFY(f.window);
-    ChannelProbe::setConnected(f.app.channel, true);
-    f.show(true, QStringLiteral("Devices"));
-    QVERIFY(f.item(QStringLiteral("deviceList"))->isVisible());
-    QCOMPARE(f.object(QStringLiteral("deviceList"))->property("count").toInt(), 0);
-    QVERIFY(f.visibleItems(QStringLiteral("deviceRow_")).isEmpty());
-    // A device can still be added.
-    QVERIFY(f.item(QStringLiteral("action_addDevice")));
-}
-
-void FrameTest::appBarActions_data()
-{
-    QTest::addColumn<QString>("view");
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("tooltip");
-    QTest::addColumn<QString>("next");
-    QTest::newRow("device list: add a device") << "Devices" << "action_addDevice" << QStringLiteral("افزودن دستگاه")
-                                               << "NewDevice";
-    QTest::newRow("device detail: back") << "DeviceDetail" << "action_back" << QStringLiteral("بازگشت") << "Devices";
-}
-
-void FrameTest::appBarActions()
-{
-    QFETCH(QString, view);
-    QFETCH(QString, action);
-    QFETCH(QString, tooltip);
-    QFETCH(QString, next);
-    Frame f;
-    QVERIFY(f.window);
-    f.app.setList(sampleDevices());
-    f.state().setSelectedDeviceId(7);
-    f.show(true, view);
-
-    // Exactly the screen's own action, at the left end of the bar (the end of a right-to-left row).
-    const auto actions = f.visibleItems(QStringLiteral("action_"));
-    QCOMPARE(actions.size(), 1);
-    QCOMPARE(actions.first()->objectName(), action);
-    QCOMPARE(actions.first()->property("tip").toString(), tooltip);
-    QVERIFY(f.centre(actions.first()).x() < f.window->width() / 4);
-    QVERIFY(f.centre(f.item(QStringLiteral("menuButton"))).x() > f.window->width() * 3 / 4);
-
-    f.click(actions.first());
-    QTRY_COMPARE(f.state().currentView(), next);
-}
-
-void FrameTest::deviceDetail_data()
-{
-    QTest::addColumn<bool>("channelUp");
-    QTest::addColumn<QString>("status");
-    QTest::addColumn<bool>("green");
-    QTest::addColumn<QString>("picture");
-    QTest::newRow("connected") << true << QStringLiteral("متصل") << true << "detail.png";
-    QTest::newRow("channel down") << false << QStringLiteral("قطع") << false << "";
-}
-
-void FrameTest::deviceDetail()
-{
-    QFETCH(bool, channelUp);
-    QFETCH(QString, status);
-    QFETCH(bool, green);
-    QFETCH(QString, picture);
-    Frame f;
-    QVERIFY(f.window);
-    f.app.setList(sampleDevices());
-    ChannelProbe::setConnected(f.app.channel, channelUp);
-    f.state().setSelectedDeviceId(7);
-    f.show(true, QStringLiteral("DeviceDetail"));
-
-    QCOMPARE(f.item(QStringLiteral("statusText"))->property("text").toString(), status);
-    const QColor dot = f.item(QStringLiteral("statusDot"))->property("color").value<QColor>();
-    QCOMPARE(dot.green() > dot.red(), green);
-    // The dot comes first: to the right of the text.
-    QVERIFY(f.centre(f.item(QStringLiteral("statusDot"))).x() > f.centre(f.item(QStringLiteral("statusText"))).x()
-            - f.item(QStringLiteral("statusText"))->width() / 2);
-
-    // One switch row per relay of the device, in list order, each showing its relay's state.
-    const auto rows = f.visibleItems(QStringLiteral("switchRow_"));
-    QCOMPARE(f.texts(rows), (QStringList{QStringLiteral("چراغ پذیرایی"), QStringLiteral("چراغ آشپزخانه")}));
-    QCOMPARE(rows.at(0)->property("checked").toBool(), true);
-    QCOMPARE(rows.at(1)->property("checked").toBool(), false);
-    if (!picture.isEmpty())
-        f.save(picture);
-}
-
-void FrameTest::switchFlip_data()
-{
-    QTest::addColumn<bool>("channelUp");
-    QTest::addColumn<bool>("keyboard");
-    QTest::newRow("channel up, click") << true << false;
-    QTest::newRow("channel up, keyboard") << true << true;
-    QTest::newRow("channel down, click") << false << false;
-}
-
-void FrameTest::switchFlip()
-{
-    QFETCH(bool, channelUp);
-    QFETCH(bool, keyboard);
-    Frame f;
-    QVERIFY(f.window);
-    f.app.setList(sampleDevices());
-    ChannelProbe::setConnected(f.app.channel, channelUp);
-    f.state().setSelectedDeviceId(7);
-    f.show(true, QStringLiteral("DeviceDetail"));
-
-    QQuickItem *row = f.item(QStringLiteral("switchRow_72"));
-    QVERIFY(row);
-    QCOMPARE(row->property("checked").toBool(), false);
-    if (keyboard) {
-        for (int i = 0; i < 8 && !row->hasActiveFocus(); ++i)
-            QTest::keyClick(f.window, Qt::Key_Tab);
-        QVERIFY(row->hasActiveFocus());
-        QTest::keyClick(f.window, Qt::Key_Space);
-    } else {
-        f.click(row);
-    }
-    f.settle();
-    // The relay's state comes from the lists: until one carries the change, the switch shows the state
-    // asked for as pending, with its busy sign; a flip that could not be sent changes nothing.
-    QCOMPARE(row->property("checked").toBool(), channelUp);
-    QCOMPARE(f.item(QStringLiteral("switchPending"))->isVisible(), channelUp);
-    if (channelUp) {
-        QVERIFY(!f.presenter.isOpen());
-        f.save(QStringLiteral("switch-pending.png"));
-        if (keyboard)
-            QVERIFY(row->hasActiveFocus());
-        // The service's next list carries the new state: the same row shows it, and a keyboard user's
-        // focus is still on the switch they flipped.
-        boost::json::array next = sampleDevices();
-        next.at(2).as_object()["Value"] = "1";
-        f.app.setList(std::move(next));
-        Q_EMIT f.app.channel.deviceListArrived();
-        f.settle();
-        QCOMPARE(f.item(QStringLiteral("switchRow_72")), row);
-        QCOMPARE(row->property("checked").toBool(), true);
-        QVERIFY(!f.item(QStringLiteral("switchPending"))->isVisible());
-        if (keyboard)
-            QVERIFY(row->hasActiveFocus());
-    } else {
-        QTRY_VERIFY(f.dialogOpened());
-        QCOMPARE(f.item(QStringLiteral("dialogTitle"))->property("text").toString(), QStringLiteral("خطا"));
-        QCOMPARE(f.item(QStringLiteral("dialogMessage"))->property("text").toString(),
-                 QStringLiteral("اتصال اینترنت شما قطع شده است."));
-    }
-}
 
 QTEST_MAIN(FrameTest)
 #include "tst_frame.moc"

@@ -1,74 +1,15 @@
 // The scheduler page as the user sees it: opened over the device detail screen by its button, the relay
 // panels in Persian, the time picker from the mouse and the keyboard, the duration fields' filter, the
 // save check's error, the save, and every way back. Pictures go under the build folder's artifacts.
-#include "support/ScriptedHttpServer.h"
-#include "support/TestApp.h"
+#include "support/CloudFixture.h"
+#include "support/QuickFrame.h"
 
-#include "app/PlatformPorts.h"
-#include "core/AppDictionary.h"
 #include "scheduler/ScheduleState.h"
 #include "scheduler/SchedulerScreenState.h"
 
 #include <boost/json.hpp>
-#include <QAccessible>
-#include <QDir>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQmlProperty>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTest>
-#include <functional>
-
-void qml_register_types_Lumivoke();
 
 namespace {
-
-QString artifactPath(const QString &file)
-{
-    const QString dir = QStringLiteral(LUMIVOKE_ARTIFACT_DIR);
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + file;
-}
-
-QList<QObject *> findAll(QQuickWindow *window, const std::function<bool(QObject *)> &match)
-{
-    QList<QObject *> found;
-    QSet<QObject *> seen;
-    QList<QObject *> todo{window->contentItem()};
-    while (!todo.isEmpty()) {
-        QObject *o = todo.takeLast();
-        if (!o || seen.contains(o))
-            continue;
-        seen.insert(o);
-        if (match(o))
-            found << o;
-        for (QObject *c : o->children())
-            todo << c;
-        if (auto *item = qobject_cast<QQuickItem *>(o)) {
-            for (QQuickItem *c : item->childItems())
-                todo << c;
-        }
-    }
-    return found;
-}
-
-QString accessibleName(QObject *item)
-{
-    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item)).read().toString();
-}
-
-// A screen reader's press on the item.
-bool pressAccessibly(QQuickItem *item)
-{
-    QAccessibleInterface *control = QAccessible::queryAccessibleInterface(item);
-    if (!control || !control->actionInterface()
-        || !control->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
-        return false;
-    control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    return true;
-}
 
 // Board 7 with its three relays, online.
 boost::json::array boardSeven()
@@ -100,62 +41,32 @@ const QByteArray kSchedule =
     R"({"Id":0,"DeviceId":7,"Name":"Relay1","TimerEnabled":true,"DaysOfWeek":"1,3","StartTime":"08:00:00","EndTime":"09:30:00","OnDuration":15,"OffDuration":5},)"
     R"({"Id":1,"DeviceId":7,"Name":"Relay2","TimerEnabled":false,"DaysOfWeek":"5","StartTime":"22:00:00","EndTime":"23:00:00","OnDuration":0,"OffDuration":0}]})";
 
+// The scripted cloud, made before the client that talks to it and gone after it.
+struct ScriptedCloud
+{
+    ScriptedHttpServer server;
+};
+
 // The window of a client signed in on board 7's detail screen, talking to a scripted cloud.
-class Frame
+class Frame : public ScriptedCloud, public QuickFrame
 {
 public:
-    Frame() : app(settings())
+    Frame() : QuickFrame(settingsFor(server))
     {
         server.respond("/getscheduler", 200, kSchedule);
         server.respond("/setscheduler", 200, R"({"Success":true})");
-        app.ctx.dialogs = &presenter;
-        engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));
-        app.start();
-        app.ctx.session.appToken = QStringLiteral("tok-1");
-        window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        load([&] {
+            app.start();
+            app.ctx.session.appToken = QStringLiteral("tok-1");
+        });
         if (!window)
             return;
-        window->requestActivate();
-        (void)QTest::qWaitForWindowActive(window);
         app.setList(boardSeven());
         ChannelProbe::setConnected(app.channel, true);
         app.state->setSelectedDeviceId(7);
-        app.state->setIsLoggedIn(true);
-        app.state->setCurrentView(QStringLiteral("DeviceDetail"));
-        app.state->rebuild();
-        settle();
+        show(true, QStringLiteral("DeviceDetail"));
     }
 
-    Settings settings() const
-    {
-        Settings s;
-        s.cloudHost = QStringLiteral("localhost:%1").arg(server.port());
-        s.caCertificates = ScriptedHttpServer::caCertificatesFile();
-        return s;
-    }
-
-    QObject *object(const QString &name)
-    {
-        const auto all = findAll(window, [&](QObject *o) { return o->objectName() == name; });
-        return all.isEmpty() ? nullptr : all.first();
-    }
-    QQuickItem *item(const QString &name) { return qobject_cast<QQuickItem *>(object(name)); }
-    QString text(const QString &name) { return item(name)->property("text").toString(); }
-
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-    QPoint centre(QQuickItem *item) const
-    {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
-    void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QTest::mouseClick(window, button, Qt::NoModifier, centre(item));
-    }
     // Brings the item into the scheduler page's sight first.
     void clickOnPage(QQuickItem *item)
     {
@@ -198,16 +109,8 @@ public:
     void save(const QString &file)
     {
         QTest::qWait(1500); // the columns of the time picker turn animated
-        settle();
-        window->grabWindow().save(artifactPath(file));
+        QuickFrame::save(file);
     }
-
-    // Declared in this order so that the window goes first, then the presenter, then the state.
-    ScriptedHttpServer server;
-    TestApp app;
-    QmlDialogPresenter presenter;
-    QQmlApplicationEngine engine;
-    QQuickWindow *window = nullptr;
 };
 
 } // namespace
@@ -234,8 +137,7 @@ private Q_SLOTS:
 
 void SchedulerPageTest::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    qml_register_types_Lumivoke();
+    setUpQuickControls();
 }
 
 void SchedulerPageTest::pageOverTheDetailScreen()
@@ -489,7 +391,7 @@ void SchedulerPageTest::saveClosesAfterTheDialog()
     QVERIFY(f.openScheduler());
     f.click(f.item(QStringLiteral("schedulerSave")));
     QTRY_VERIFY(f.presenter.isOpen());
-    QCOMPARE(f.presenter.message(), AppDictionary::get(QStringLiteral("settingsUpdateSuccess"), QStringLiteral("fa")));
+    QCOMPARE(f.presenter.message(), fa("settingsUpdateSuccess"));
     QCOMPARE(f.server.requests().size(), 2);
     QCOMPARE(f.server.requests()[1].header("Token"), QByteArray("tok-1"));
     f.save(QStringLiteral("scheduler-saved.png"));

@@ -1,36 +1,11 @@
 // Registration: what is sent, what the user reads when it fails, and what a new account leaves behind: the
 // earlier user's state wiped, the new login kept, the e-mail address as the user name.
-#include "support/ScriptedHttpServer.h"
+#include "support/CloudFixture.h"
 #include "support/TestApp.h"
-
-#include "core/AppDictionary.h"
 
 #include <QTest>
 
 namespace {
-
-Settings settingsFor(const ScriptedHttpServer &server)
-{
-    Settings s;
-    s.cloudHost = QStringLiteral("localhost:%1").arg(server.port());
-    s.caCertificates = ScriptedHttpServer::caCertificatesFile();
-    return s;
-}
-
-// The requests the screens sent (the channel's WebSocket upgrade, a GET, is not one of them).
-QList<ScriptedHttpServer::Request> posts(const ScriptedHttpServer &server)
-{
-    QList<ScriptedHttpServer::Request> out;
-    for (const auto &request : server.requests())
-        if (request.method == "POST")
-            out << request;
-    return out;
-}
-
-QString fa(const char *key)
-{
-    return AppDictionary::get(QString::fromLatin1(key), QStringLiteral("fa"));
-}
 
 const QByteArray kGoodReply = R"({"Success":true,"Token":"new-token+/=","IsAdmin":false})";
 
