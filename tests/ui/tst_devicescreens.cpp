@@ -474,10 +474,8 @@ void DeviceScreensTest::newDeviceStages()
                  qPrintable(name));
     f.save(picture);
 
-    // Tab comes to the screen after the app bar's buttons, goes down the card, and from its last control
-    // back to the app bar, without stopping on a control of a later stage.
-    for (int i = 0; i < 3 && f.focused() != QLatin1String("verifyButton"); ++i)
-        QTest::keyClick(f.window, Qt::Key_Tab);
+    // The keyboard starts on the first step; Tab goes down the card, and from its last control on to the
+    // app bar, without stopping on a control of a later stage.
     QCOMPARE(f.focused(), QStringLiteral("verifyButton"));
     QCOMPARE(f.tabPath(controls.size() - 1), controls);
     QTest::keyClick(f.window, Qt::Key_Tab);

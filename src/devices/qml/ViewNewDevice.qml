@@ -16,6 +16,9 @@ FocusScope {
     readonly property DeviceExchange exchange: MyHomePageState.exchange
     readonly property bool verified: exchange.deviceMac.length > 0 && exchange.deviceChip.length > 0
 
+    // The keyboard starts on the first step.
+    Component.onCompleted: verifyButton.forceActiveFocus()
+
     SectionCard {
         id: card
         objectName: "newDeviceCard"
@@ -24,10 +27,10 @@ FocusScope {
         width: Math.min(parent.width - 32, 420)
 
         AppButton {
+            id: verifyButton
             objectName: "verifyButton"
             Layout.fillWidth: true
             highlighted: !screen.verified
-            focus: true
             text: MyHomePageState.tr("verifyDevice")
             onClicked: screen.s.verifyNewDevice()
         }
