@@ -1,0 +1,244 @@
+// Device lists on the realtime channel: stored and shown in arrival order, lists behind a newer one left
+// unread, and a repeated list neither written again nor touching a row.
+#include "support/ChannelClient.h"
+
+#include "devices/DeviceListModel.h"
+
+using namespace channeltest;
+
+class TestChannelLists : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void deviceListIsStoredAndShown_data();
+    void deviceListIsStoredAndShown();
+    void deviceListsKeepArrivalOrder();
+    void listsBehindANewerOneAreNotRead();
+    void repeatedListIsNotWrittenAgain();
+    void repeatedListTouchesNoRow_data();
+    void repeatedListTouchesNoRow();
+};
+
+void TestChannelLists::deviceListIsStoredAndShown_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("compact") << QStringLiteral(
+        R"({"command":"ongetswitches","data":[{"id":1,"key":"k1","value":1},{"id":2,"key":"k2","value":0}]})");
+    QTest::newRow("spaced, other key order, extra keys, Persian")
+        << QStringLiteral("{ \"data\" : [ {\"id\": 3, \"name\": \"لامپ حیاط\", \"v\": 1.0} ],\n "
+                          "\"command\":\"ongetswitches\", \"x\":null }");
+    QTest::newRow("empty list") << QStringLiteral(R"({"command":"ongetswitches","data":[]})");
+}
+
+void TestChannelLists::deviceListIsStoredAndShown()
+{
+    QFETCH(QString, text);
+    Client c({{QStringLiteral("devices"), kStoredList}});
+    QVERIFY(c.ok);
+    QVERIFY(c.bringUp());
+    c.app.setList(listOf(kStoredList));
+    const quint64 generation = c.app.store.generation();
+    c.listsAtRebuild.clear();
+
+    QVERIFY(c.server.sendText(text));
+    QVERIFY(QTest::qWaitFor([&] { return !c.listsAtRebuild.isEmpty(); }, kWaitMs));
+    QVERIFY(c.settle());
+    const QString expected = dump(listOf(text));
+    QCOMPARE(dump(c.app.store.listSwitches()), expected);
+    QVERIFY(c.app.store.generation() > generation);
+    QCOMPARE(c.listsAtRebuild.first(), expected);
+    QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::optional<QString>(text)); // exactly as received
+    QVERIFY(c.app.channel.socketConnected());
+    QVERIFY(c.server.isOpen(0));
+}
+
+void TestChannelLists::deviceListsKeepArrivalOrder()
+{
+    Client c;
+    QVERIFY(c.ok);
+    QVERIFY(c.bringUp());
+    QStringList lists;
+    for (int i = 1; i <= 5; ++i)
+        lists << QStringLiteral(R"({"command":"ongetswitches","data":[{"id":%1}]})").arg(i);
+    // Sent back to back: they arrive while the first one's write may still be running.
+    for (const QString &l : std::as_const(lists)) {
+        QVERIFY(c.server.sendText(l));
+        QVERIFY(c.server.sendText(QStringLiteral("1")));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return c.listsAtRebuild.contains(dump(listOf(lists.last()))); }, kWaitMs));
+    QVERIFY(c.settle());
+    QCOMPARE(dump(c.app.store.listSwitches()), dump(listOf(lists.last())));
+    QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::optional<QString>(lists.last()));
+    // Every rebuild saw the lists in the order they came.
+    QStringList seen = c.listsAtRebuild;
+    seen.removeDuplicates();
+    seen.removeAll(QStringLiteral("[]"));
+    QStringList sent;
+    for (const QString &l : std::as_const(lists))
+        sent << dump(listOf(l));
+    QCOMPARE(seen, sent);
+}
+
+namespace {
+
+// A list message of `boards` boards with three relays each, about 500 bytes a board. ASCII only: the
+// scripted peer splits a long text into frames anywhere, and Qt 6.4 refuses a character split in two.
+QString bigList(int boards, int tag)
+{
+    json::array data;
+    for (int b = 0; b < boards; ++b) {
+        for (int r = 0; r < 3; ++r) {
+            json::object e;
+            e["Id"] = b * 10 + r;
+            e["Key"] = "relay-key-" + std::to_string(b) + "-" + std::to_string(r);
+            e["Name"] = "Relay" + std::to_string(r + 1);
+            e["Description"] = "relay " + std::to_string(r + 1) + " of board " + std::to_string(b);
+            e["Value"] = std::to_string(tag % 2);
+            e["DeviceId"] = b;
+            e["Device.Id"] = b;
+            e["Device.Key"] = "board-" + std::to_string(b);
+            e["Device.Name"] = "board " + std::to_string(b);
+            data.push_back(std::move(e));
+        }
+    }
+    json::object message;
+    message["command"] = "ongetswitches";
+    message["data"] = std::move(data);
+    return QString::fromStdString(json::serialize(message));
+}
+
+} // namespace
+
+void TestChannelLists::listsBehindANewerOneAreNotRead()
+{
+    // A list replaces the whole previous one: lists that arrive while a large one is being read are not
+    // all read and applied in turn; only the newest of them is.
+    Client c;
+    QVERIFY(c.ok);
+    QVERIFY(c.bringUp());
+    QSignalSpy arrived(&c.app.channel, &Channel::deviceListArrived);
+    const QString large = bigList(6000, 0); // read on a worker thread, long enough for the rest to arrive
+    QStringList small;
+    for (int i = 1; i <= 3; ++i)
+        small << QStringLiteral(R"({"command":"ongetswitches","data":[{"Device.Id":%1}]})").arg(i);
+    QVERIFY(c.server.sendText(large));
+    for (const QString &l : std::as_const(small))
+        QVERIFY(c.server.sendText(l));
+
+    QVERIFY(QTest::qWaitFor([&] { return dump(c.app.store.listSwitches()) == dump(listOf(small.last())); },
+                            kWaitMs));
+    QVERIFY(c.settle());
+    QCOMPARE(arrived.count(), 2); // the large list, then the newest small one
+    QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::optional<QString>(small.last()));
+}
+
+void TestChannelLists::repeatedListIsNotWrittenAgain()
+{
+    // The service sends the same list over and over: it is stored once, not rewritten each time.
+    Client c;
+    QVERIFY(c.ok);
+    QVERIFY(c.bringUp());
+    const QString list = bigList(3, 1);
+    const QString stored = QDir(c.app.ctx.configDir).filePath(QStringLiteral("preferences.d/devices.txt"));
+    const auto inode = [&] {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(stored).constData(), &st) == 0 ? qint64(st.st_ino) : qint64(-1);
+    };
+    QSignalSpy arrived(&c.app.channel, &Channel::deviceListArrived);
+    QVERIFY(c.server.sendText(list));
+    QVERIFY(QTest::qWaitFor([&] { return inode() != -1; }, kWaitMs));
+    const qint64 first = inode();
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(c.server.sendText(list));
+    QVERIFY(c.settle());
+    QTest::qWait(kQuietMs);
+    QCOMPARE(inode(), first);
+    QCOMPARE(arrived.count(), 1);
+
+    // A different list is written.
+    const QString other = bigList(3, 2);
+    QVERIFY(c.server.sendText(other));
+    QVERIFY(QTest::qWaitFor([&] { return inode() != first; }, kWaitMs));
+    QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::optional<QString>(other));
+}
+
+// A list of boards that can be summarised (with chip and MAC), `boards` of them, relay values from `tag`.
+QString boardList(int boards, int tag)
+{
+    json::array data;
+    for (int b = 1; b <= boards; ++b) {
+        for (int r = 1; r <= 3; ++r) {
+            json::object e;
+            e["Id"] = b * 10 + r;
+            e["Key"] = "relay-key-" + std::to_string(b * 10 + r);
+            e["Name"] = "Relay" + std::to_string(r);
+            e["Description"] = "relay " + std::to_string(r) + " of board " + std::to_string(b);
+            e["Value"] = std::to_string(tag % 2);
+            e["DeviceId"] = b;
+            e["Device.Id"] = b;
+            e["Device.Key"] = "board-" + std::to_string(b);
+            e["Device.Chip"] = std::to_string(1000 + b);
+            e["Device.Mac"] = "AA:00:00:00:00:" + std::to_string(b % 100);
+            e["Device.Name"] = "board " + std::to_string(b);
+            e["Device.Connected"] = 1;
+            data.push_back(std::move(e));
+        }
+    }
+    return QString::fromStdString(json::serialize(json::object{{"command", "ongetswitches"}, {"data", data}}));
+}
+
+void TestChannelLists::repeatedListTouchesNoRow_data()
+{
+    QTest::addColumn<int>("boards");
+    QTest::newRow("small list, read on the UI thread") << 3;
+    QTest::newRow("large list, read on a worker") << 400;
+}
+
+void TestChannelLists::repeatedListTouchesNoRow()
+{
+    // The same list again: the store keeps its list, the rows are neither reset nor rebuilt nor changed,
+    // and the boards are not grouped again; the page is only refreshed.
+    QFETCH(int, boards);
+    Client c;
+    QVERIFY(c.ok);
+    c.app.state->show(true, QStringLiteral("Devices"));
+    QVERIFY(c.bringUp());
+    const QString list = boardList(boards, 1);
+    QVERIFY(c.server.sendText(list));
+    DeviceListModel *rows = c.app.state->deviceList()->devices();
+    QVERIFY(QTest::qWaitFor([&] { return rows->rowCount() == boards; }, kWaitMs));
+    const quint64 generation = c.app.store.generation();
+
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(rows, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy arrived(&c.app.channel, &Channel::deviceListArrived);
+    const int rebuildsBefore = int(c.listsAtRebuild.size());
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(c.server.sendText(list));
+    QVERIFY(c.settle());
+    // The page was refreshed; how often depends on timing: a repeat that waits behind another one is
+    // not even read.
+    QVERIFY(c.listsAtRebuild.size() > rebuildsBefore);
+    QCOMPARE(c.app.store.generation(), generation);
+    QCOMPARE(arrived.count(), 0);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(moved.count(), 0);
+    QCOMPARE(changed.count(), 0);
+
+    // A list that differs in one relay changes no board row either (the boards are the same), but it
+    // is a new list.
+    QVERIFY(c.server.sendText(boardList(boards, 2)));
+    QVERIFY(QTest::qWaitFor([&] { return c.app.store.generation() != generation; }, kWaitMs));
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(changed.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestChannelLists)
+#include "tst_channellists.moc"
