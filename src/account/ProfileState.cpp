@@ -51,6 +51,17 @@ void ProfileState::ViewProfile()
     m_page.addAppBarAction(QStringLiteral("back"));
 }
 
+boost::json::object ProfileState::profileBody() const
+{
+    boost::json::object body;
+    body["CurrentPassword"] = profileCurrentPassword().toStdString();
+    body["Email"] = profileEmail().toStdString();
+    body["Phone"] = profilePhone().toStdString();
+    body["VerifyCode"] = profileVerifyCode().toStdString();
+    body["Token"] = m_ctx.session.appToken.toStdString();
+    return body;
+}
+
 QCoro::Task<> ProfileState::_saveProfile()
 {
     if (!checkRequired({{"profileCurrentPassword", profileCurrentPassword(), "currentPasswordEmpty"},
@@ -60,14 +71,8 @@ QCoro::Task<> ProfileState::_saveProfile()
         co_return;
     }
     const QStringList secrets{profileCurrentPassword(), profileVerifyCode(), m_ctx.session.appToken};
-    boost::json::object body;
-    body["CurrentPassword"] = profileCurrentPassword().toStdString();
-    body["Email"] = profileEmail().toStdString();
-    body["Phone"] = profilePhone().toStdString();
-    body["VerifyCode"] = profileVerifyCode().toStdString();
-    body["Token"] = m_ctx.session.appToken.toStdString();
     QPointer<ProfileState> self(this);
-    const AccountReply reply = co_await post(QStringLiteral("saveprofile"), std::move(body));
+    const AccountReply reply = co_await post(QStringLiteral("saveprofile"), profileBody());
     if (!self)
         co_return;
     if (reply.outcome == AccountReply::Outcome::Succeeded) {
@@ -96,14 +101,8 @@ QCoro::Task<> ProfileState::_saveVerifyProfile()
         co_return;
     }
     const QStringList secrets{profileCurrentPassword(), profileVerifyCode(), m_ctx.session.appToken};
-    boost::json::object body;
-    body["CurrentPassword"] = profileCurrentPassword().toStdString();
-    body["Email"] = profileEmail().toStdString();
-    body["Phone"] = profilePhone().toStdString();
-    body["VerifyCode"] = profileVerifyCode().toStdString();
-    body["Token"] = m_ctx.session.appToken.toStdString();
     QPointer<ProfileState> self(this);
-    const AccountReply reply = co_await post(QStringLiteral("saveverifyprofile"), std::move(body));
+    const AccountReply reply = co_await post(QStringLiteral("saveverifyprofile"), profileBody());
     if (!self)
         co_return;
     if (reply.outcome == AccountReply::Outcome::Refused) {

@@ -44,4 +44,8 @@ public:
     Q_INVOKABLE QCoro::QmlTask saveVerify() { return _saveVerify(); }
     // The second step: sends the code back, keeps the new user name and token.
     QCoro::Task<> _saveVerifyProfile();
+
+private:
+    // Both steps send the same form, in this key order.
+    boost::json::object profileBody() const;
 };
