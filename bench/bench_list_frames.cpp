@@ -38,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -112,7 +113,17 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    QElapsedTimer clock;
+    clock.start();
+    // From a list's last byte to the first frame that shows it. A list message is complete (its last
+    // frame read off the socket) when it arrives on the network thread; the page is rebuilt from it
+    // later; the frame synchronised after that rebuild shows it.
+    std::atomic<qint64> listLastByteAt = 0; // of the list message last read
     BenchClient client(QStringLiteral("localhost:18443"), dir.path());
+    client.channel.setArrivalProbe([&](const QString &text) {
+        if (text.startsWith(QLatin1String(R"({"command":"ongetswitches")")))
+            listLastByteAt = clock.nsecsElapsed();
+    });
     if (!client.signIn())
         return 1;
     AppContext &ctx = client.ctx;
@@ -122,8 +133,6 @@ int main(int argc, char *argv[])
     QQuickWindow *window = client.window;
 
     // Keep rendering so every frame interval is measured.
-    QElapsedTimer clock;
-    clock.start();
     qint64 lastFrame = -1, maxFrameGap = 0, frames = 0;
     bool measuring = false;
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
@@ -177,27 +186,15 @@ int main(int argc, char *argv[])
         ++received;
     });
 
-    // From a list's last byte to the first frame that shows it. The last frame of a list message is read
-    // off the socket just before the message is handed to the channel; the page is rebuilt from it later;
-    // the frame synchronised after that rebuild shows it.
-    qint64 listLastByteAt = 0;     // of the list message being read or last read
-    bool messageIsList = false, atMessageStart = true;
     qint64 rebuiltFromListAt = 0;   // last byte of the list the page was last rebuilt from, until synced
     qint64 syncedListAt = 0;        // the same, once a frame has been synchronised with it
     QMutex latencyMutex;
     std::vector<double> listToFrameMs;
-    QWebSocket *socket = channel.socket();
+    ChannelSocket *socket = channel.socket();
     if (!socket) {
         std::fprintf(stderr, "no channel\n");
         return 1;
     }
-    QObject::connect(socket, &QWebSocket::textFrameReceived, [&](const QString &frame, bool isLastFrame) {
-        if (atMessageStart)
-            messageIsList = frame.startsWith(QLatin1String(R"({"command":"ongetswitches")"));
-        atMessageStart = isLastFrame;
-        if (isLastFrame && messageIsList)
-            listLastByteAt = clock.nsecsElapsed();
-    });
     QObject::connect(&state, &MyHomePageState::rebuilt, [&] {
         static quint64 seen = store.generation();
         if (store.generation() == seen)
@@ -288,16 +285,16 @@ int main(int argc, char *argv[])
         QTest::mousePress(window, Qt::LeftButton, {}, centre.toPoint());
         QMouseEvent release(QEvent::MouseButtonRelease, centre, window->mapToGlobal(centre), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
-        const qint64 queued = socket->bytesToWrite();
+        const qint64 queued = socket->textsSent();
         const qint64 t0 = clock.nsecsElapsed();
         QCoreApplication::sendEvent(window, &release);
         const qint64 t1 = clock.nsecsElapsed();
         if (qEnvironmentVariableIsSet("BENCH_DEBUG"))
             std::fprintf(stderr, "click at %d,%d: checkable %d, queued %lld -> %lld, checked %d\n",
                          centre.toPoint().x(), centre.toPoint().y(), switchRow->property("checkable").toBool(),
-                         (long long)queued, (long long)socket->bytesToWrite(),
+                         (long long)queued, (long long)socket->textsSent(),
                          switchRow->property("checked").toBool());
-        if (socket->bytesToWrite() > queued) {
+        if (socket->textsSent() > queued) {
             clickMs.push_back((t1 - t0) / 1e6);
             ++clicksSent;
         }

@@ -178,7 +178,7 @@ bool signIn(const QString &configHome, const QString &host)
         return false;
     // The list is asked for at once instead of at the service tick.
     if (!runUntil(kStartLimitMs, [&] {
-            return channel.socket() && channel.socket()->state() == QAbstractSocket::ConnectedState;
+            return channel.socket() && channel.socket()->isOpen();
         }))
         return false;
     channel.GetSwitches();

@@ -1,12 +1,13 @@
 // The realtime channel: one WebSocket to the cloud, kept alive by the service tick.
 //
 // Each connection attempt makes a new socket and a `ChannelLink`, the per-channel state that its handlers
-// share: the queue of texts not yet handled and whether the channel has already been given up. The
+// share: whether its texts are being handled and whether the channel has already been given up. The
 // handlers only ever act for their own link, and a link is retired the moment its socket is replaced or
 // closed for sign-out (or the channel object goes away), so a replaced channel never touches the shared
 // state again.
 //
-// Texts are handled strictly one after another through the link's queue. A large text is converted,
+// The socket is read on a network thread (see ChannelSocket). Texts are handled strictly one after another,
+// taken from the socket's inbox, where a waiting list gives way to a newer one. A large text is converted,
 // fingerprinted and parsed on a worker thread; the UI thread only swaps the parsed list in. A list that
 // repeats the one shown is recognised by its fingerprint and neither parsed nor applied nor stored. The
 // stored "devices" is written off the UI thread as UTF-8, the newest waiting list only, never one equal
@@ -21,7 +22,6 @@
 #include "link/DeviceListStore.h"
 
 #include <boost/json/object.hpp>
-#include <deque>
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -31,9 +31,8 @@ Q_LOGGING_CATEGORY(lcLink, "lumivoke.link")
 
 struct ChannelLink
 {
-    QPointer<QWebSocket> socket;
-    std::deque<QString> pending; // texts received and not yet handled, oldest first
-    bool draining = false;       // a handler is working through `pending`
+    QPointer<ChannelSocket> socket;
+    bool draining = false;       // a handler is working through the socket's inbox
     bool failed = false;         // the channel has been given up (failure steps ran or a bad text closed it)
     bool retired = false;        // replaced by a newer channel, closed for sign-out, or its Channel is gone
 };
@@ -61,14 +60,6 @@ QUrl channelUrl(const QString &host, const QString &token)
     return QUrl(QStringLiteral("wss://") + host + QStringLiteral("/ws?device=0&token=") +
                     QString::fromLatin1(QUrl::toPercentEncoding(token)),
                 QUrl::StrictMode);
-}
-
-// A text that starts like a device list as the service writes it. Only such texts are ever skipped in
-// favour of a newer one or recognised as a repeat; anything else is read in full.
-bool looksLikeDeviceList(const QString &text)
-{
-    static const QString head = QStringLiteral(R"({"command":"ongetswitches")");
-    return text.startsWith(head);
 }
 
 bool isPong(const QString &text)
@@ -105,11 +96,6 @@ void disposeOffThread(boost::json::array old)
 constexpr int kTrimDelayMs = 1000;
 constexpr qsizetype kTrimAfterBytes = 4 * 1024 * 1024;
 
-QString describeSocketError(QWebSocket *socket, QAbstractSocket::SocketError error)
-{
-    return QString::number(int(error)) + QLatin1String(" ") + (socket ? socket->errorString() : QString());
-}
-
 } // namespace
 
 Channel::Channel(AppContext &context, DeviceListStore &store, QObject *parent)
@@ -121,6 +107,8 @@ Channel::Channel(AppContext &context, DeviceListStore &store, QObject *parent)
     connect(&m_serviceTimer, &QTimer::timeout, this, [this] { serviceTick(); });
     m_trimTimer.setSingleShot(true);
     m_trimTimer.setInterval(kTrimDelayMs);
+    m_networkThread.setObjectName(QStringLiteral("lumivoke-network"));
+    m_networkThread.start();
     connect(&m_trimTimer, &QTimer::timeout, this, [this] {
         m_bytesSinceTrim = 0;
         // The allocator keeps what large lists freed (see tuneAllocatorForLargeTexts): once they stop
@@ -132,6 +120,10 @@ Channel::Channel(AppContext &context, DeviceListStore &store, QObject *parent)
 Channel::~Channel()
 {
     retireCurrentChannel(false);
+    // Retired sockets waiting for their deletion go now, so that theirs is queued before the thread ends.
+    qDeleteAll(findChildren<ChannelSocket *>(Qt::FindDirectChildrenOnly));
+    m_networkThread.quit();
+    m_networkThread.wait();
 }
 
 QString Channel::commandMessage(std::string_view command, const boost::json::value &data)
@@ -173,11 +165,10 @@ void Channel::retireCurrentChannel(bool polite)
     cancelSubscription();
     if (m_link) {
         m_link->retired = true;
-        m_link->pending.clear();
         m_link.reset();
     }
-    if (QWebSocket *old = m_socket.data()) {
-        if (polite && old->state() == QAbstractSocket::ConnectedState)
+    if (ChannelSocket *old = m_socket.data()) {
+        if (polite && old->isOpen())
             old->close();
         else
             old->abort();
@@ -189,10 +180,8 @@ void Channel::retireCurrentChannel(bool polite)
 // Sends a text on the channel when it is open; false when there is none or it is not open.
 bool Channel::sendOnChannel(const QString &text)
 {
-    QWebSocket *socket = m_socket.data();
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
-        return false;
-    return socket->sendTextMessage(text) > 0;
+    ChannelSocket *socket = m_socket.data();
+    return socket && socket->send(text);
 }
 
 // A text that is not a command message: the channel is closed and the page refreshed; no restore and no
@@ -200,7 +189,6 @@ bool Channel::sendOnChannel(const QString &text)
 void Channel::dropForBadText(const std::shared_ptr<ChannelLink> &link)
 {
     link->failed = true;
-    link->pending.clear();
     setSocketConnected(false);
     cancelSubscription();
     if (link->socket)
@@ -216,7 +204,7 @@ QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QString tex
         co_return;
     }
     // Only what starts like a device list can be recognised as a repeat of the list shown.
-    const bool checkRepeat = looksLikeDeviceList(text) && !m_appliedList.isNull();
+    const bool checkRepeat = ChannelSocket::looksLikeDeviceList(text) && !m_appliedList.isNull();
     const qsizetype size = text.size();
     ReadText read;
     if (size < kParseInBackgroundSize) {
@@ -290,29 +278,26 @@ QCoro::Task<> Channel::writePendingLists()
     m_writingLists = false;
 }
 
-// Works through the link's queue, one text at a time, until it is empty or the channel is gone.
+// Works through the socket's inbox, one text at a time, until it is empty or the channel is gone.
 QCoro::Task<> Channel::drainTexts(std::shared_ptr<ChannelLink> link)
 {
     link->draining = true;
-    while (!link->pending.empty() && isLive(link) && !link->failed) {
-        QString text = std::move(link->pending.front());
-        link->pending.pop_front();
-        // A list is replaced whole by the next one: when a newer list already waits, this one is not read.
-        if (looksLikeDeviceList(text) &&
-            std::any_of(link->pending.begin(), link->pending.end(), looksLikeDeviceList))
-            continue;
-        co_await handleText(link, std::move(text));
+    while (isLive(link) && !link->failed) {
+        std::optional<QString> text = link->socket->takeText();
+        if (!text)
+            break;
+        m_silentTicks = 0;
+        co_await handleText(link, std::move(*text));
     }
     link->draining = false;
 }
 
-void Channel::onTextReceived(const std::shared_ptr<ChannelLink> &link, const QString &text)
+void Channel::onTextsWaiting(const std::shared_ptr<ChannelLink> &link)
 {
     if (!isLive(link) || link->failed)
         return;
     setSocketConnected(true);
     m_silentTicks = 0;
-    link->pending.push_back(text);
     if (!link->draining)
         drainTexts(link);
 }
@@ -323,7 +308,6 @@ QCoro::Task<> Channel::onChannelFailed(std::shared_ptr<ChannelLink> link)
     if (!isLive(link) || link->failed)
         co_return;
     link->failed = true;
-    link->pending.clear();
 
     setSocketConnected(false);
     cancelSubscription();
@@ -351,10 +335,11 @@ void Channel::failCurrentChannel()
 // Makes the socket of a new channel and subscribes its handlers; does not wait for the opening.
 void Channel::openChannel(const QUrl &url)
 {
-    auto *socket = new QWebSocket();
-    socket->setMaxAllowedIncomingMessageSize(kMaxIncomingSize);
-    socket->setMaxAllowedIncomingFrameSize(kMaxIncomingSize);
-    socket->setSslConfiguration(sslConfigurationTrusting(m_ctx.settings.caCertificates));
+    ChannelSocket::Options options;
+    options.ssl = sslConfigurationTrusting(m_ctx.settings.caCertificates);
+    options.maxMessageSize = kMaxIncomingSize;
+    options.onArrival = m_arrivalProbe;
+    auto *socket = new ChannelSocket(&m_networkThread, options, this);
 
     auto link = std::make_shared<ChannelLink>();
     link->socket = socket;
@@ -362,17 +347,14 @@ void Channel::openChannel(const QUrl &url)
     m_link = link;
 
     // The handlers are in place before the opening starts, so no early signal is missed.
-    m_subscription << connect(socket, &QWebSocket::textMessageReceived, this,
-                              [this, link](const QString &text) { onTextReceived(link, text); });
-    m_subscription << connect(socket, &QWebSocket::disconnected, this, [this, link] {
-        qCInfo(lcLink).noquote() << "channel closed" << int(link->socket ? link->socket->closeCode() : 0)
-                                 << (link->socket ? link->socket->closeReason() : QString());
+    m_subscription << connect(socket, &ChannelSocket::textsWaiting, this, [this, link] { onTextsWaiting(link); });
+    m_subscription << connect(socket, &ChannelSocket::closed, this, [this, link](int code, const QString &reason) {
+        qCInfo(lcLink).noquote() << "channel closed" << code << reason;
         onChannelFailed(link);
     });
-    m_subscription << connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                              [this, link](QAbstractSocket::SocketError error) {
-                                  qCInfo(lcLink).noquote()
-                                      << "channel error" << describeSocketError(link->socket, error);
+    m_subscription << connect(socket, &ChannelSocket::failed, this,
+                              [this, link](QAbstractSocket::SocketError, const QString &description) {
+                                  qCInfo(lcLink).noquote() << "channel error" << description;
                                   onChannelFailed(link);
                               });
 
@@ -452,7 +434,7 @@ QCoro::Task<> Channel::ConnectToServer()
         qCWarning(lcLink) << "opening the channel failed";
         setSocketConnected(false);
         cancelSubscription();
-        if (QWebSocket *socket = m_socket.data())
+        if (ChannelSocket *socket = m_socket.data())
             socket->abort();
     }
 }

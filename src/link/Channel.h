@@ -4,6 +4,7 @@
 // reconnection at most once per throttle period, and delivery of the live device list into the store.
 // It knows no screen: it tells what happened through its signals.
 
+#include "link/ChannelSocket.h"
 #include "link/DeviceListMessage.h"
 
 #include <boost/json/value.hpp>
@@ -14,8 +15,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QTimer>
-#include <QWebSocket>
 
 class AppContext;
 class DeviceListStore;
@@ -66,7 +67,10 @@ public:
     // sent no list yet (the screens then show the stored list and say that they are connecting).
     bool hasFreshList() const { return m_hasFreshList; }
     // The socket of the channel opened last, while it exists.
-    QWebSocket *socket() const { return m_socket.data(); }
+    ChannelSocket *socket() const { return m_socket.data(); }
+    // Called on the network thread with every text as it arrives on a channel opened from now on
+    // (measurements).
+    void setArrivalProbe(std::function<void(const QString &)> probe) { m_arrivalProbe = std::move(probe); }
     // Whether each pong asks for a fresh device list: while the page does not know the shown board to
     // be online. Off until the page says otherwise.
     void setListRequestOnPong(bool on) { m_listRequestOnPong = on; }
@@ -94,7 +98,7 @@ private:
     void cancelSubscription();
     bool sendOnChannel(const QString &text);
     void openChannel(const QUrl &url);
-    void onTextReceived(const std::shared_ptr<ChannelLink> &link, const QString &text);
+    void onTextsWaiting(const std::shared_ptr<ChannelLink> &link);
     QCoro::Task<> drainTexts(std::shared_ptr<ChannelLink> link);
     QCoro::Task<> handleText(std::shared_ptr<ChannelLink> link, QString text);
     void dropForBadText(const std::shared_ptr<ChannelLink> &link);
@@ -108,7 +112,9 @@ private:
     AppContext &m_ctx;
     DeviceListStore &m_store;
 
-    QPointer<QWebSocket> m_socket;             // the channel opened last
+    QThread m_networkThread;                   // where the sockets are read and written
+    std::function<void(const QString &)> m_arrivalProbe;
+    QPointer<ChannelSocket> m_socket;          // the channel opened last
     std::shared_ptr<ChannelLink> m_link;       // its handlers' shared state
     QList<QMetaObject::Connection> m_subscription;
     bool m_socketConnected = false;

@@ -447,7 +447,7 @@ void AccountsTest::profileVerificationMovesTheChannelToTheNewToken()
     QVERIFY(signIn(app, QStringLiteral("demo"), kDemoPassword));
     QTRY_VERIFY_WITH_TIMEOUT(app.channel.hasFreshList(), 10000);
     const QString oldToken = app.ctx.session.appToken;
-    QWebSocket *oldChannel = app.channel.socket();
+    ChannelSocket *oldChannel = app.channel.socket();
 
     auto tapped = app.state->_onItemTapped(QStringLiteral("Profile"));
     QVERIFY(waitFor(tapped));

@@ -74,7 +74,7 @@ public:
 
     bool channelOpen() const
     {
-        return app.channel.socket() && app.channel.socket()->state() == QAbstractSocket::ConnectedState;
+        return app.channel.socket() && app.channel.socket()->isOpen();
     }
 
     // Opens the channel and marks it up with a first text from the peer.

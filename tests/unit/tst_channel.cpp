@@ -119,7 +119,7 @@ void TestChannel::throttle()
     auto first = c.app.channel.ConnectToServer();
     QVERIFY(waitFor(first));
     QVERIFY(QTest::qWaitFor([&] { return c.channelOpen() && c.server.connectionCount() == 1; }, kWaitMs));
-    QWebSocket *firstSocket = c.app.channel.socket();
+    ChannelSocket *firstSocket = c.app.channel.socket();
 
     // No text has come yet, so the channel is not up and a second attempt is up to the throttle.
     c.advance(elapsedMs);

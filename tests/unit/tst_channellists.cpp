@@ -70,14 +70,21 @@ void TestChannelLists::deviceListsKeepArrivalOrder()
     QVERIFY(c.settle());
     QCOMPARE(dump(c.app.store.listSwitches()), dump(listOf(lists.last())));
     QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::optional<QString>(lists.last()));
-    // Every rebuild saw the lists in the order they came.
+    // The rebuilds saw the lists in the order they came (a list that a newer one overtook while it waited
+    // may be skipped), never an older one after a newer one.
     QStringList seen = c.listsAtRebuild;
     seen.removeDuplicates();
     seen.removeAll(QStringLiteral("[]"));
     QStringList sent;
     for (const QString &l : std::as_const(lists))
         sent << dump(listOf(l));
-    QCOMPARE(seen, sent);
+    qsizetype at = -1;
+    for (const QString &list : std::as_const(seen)) {
+        const qsizetype index = sent.indexOf(list);
+        QVERIFY2(index > at, qPrintable(QStringLiteral("out of order: ") + seen.join(QLatin1Char(' '))));
+        at = index;
+    }
+    QCOMPARE(seen.last(), sent.last());
 }
 
 namespace {
@@ -117,7 +124,9 @@ void TestChannelLists::listsBehindANewerOneAreNotRead()
     Client c;
     QVERIFY(c.ok);
     QVERIFY(c.bringUp());
-    QSignalSpy arrived(&c.app.channel, &Channel::deviceListArrived);
+    QStringList applied;
+    QObject::connect(&c.app.channel, &Channel::deviceListArrived, &c.app.channel,
+                     [&] { applied << dump(c.app.store.listSwitches()); });
     const QString large = bigList(6000, 0); // read on a worker thread, long enough for the rest to arrive
     QStringList small;
     for (int i = 1; i <= 3; ++i)
@@ -129,7 +138,11 @@ void TestChannelLists::listsBehindANewerOneAreNotRead()
     QVERIFY(QTest::qWaitFor([&] { return dump(c.app.store.listSwitches()) == dump(listOf(small.last())); },
                             kWaitMs));
     QVERIFY(c.settle());
-    QCOMPARE(arrived.count(), 2); // the large list, then the newest small one
+    // At most the large list (unless the newest overtook it while it waited), then the newest small one.
+    QCOMPARE(applied.last(), dump(listOf(small.last())));
+    QVERIFY(applied.size() <= 2);
+    QVERIFY(!applied.contains(dump(listOf(small[0]))));
+    QVERIFY(!applied.contains(dump(listOf(small[1]))));
     QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::optional<QString>(small.last()));
 }
 

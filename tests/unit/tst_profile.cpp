@@ -260,7 +260,7 @@ void ProfileTest::verifySuccess()
     server.respond("/saveverifyprofile", 200, R"({"Success":true,"Username":"reza@example.com","Token":"new-token"})");
     SignedIn s(server);
     QVERIFY(s.ok);
-    QWebSocket *oldChannel = s.app.channel.socket();
+    ChannelSocket *oldChannel = s.app.channel.socket();
     QVERIFY(oldChannel);
     s.app.dialogs.queueAnswer(QStringLiteral("OK"));
     s.profile()->setProfileVerifyBlock({"codeSentPrompt", "verifyCode", "saveButton"});
@@ -312,7 +312,7 @@ void ProfileTest::verifyReplyCheckedBeforeAnyWrite()
     server.respond("/saveverifyprofile", 200, reply);
     SignedIn s(server);
     QVERIFY(s.ok);
-    QWebSocket *channel = s.app.channel.socket();
+    ChannelSocket *channel = s.app.channel.socket();
     s.profile()->setProfileVerifyBlock({"codeSentPrompt", "verifyCode", "saveButton"});
     s.profile()->editProfileCurrentPassword(QStringLiteral("pw"));
     s.profile()->editProfileVerifyCode(QStringLiteral("1"));

@@ -1,0 +1,167 @@
+#include "link/ChannelSocket.h"
+
+#include <deque>
+#include <QMutex>
+#include <QThread>
+#include <QWebSocket>
+
+// What the network thread has received and the owner's thread has not yet taken.
+struct ChannelInbox
+{
+    QMutex mutex;
+    std::deque<QString> texts; // oldest first
+    bool announced = false;    // `textsWaiting` has gone out since the inbox was last found empty
+};
+
+// The network thread's side: owns the QWebSocket, made on that thread when the channel opens.
+class ChannelSocketWorker : public QObject
+{
+    Q_OBJECT
+public:
+    ChannelSocketWorker(ChannelSocket::Options options, std::shared_ptr<ChannelInbox> inbox)
+        : m_options(std::move(options)), m_inbox(std::move(inbox))
+    {
+    }
+
+    QWebSocket *socket() const { return m_socket; }
+
+    void open(const QUrl &url)
+    {
+        m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+        if (m_options.maxMessageSize) {
+            m_socket->setMaxAllowedIncomingMessageSize(m_options.maxMessageSize);
+            m_socket->setMaxAllowedIncomingFrameSize(m_options.maxMessageSize);
+        }
+        m_socket->setSslConfiguration(m_options.ssl);
+        connect(m_socket, &QWebSocket::connected, this, &ChannelSocketWorker::opened);
+        connect(m_socket, &QWebSocket::textMessageReceived, this, &ChannelSocketWorker::receive);
+        connect(m_socket, &QWebSocket::disconnected, this,
+                [this] { Q_EMIT closed(int(m_socket->closeCode()), m_socket->closeReason()); });
+        connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                [this](QAbstractSocket::SocketError error) {
+                    Q_EMIT failed(int(error), QString::number(int(error)) + QLatin1Char(' ') +
+                                                  m_socket->errorString());
+                });
+        m_socket->open(url);
+    }
+
+Q_SIGNALS:
+    void opened();
+    void textsWaiting();
+    void closed(int closeCode, const QString &closeReason);
+    void failed(int error, const QString &description);
+
+private:
+    void receive(const QString &text)
+    {
+        if (m_options.onArrival)
+            m_options.onArrival(text);
+        QMutexLocker lock(&m_inbox->mutex);
+        std::deque<QString> &texts = m_inbox->texts;
+        // A list is replaced whole by the next one: an older list still waiting will never be read.
+        if (ChannelSocket::looksLikeDeviceList(text))
+            std::erase_if(texts, [](const QString &waiting) { return ChannelSocket::looksLikeDeviceList(waiting); });
+        texts.push_back(text);
+        const bool announce = !m_inbox->announced;
+        m_inbox->announced = true;
+        lock.unlock();
+        if (announce)
+            Q_EMIT textsWaiting();
+    }
+
+    const ChannelSocket::Options m_options;
+    const std::shared_ptr<ChannelInbox> m_inbox;
+    QWebSocket *m_socket = nullptr;
+};
+
+namespace {
+
+// Runs `step` with the socket on the network thread, after every step asked for before it. Nothing runs
+// when the socket has not been made.
+template<typename Step>
+void withSocket(ChannelSocketWorker *worker, Step step)
+{
+    QMetaObject::invokeMethod(
+        worker,
+        [worker, step = std::move(step)] {
+            if (QWebSocket *socket = worker->socket())
+                step(socket);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+ChannelSocket::ChannelSocket(QThread *networkThread, const Options &options, QObject *parent)
+    : QObject(parent), m_inbox(std::make_shared<ChannelInbox>())
+{
+    m_worker = new ChannelSocketWorker(options, m_inbox);
+    m_worker->moveToThread(networkThread);
+    connect(m_worker, &ChannelSocketWorker::opened, this, [this] {
+        m_open = true;
+        Q_EMIT opened();
+    }, Qt::QueuedConnection);
+    connect(m_worker, &ChannelSocketWorker::textsWaiting, this, &ChannelSocket::textsWaiting,
+            Qt::QueuedConnection);
+    connect(m_worker, &ChannelSocketWorker::closed, this, [this](int code, const QString &reason) {
+        m_open = false;
+        Q_EMIT closed(code, reason);
+    }, Qt::QueuedConnection);
+    connect(m_worker, &ChannelSocketWorker::failed, this, [this](int error, const QString &description) {
+        m_open = false;
+        Q_EMIT failed(QAbstractSocket::SocketError(error), description);
+    }, Qt::QueuedConnection);
+}
+
+ChannelSocket::~ChannelSocket()
+{
+    // Queued after every step asked for, so a close frame asked for just before still goes out.
+    m_worker->deleteLater();
+}
+
+void ChannelSocket::open(const QUrl &url)
+{
+    m_url = url;
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, url] { worker->open(url); }, Qt::QueuedConnection);
+}
+
+bool ChannelSocket::send(const QString &text)
+{
+    if (!m_open)
+        return false;
+    ++m_textsSent;
+    withSocket(m_worker, [text](QWebSocket *socket) { socket->sendTextMessage(text); });
+    return true;
+}
+
+void ChannelSocket::close(QWebSocketProtocol::CloseCode code)
+{
+    m_open = false;
+    withSocket(m_worker, [code](QWebSocket *socket) { socket->close(code); });
+}
+
+void ChannelSocket::abort()
+{
+    m_open = false;
+    withSocket(m_worker, [](QWebSocket *socket) { socket->abort(); });
+}
+
+std::optional<QString> ChannelSocket::takeText()
+{
+    QMutexLocker lock(&m_inbox->mutex);
+    if (m_inbox->texts.empty()) {
+        m_inbox->announced = false;
+        return std::nullopt;
+    }
+    QString text = std::move(m_inbox->texts.front());
+    m_inbox->texts.pop_front();
+    return text;
+}
+
+bool ChannelSocket::looksLikeDeviceList(const QString &text)
+{
+    static const QString head = QStringLiteral(R"({"command":"ongetswitches")");
+    return text.startsWith(head);
+}
+
+#include "ChannelSocket.moc"

@@ -1,0 +1,80 @@
+#pragma once
+
+// One WebSocket of the channel, read and written on a network thread. Reading a large message (TLS,
+// frame assembly, the conversion to UTF-16) costs tens of milliseconds per megabyte: on the network
+// thread it never holds up the window. The owner's thread sees only whole texts, through an inbox:
+//   - `textsWaiting` says that the inbox holds texts; `takeText` takes them one at a time, oldest first;
+//   - a device list replaces any older list still waiting, so however fast lists arrive, at most one
+//     waits while the owner works on another.
+// Everything else (opening, sending, closing) is called on the owner's thread and carried out on the
+// network thread in call order.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <QAbstractSocket>
+#include <QObject>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+#include <QWebSocketProtocol>
+
+class QThread;
+class ChannelSocketWorker;
+struct ChannelInbox;
+
+class ChannelSocket : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QSslConfiguration ssl;
+        quint64 maxMessageSize = 0; // also the largest frame
+        // Called on the network thread with each text as it arrives, before it enters the inbox (for
+        // measurements).
+        std::function<void(const QString &)> onArrival;
+    };
+
+    // The socket lives on `networkThread`, which must run an event loop while the handle is in use. The
+    // handle must go before the thread stops: the socket is then deleted there, at the latest when the
+    // thread finishes.
+    ChannelSocket(QThread *networkThread, const Options &options, QObject *parent = nullptr);
+    ~ChannelSocket() override;
+
+    // Starts the opening handshake; `opened` or `failed` follows.
+    void open(const QUrl &url);
+    // Hands a text to the socket; false when the socket is not open (nothing is sent then).
+    bool send(const QString &text);
+    // Closes with a close frame (when open), or cuts the connection at once.
+    void close(QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal);
+    void abort();
+
+    // The address given to `open`.
+    QUrl requestUrl() const { return m_url; }
+    // The handshake has completed and the socket has not closed since.
+    bool isOpen() const { return m_open; }
+    // How many texts `send` has handed to the socket.
+    quint64 textsSent() const { return m_textsSent; }
+
+    // The oldest text waiting, if any. Once the inbox is found empty, the next text to arrive is
+    // announced again by `textsWaiting`.
+    std::optional<QString> takeText();
+
+    // A text that starts like a device list as the service writes it.
+    static bool looksLikeDeviceList(const QString &text);
+
+Q_SIGNALS:
+    void opened();
+    // The inbox was empty (or found empty by `takeText`) and now holds a text.
+    void textsWaiting();
+    void closed(int closeCode, const QString &closeReason);
+    void failed(QAbstractSocket::SocketError error, const QString &description);
+
+private:
+    ChannelSocketWorker *m_worker; // deleted on the network thread once this handle goes
+    std::shared_ptr<ChannelInbox> m_inbox;
+    QUrl m_url;
+    bool m_open = false;
+    quint64 m_textsSent = 0;
+};
