@@ -1,6 +1,7 @@
 #include "devices/DeviceListModel.h"
 
 #include "core/DisplayText.h"
+#include "core/MemoryTuning.h"
 #include "devices/KeyedRows.h"
 
 int DeviceListModel::rowCount(const QModelIndex &parent) const
@@ -41,8 +42,10 @@ void DeviceListModel::setSummaries(std::vector<DeviceSummary> summaries)
 {
     // Rows follow their board: a fresh list updates the rows of the boards it keeps in place, so the
     // list keeps its scroll position, its delegates and the keyboard focus.
-    syncKeyedRows(m_rows, std::move(summaries), [](const DeviceSummary &s) { return s.id; },
-                  LV_ROW_NOTIFIER(*this));
+    std::vector<DeviceSummary> leftOver = syncKeyedRows(
+        m_rows, std::move(summaries), [](const DeviceSummary &s) { return s.id; }, LV_ROW_NOTIFIER(*this));
+    if (leftOver.size() >= 64)
+        freeOffThread(std::move(leftOver));
 }
 
 void DeviceListModel::setChannelUp(bool up)

@@ -21,17 +21,33 @@ struct RowNotifier
     std::function<void(int row)> changed;
 };
 
+// Returns what is left over: the new rows equal to the kept ones and the old content of changed rows,
+// for the caller to free where it costs nothing (a list of thousands of rows takes milliseconds).
 template<typename Row, typename KeyOf>
-void syncKeyedRows(std::vector<Row> &rows, std::vector<Row> next, KeyOf keyOf, const RowNotifier &notify)
+std::vector<Row> syncKeyedRows(std::vector<Row> &rows, std::vector<Row> next, KeyOf keyOf,
+                               const RowNotifier &notify)
 {
     using Key = std::decay_t<decltype(keyOf(next.front()))>;
     if (rows.empty() || next.empty()) {
         if (rows.empty() && next.empty())
-            return;
+            return next;
         notify.beginReset();
-        rows = std::move(next);
+        std::swap(rows, next);
         notify.endReset();
-        return;
+        return next;
+    }
+
+    // The usual case, the same keys in the same order: only the rows that changed are touched.
+    if (rows.size() == next.size() &&
+        std::equal(rows.begin(), rows.end(), next.begin(),
+                   [&](const Row &a, const Row &b) { return keyOf(a) == keyOf(b); })) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (!(rows[i] == next[i])) {
+                std::swap(rows[i], next[i]);
+                notify.changed(int(i));
+            }
+        }
+        return next;
     }
 
     // 1. Rows whose key is not in the new list go, in runs from the end.
@@ -62,7 +78,7 @@ void syncKeyedRows(std::vector<Row> &rows, std::vector<Row> next, KeyOf keyOf, c
         const Key key = keyOf(next[i]);
         if (i < rows.size() && keyOf(rows[i]) == key) {
             if (!(rows[i] == next[i])) {
-                rows[i] = std::move(next[i]);
+                std::swap(rows[i], next[i]);
                 notify.changed(int(i));
             }
             continue;
@@ -76,7 +92,7 @@ void syncKeyedRows(std::vector<Row> &rows, std::vector<Row> next, KeyOf keyOf, c
                 std::rotate(rows.begin() + i, rows.begin() + j, rows.begin() + j + 1);
                 notify.endMove();
                 if (!(rows[i] == next[i])) {
-                    rows[i] = std::move(next[i]);
+                    std::swap(rows[i], next[i]);
                     notify.changed(int(i));
                 }
                 continue;
@@ -99,6 +115,7 @@ void syncKeyedRows(std::vector<Row> &rows, std::vector<Row> next, KeyOf keyOf, c
         rows.erase(rows.begin() + qsizetype(next.size()), rows.end());
         notify.endRemove();
     }
+    return next;
 }
 
 // The notifier of a QAbstractListModel subclass; call it from inside the model, which may use the

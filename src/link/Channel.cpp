@@ -84,14 +84,6 @@ QFuture<std::shared_ptr<ReadText>> startReadUtf8(QByteArray utf8, ListDigester d
     });
 }
 
-// A replaced list of thousands of entries takes milliseconds to free: a worker does it.
-void disposeOffThread(boost::json::array old)
-{
-    if (old.size() < 64)
-        return;
-    (void)QtConcurrent::run([old = std::move(old)]() mutable { old = boost::json::array(); });
-}
-
 // Quiet time after which memory freed by large texts is handed back to the system.
 constexpr int kTrimDelayMs = 1000;
 constexpr qsizetype kTrimAfterBytes = 4 * 1024 * 1024;
@@ -242,7 +234,8 @@ QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QString tex
 void Channel::applyList(boost::json::array list, std::shared_ptr<ListDigest> digest)
 {
     boost::json::array old = m_store.replace(std::move(list), std::move(digest));
-    disposeOffThread(std::move(old));
+    if (old.size() >= 64)
+        freeOffThread(std::move(old));
 }
 
 void Channel::trimSoon(qsizetype bytes)
