@@ -85,5 +85,6 @@ ReadText readChannelText(QString text, const TextFingerprint &known, bool checkR
 {
     QByteArray utf8 = text.toUtf8();
     text = QString(); // the wide copy goes before the parse makes another
+    utf8.squeeze();   // the conversion reserves three bytes a character
     return readChannelText(std::move(utf8), known, checkRepeat, digester);
 }
