@@ -6,7 +6,7 @@
 // board count, starts lumivoke-sim with an account of that many boards, signs in once through the
 // client's own code into a scratch configuration folder (token sealed as the app seals it, the list kept
 // as the app keeps it), and starts the app `runs` times against it: the time and memory up to the first
-// frame that shows a list from the cloud.
+// frame that shows a list from the cloud, and the memory 3 s later, once that list has been handled.
 //
 // The client reports its frames when Qt's logging rules switch "lumivoke.startup" on (see app/main.cpp);
 // the bare window always does. Prints a table, and one "@figure" line per figure and run for scripts/bench.
@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <unistd.h>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -38,6 +39,7 @@ namespace {
 constexpr double kFirstFrameRatioTarget = 1.10;
 constexpr double kLoginMemoryTargetMiB = 15;
 constexpr double kListMemoryTargetMiB = 40;
+constexpr int kSettleMs = 3000; // after the list frame, for the memory once the first list has been handled
 constexpr int kStartLimitMs = 60000;
 
 qint64 steadyNs()
@@ -50,7 +52,17 @@ struct Sample
 {
     double ms = 0;    // from just before the fork to the frame
     double rssMiB = 0; // resident memory at that frame
+    double settledMiB = 0; // resident memory a while later (when asked for)
 };
+
+double residentMiBOf(qint64 pid)
+{
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024) : 0;
+}
 
 struct Frame
 {
@@ -70,9 +82,10 @@ template <typename Done> bool runUntil(int ms, Done done)
     return done();
 }
 
-// Starts `program` with XDG_CONFIG_HOME=`configHome` and waits for the first frame that `wanted` accepts.
+// Starts `program` with XDG_CONFIG_HOME=`configHome` and waits for the first frame that `wanted` accepts;
+// with `settleMs`, also reads the resident memory that long after that frame.
 std::optional<Sample> startOnce(const QString &program, const QString &configHome,
-                                const std::function<bool(const Frame &)> &wanted)
+                                const std::function<bool(const Frame &)> &wanted, int settleMs = 0)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -106,6 +119,10 @@ std::optional<Sample> startOnce(const QString &program, const QString &configHom
     startedAt = steadyNs();
     process.start(program, {});
     const bool ok = runUntil(kStartLimitMs, [&] { return found.has_value() || process.state() == QProcess::NotRunning; });
+    if (ok && found && settleMs > 0) {
+        runUntil(settleMs, [] { return false; });
+        found->settledMiB = residentMiBOf(process.processId());
+    }
     process.kill();
     process.waitForFinished(5000);
     if (!ok || !found)
@@ -299,14 +316,15 @@ int main(int argc, char *argv[])
             return f.screen == QLatin1String("ViewDevices") && f.fresh && f.rows >= boards;
         };
         startOnce(client, home, showsList);
-        Series listMs, listMiB, listExtra;
+        Series listMs, listMiB, listExtra, settledExtra;
         for (int i = 0; i < runs; ++i) {
-            const std::optional<Sample> a = startOnce(client, home, showsList);
+            const std::optional<Sample> a = startOnce(client, home, showsList, kSettleMs);
             if (!a)
                 return 1;
             listMs.add(a->ms);
             listMiB.add(a->rssMiB);
             listExtra.add(a->rssMiB - bareMiB.med());
+            settledExtra.add(a->settledMiB - bareMiB.med());
         }
         sim.terminate();
         sim.waitForFinished(3000);
@@ -320,6 +338,7 @@ int main(int argc, char *argv[])
                         kListMemoryTargetMiB, verdict(extra <= kListMemoryTargetMiB));
         else
             std::printf("  resident memory, client - bare (medians): %+.1f MiB\n", extra);
+        std::printf("  %d s later, client - bare (medians): %+.1f MiB\n", kSettleMs / 1000, settledExtra.med());
         const QByteArray prefix = "startup.list" + QByteArray::number(boards);
         for (double v : listMs.values)
             figure((prefix + ".first_list_frame").constData(), v, "ms");
@@ -328,6 +347,8 @@ int main(int argc, char *argv[])
         for (double v : listExtra.values)
             figure((prefix + ".rss_above_bare").constData(), v, "MiB", boards == 3000 ? "le" : "none",
                    boards == 3000 ? kListMemoryTargetMiB : 0);
+        for (double v : settledExtra.values)
+            figure((prefix + ".rss_above_bare_settled").constData(), v, "MiB");
         std::fflush(stdout);
     }
     return 0;
