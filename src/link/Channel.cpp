@@ -95,12 +95,12 @@ Channel::Channel(AppContext &context, DeviceListStore &store, QObject *parent)
 {
     // The first connection attempt passes the throttle at once.
     m_connectTime = m_ctx.clock().addMSecs(-3'600'000);
+    m_networkThread.setObjectName(QStringLiteral("lumivoke-network"));
+    m_networkThread.start();
     m_serviceTimer.setTimerType(Qt::CoarseTimer);
     connect(&m_serviceTimer, &QTimer::timeout, this, [this] { serviceTick(); });
     m_trimTimer.setSingleShot(true);
     m_trimTimer.setInterval(kTrimDelayMs);
-    m_networkThread.setObjectName(QStringLiteral("lumivoke-network"));
-    m_networkThread.start();
     connect(&m_trimTimer, &QTimer::timeout, this, [this] {
         m_bytesSinceTrim = 0;
         // The allocator keeps what large lists freed (see tuneAllocatorForLargeTexts): once they stop
