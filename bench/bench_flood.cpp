@@ -26,6 +26,7 @@
 #include "link/DeviceListStore.h"
 
 #include "BenchClient.h"
+#include "BenchMemory.h"
 #include "BenchSeed.h"
 
 #include <boost/json.hpp>
@@ -52,15 +53,6 @@ constexpr qint64 kCatchUpTargetMs = 2000;
 constexpr double kMemoryTargetMb = 50;
 constexpr int kIdleMs = 5000;
 constexpr int kCatchUpLimitMs = 30000;
-
-double residentMb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024) : 0;
-}
 
 // Milliseconds of the clock the sim stamps the end of a flood with (CLOCK_MONOTONIC on Linux).
 qint64 steadyMs()
@@ -239,7 +231,7 @@ int main(int argc, char *argv[])
     }
     std::printf("boards %d, %d lists a second for %d s per burst; resident memory after the first list: "
                 "%.1f MB\n",
-                boards, rate, seconds, residentMb());
+                boards, rate, seconds, residentMiB());
     std::fflush(stdout);
 
     struct Burst
@@ -262,7 +254,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         runUntil(1000, [] { return false; });
-        const double before = residentMb();
+        const double before = residentMiB();
         const int shownBefore = shownLists;
         const qsizetype endsBefore = ends.size();
         maxStall = maxFrameGap = 0;
@@ -274,7 +266,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s: the sim did not report the flood's end\n", burst.name);
             return 1;
         }
-        const double after = residentMb();
+        const double after = residentMiB();
         const FloodEnd end = ends.last();
         if (end.made == 0) {
             std::fprintf(stderr, "%s: the sim found no channel to flood\n", burst.name);
@@ -290,7 +282,7 @@ int main(int argc, char *argv[])
         const qint64 lag = std::max<qint64>(0, shownAt - end.endedAt);
         const qsizetype longestDescription = longestShownDescription();
         runUntil(kIdleMs, [] { return false; });
-        const double idle = residentMb();
+        const double idle = residentMiB();
 
         const bool stallOk = maxStall / 1'000'000 < kStallTargetMs;
         const bool lagOk = caughtUp && lag <= kCatchUpTargetMs;

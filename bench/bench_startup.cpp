@@ -18,6 +18,7 @@
 #include "link/Channel.h"
 #include "link/DeviceListStore.h"
 
+#include "BenchMemory.h"
 #include "BenchSeed.h"
 
 #include <algorithm>
@@ -55,14 +56,6 @@ struct Sample
     double settledMiB = 0; // resident memory a while later (when asked for)
 };
 
-double residentMiBOf(qint64 pid)
-{
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024) : 0;
-}
 
 struct Frame
 {
@@ -121,7 +114,7 @@ std::optional<Sample> startOnce(const QString &program, const QString &configHom
     const bool ok = runUntil(kStartLimitMs, [&] { return found.has_value() || process.state() == QProcess::NotRunning; });
     if (ok && found && settleMs > 0) {
         runUntil(settleMs, [] { return false; });
-        found->settledMiB = residentMiBOf(process.processId());
+        found->settledMiB = residentMiB(QString::number(process.processId()));
     }
     process.kill();
     process.waitForFinished(5000);

@@ -12,7 +12,6 @@ namespace {
 
 QString profileMail(const QString &code, std::chrono::milliseconds lifetime)
 {
-    const qint64 minutes = std::max<qint64>(1, (lifetime.count() + 59'999) / 60'000);
     return QStringLiteral("سلام،\n\n"
                           "برای تأیید ایمیل جدید حساب لومیوک خود این کد را در صفحه‌ی پروفایل وارد کنید:\n\n"
                           "    %1\n\n"
@@ -20,7 +19,7 @@ QString profileMail(const QString &code, std::chrono::milliseconds lifetime)
                           "اگر شما این تغییر را نخواسته‌اید، این پیام را نادیده بگیرید و رمز عبور خود را عوض کنید.\n\n"
                           "Your Lumivoke e-mail verification code is %1. It is valid for %2 minutes, once.\n")
         .arg(code)
-        .arg(minutes);
+        .arg(lifetimeMinutes(lifetime));
 }
 
 } // namespace

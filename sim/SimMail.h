@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "SimSecrets.h"
 
 #include <QDeadlineTimer>
@@ -71,6 +73,12 @@ private:
     std::chrono::milliseconds m_lifetime;
     QHash<QString, Code> m_codes;
 };
+
+// Whole minutes of a code's lifetime, at least one, as the mails state it.
+inline qint64 lifetimeMinutes(std::chrono::milliseconds lifetime)
+{
+    return std::max<qint64>(1, (lifetime.count() + 59'999) / 60'000);
+}
 
 // What the account endpoints share: the outbox and the codes.
 struct AccountMail

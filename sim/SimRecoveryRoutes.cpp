@@ -11,7 +11,6 @@ namespace {
 
 QString recoveryMail(const QString &code, std::chrono::milliseconds lifetime)
 {
-    const qint64 minutes = std::max<qint64>(1, (lifetime.count() + 59'999) / 60'000);
     return QStringLiteral("سلام،\n\n"
                           "برای بازیابی رمز عبور حساب لومیوک خود این کد را در برنامه وارد کنید:\n\n"
                           "    %1\n\n"
@@ -19,12 +18,26 @@ QString recoveryMail(const QString &code, std::chrono::milliseconds lifetime)
                           "اگر شما این درخواست را نداده‌اید، این پیام را نادیده بگیرید.\n\n"
                           "Your Lumivoke password recovery code is %1. It is valid for %2 minutes, once.\n")
         .arg(code)
-        .arg(minutes);
+        .arg(lifetimeMinutes(lifetime));
 }
 
 QString purposeFor(int account)
 {
     return QStringLiteral("reset:%1").arg(account);
+}
+
+// The refusal of a request whose "Email" has no account or whose "PinCode" is not that account's live
+// recovery code (a wrong one counts as a try); nothing when both pass, with `account` set.
+std::optional<CloudAnswer> refuseCode(const SimState &state, SimCodes &codes, const CloudRequest &request,
+                                      int &account)
+{
+    account = accountByEmail(state, request.text("Email"));
+    if (account < 0)
+        return CloudAnswer::failure(says::codeMissing);
+    const SimCodes::Check check = codes.check(purposeFor(account), request.text("PinCode"));
+    if (check != SimCodes::Check::Ok)
+        return CloudAnswer::failure(codeProblem(check));
+    return std::nullopt;
 }
 
 } // namespace
@@ -53,23 +66,17 @@ void addRecoveryRoutes(SimServer &server, const std::shared_ptr<AccountMail> &ma
 
     // Checks the code without using it up; a wrong one counts as a try.
     server.addCloudRoute(QStringLiteral("verifypin"), [&state, mail](const CloudRequest &request) {
-        const int account = accountByEmail(state, request.text("Email"));
-        if (account < 0)
-            return CloudAnswer::failure(says::codeMissing);
-        const SimCodes::Check check = mail->codes.check(purposeFor(account), request.text("PinCode"));
-        if (check != SimCodes::Check::Ok)
-            return CloudAnswer::failure(codeProblem(check));
+        int account = -1;
+        if (const std::optional<CloudAnswer> refusal = refuseCode(state, mail->codes, request, account))
+            return *refusal;
         return CloudAnswer::success();
     });
 
     // The code once more, then the new password; the code is used up only by a password that was set.
     server.addCloudRoute(QStringLiteral("setnewpassword"), [&state, mail](const CloudRequest &request) {
-        const int account = accountByEmail(state, request.text("Email"));
-        if (account < 0)
-            return CloudAnswer::failure(says::codeMissing);
-        const SimCodes::Check check = mail->codes.check(purposeFor(account), request.text("PinCode"));
-        if (check != SimCodes::Check::Ok)
-            return CloudAnswer::failure(codeProblem(check));
+        int account = -1;
+        if (const std::optional<CloudAnswer> refusal = refuseCode(state, mail->codes, request, account))
+            return *refusal;
         if (const auto problem = passwordProblem(request.text("NewPassword"), request.text("ConfirmNewPassword")))
             return CloudAnswer::failure(*problem);
         const QByteArray hash = SimSecrets::hashPassword(request.text("NewPassword"));

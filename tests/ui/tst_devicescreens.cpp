@@ -42,6 +42,15 @@ boost::json::array sampleDevices()
     return a;
 }
 
+// The sample devices listed and board 7's detail shown, with the channel up or down.
+void showDetailOf7(AppFrame &f, bool channelUp)
+{
+    f.app.setList(sampleDevices());
+    ChannelProbe::setConnected(f.app.channel, channelUp);
+    f.state().setSelectedDeviceId(7);
+    f.show(true, QStringLiteral("DeviceDetail"));
+}
+
 } // namespace
 
 class DeviceScreensTest : public QObject
@@ -284,10 +293,7 @@ void DeviceScreensTest::deviceDetail()
     QFETCH(QString, picture);
     AppFrame f;
     QVERIFY(f.window);
-    f.app.setList(sampleDevices());
-    ChannelProbe::setConnected(f.app.channel, channelUp);
-    f.state().setSelectedDeviceId(7);
-    f.show(true, QStringLiteral("DeviceDetail"));
+    showDetailOf7(f, channelUp);
 
     QCOMPARE(f.item(QStringLiteral("statusText"))->property("text").toString(), status);
     const QColor dot = f.item(QStringLiteral("statusDot"))->property("color").value<QColor>();
@@ -320,10 +326,7 @@ void DeviceScreensTest::switchFlip()
     QFETCH(bool, keyboard);
     AppFrame f;
     QVERIFY(f.window);
-    f.app.setList(sampleDevices());
-    ChannelProbe::setConnected(f.app.channel, channelUp);
-    f.state().setSelectedDeviceId(7);
-    f.show(true, QStringLiteral("DeviceDetail"));
+    showDetailOf7(f, channelUp);
 
     QQuickItem *row = f.item(QStringLiteral("switchRow_72"));
     QVERIFY(row);
