@@ -33,16 +33,20 @@ QCoro::Task<> ChangePasswordState::_changePassword()
         m_page.rebuild();
         co_return;
     }
+    const auto run = startRun();
+    if (!run)
+        co_return;
     const QStringList secrets{changeCurrentPassword(), changeNewPassword(), changeConfirmPassword(),
-                              m_ctx.session.appToken};
+                              m_ctx.session.token()};
     boost::json::object body;
     body["CurrentPassword"] = changeCurrentPassword().toStdString();
     body["NewPassword"] = changeNewPassword().toStdString();
     body["ConfirmNewPassword"] = changeConfirmPassword().toStdString();
-    body["Token"] = m_ctx.session.appToken.toStdString();
+    body["Token"] = m_ctx.session.token().toStdString();
     QPointer<ChangePasswordState> self(this);
+    const Session::Guard session = m_ctx.session.guard();
     const AccountReply reply = co_await post(QStringLiteral("changepassword"), std::move(body));
-    if (!self)
+    if (!self || !session)
         co_return;
     if (reply.outcome == AccountReply::Outcome::Succeeded) {
         clearPasswordBoxes();

@@ -8,6 +8,7 @@
 #include "link/Channel.h"
 
 #include <boost/json/object.hpp>
+#include <QPointer>
 
 namespace {
 
@@ -92,13 +93,26 @@ QCoro::Task<> LoginState::_doLogin()
         m_page.rebuild();
         co_return;
     }
+    // One sign-in at a time: a second press while the first runs sends nothing.
+    const auto run = startRun();
+    if (!run)
+        co_return;
 
+    QPointer<LoginState> self(this);
+    AppContext &ctx = m_ctx;
+    MyHomePageState &page = m_page;
+    const Session::Guard session = ctx.session.guard();
+    const int screen = page.screenGeneration();
+    const QString username = loginUsername();
     boost::json::object body;
-    body["Username"] = loginUsername().toStdString();
+    body["Username"] = username.toStdString();
     body["Password"] = loginPassword().toStdString();
     HttpHeaders headers{{"Content-Type", "application/json; charset=UTF-8"}};
     const HttpResponse response =
-        co_await m_ctx.httpService().post(QStringLiteral("login"), std::move(body), std::move(headers));
+        co_await ctx.httpService().post(QStringLiteral("login"), std::move(body), std::move(headers));
+    // The user moved on (another screen, another sign-in, a sign-out): this answer is for nobody.
+    if (!self || !session || page.screenGeneration() != screen)
+        co_return;
     LoginReply reply;
     const char *failure = nullptr;
     if (response.failed())
@@ -118,31 +132,23 @@ QCoro::Task<> LoginState::_doLogin()
         }
     }
     if (failure) {
-        m_page.setIsLoggedIn(false);
-        setLoginMessage(m_page.tr(QString::fromLatin1(failure)));
-        m_page.rebuild();
+        page.setIsLoggedIn(false);
+        setLoginMessage(page.tr(QString::fromLatin1(failure)));
+        page.rebuild();
         co_return;
     }
 
-    Session &session = m_ctx.session;
-    session.appUsername = loginUsername();
-    session.appToken = reply.token;
-    bool stored = co_await m_ctx.prefSet(QStringLiteral("IsloggedIn"), QStringLiteral("1"));
-    stored = co_await m_ctx.prefSet(QStringLiteral("IsAdmin"), reply.isAdmin) && stored;
-    stored = co_await m_ctx.prefSet(QStringLiteral("AppUsername"), session.appUsername) && stored;
-    stored = co_await m_ctx.prefSet(QStringLiteral("AppToken"), session.appToken) && stored;
-    stored = co_await m_ctx.prefSet(QStringLiteral("Email"), reply.email) && stored;
-    stored = co_await m_ctx.prefSet(QStringLiteral("Mobile"), reply.mobile) && stored;
-
-    m_page.profile()->setAccount(reply.email, reply.mobile);
-
     setLoginPassword({});
     setLoginMessage({});
-    m_page.setIsLoggedIn(true);
-    m_page.setCurrentView(QStringLiteral("Devices"));
-    m_page.rebuild();
-    // Signed in for this session; the user learns that the next start will not remember it.
-    if (!stored)
-        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("preferencesNotSaved"));
-    co_await m_channel.ConnectToServer();
+    // Built outside the co_await expression: GCC 12 mishandles an initializer list inside one.
+    QList<QPair<QString, QString>> stored{{QStringLiteral("IsloggedIn"), QStringLiteral("1")},
+                                           {QStringLiteral("IsAdmin"), reply.isAdmin},
+                                           {QStringLiteral("AppUsername"), username},
+                                           {QStringLiteral("AppToken"), reply.token},
+                                           {QStringLiteral("Email"), reply.email},
+                                           {QStringLiteral("Mobile"), reply.mobile}};
+    const auto started = co_await page.startSession(username, reply.token, std::move(stored));
+    if (!self || !started)
+        co_return;
+    page.profile()->setAccount(reply.email, reply.mobile);
 }

@@ -3,7 +3,6 @@
 #include "app/MyHomePageState.h"
 #include "core/AppContext.h"
 #include "core/HttpService.h"
-#include "link/Channel.h"
 
 #include <QPointer>
 
@@ -58,7 +57,7 @@ boost::json::object ProfileState::profileBody() const
     body["Email"] = profileEmail().toStdString();
     body["Phone"] = profilePhone().toStdString();
     body["VerifyCode"] = profileVerifyCode().toStdString();
-    body["Token"] = m_ctx.session.appToken.toStdString();
+    body["Token"] = m_ctx.session.token().toStdString();
     return body;
 }
 
@@ -70,10 +69,14 @@ QCoro::Task<> ProfileState::_saveProfile()
         m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("fieldsCannotBeEmpty"));
         co_return;
     }
-    const QStringList secrets{profileCurrentPassword(), profileVerifyCode(), m_ctx.session.appToken};
+    const auto run = startRun();
+    if (!run)
+        co_return;
+    const QStringList secrets{profileCurrentPassword(), profileVerifyCode(), m_ctx.session.token()};
     QPointer<ProfileState> self(this);
+    const Session::Guard session = m_ctx.session.guard();
     const AccountReply reply = co_await post(QStringLiteral("saveprofile"), profileBody());
-    if (!self)
+    if (!self || !session)
         co_return;
     if (reply.outcome == AccountReply::Outcome::Succeeded) {
         setProfileVerifyBlock(kVerifyBlock);
@@ -100,10 +103,15 @@ QCoro::Task<> ProfileState::_saveVerifyProfile()
         m_ctx.ShowSimpleAlert(QStringLiteral("error"), QStringLiteral("fieldsCannotBeEmpty"));
         co_return;
     }
-    const QStringList secrets{profileCurrentPassword(), profileVerifyCode(), m_ctx.session.appToken};
+    const auto run = startRun();
+    if (!run)
+        co_return;
+    const QStringList secrets{profileCurrentPassword(), profileVerifyCode(), m_ctx.session.token()};
     QPointer<ProfileState> self(this);
+    const Session::Guard session = m_ctx.session.guard();
     const AccountReply reply = co_await post(QStringLiteral("saveverifyprofile"), profileBody());
-    if (!self)
+    // A sign-out while the answer was on its way: the new token belongs to nobody on this client.
+    if (!self || !session)
         co_return;
     if (reply.outcome == AccountReply::Outcome::Refused) {
         if (reply.message)
@@ -122,20 +130,18 @@ QCoro::Task<> ProfileState::_saveVerifyProfile()
     }
 
     AppContext &ctx = m_ctx;
-    Channel &channel = m_channel;
     MyHomePageState &page = m_page;
     const QString email = profileEmail();
     const QString phone = profilePhone();
-    Session &session = ctx.session;
-    session.appUsername = *username;
-    session.appToken = *token;
+    // The channel moves to the new token at once: the cloud may have revoked the old one.
+    ctx.session.renew(*username, *token);
     // Signing in again after a sign-out starts with the account's new user name.
     page.login()->setLoginUsername(*username);
-    bool stored = co_await ctx.prefSet(QStringLiteral("AppUsername"), session.appUsername);
-    stored = co_await ctx.prefSet(QStringLiteral("AppToken"), session.appToken) && stored;
+    bool stored = co_await ctx.prefSet(QStringLiteral("AppUsername"), *username);
+    stored = co_await ctx.prefSet(QStringLiteral("AppToken"), *token) && stored;
     stored = co_await ctx.prefSet(QStringLiteral("Email"), email) && stored;
     stored = co_await ctx.prefSet(QStringLiteral("Mobile"), phone) && stored;
-    if (!self)
+    if (!self || !session)
         co_return;
 
     ctx.ShowSimpleAlert(QStringLiteral("success"), QStringLiteral("profileSavedSuccessfully"));
@@ -145,6 +151,4 @@ QCoro::Task<> ProfileState::_saveVerifyProfile()
     page.rebuild();
     if (!stored)
         ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("preferencesNotSaved"));
-    // The channel still runs on the old token, which the cloud may have revoked.
-    co_await channel.reconnectWithNewToken();
 }

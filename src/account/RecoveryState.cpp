@@ -1,14 +1,15 @@
 #include "account/RecoveryState.h"
 
 #include "app/MyHomePageState.h"
+#include "core/AppContext.h"
 
 #include <QPointer>
 
 namespace {
 
-// The message line of a stage after an answer other than a success: the cloud's words when it gave any.
-// Nothing to show (no answer, a status other than 200, no JSON, no text "Message") leaves the screen as it
-// was.
+// The message line of a stage after an answer other than a success: the cloud's words when it gave any,
+// and otherwise (no answer, a status other than 200, no JSON, no text "Message") that the connection
+// failed, so that no press goes unanswered.
 std::optional<QString> refusal(const AccountReply &reply)
 {
     switch (reply.outcome) {
@@ -52,17 +53,19 @@ QCoro::Task<> RecoveryState::_sendCode()
     }
     boost::json::object body;
     body["Email"] = recoveryEmail().toStdString();
+    const auto run = startRun();
+    if (!run)
+        co_return;
     QPointer<RecoveryState> self(this);
+    const Session::Guard session = m_ctx.session.guard();
     const AccountReply reply = co_await post(QStringLiteral("forgetpassword"), std::move(body));
-    if (!self)
+    if (!self || !session)
         co_return;
     if (reply.outcome == AccountReply::Outcome::Succeeded) {
         setRecoveryEmailMessage(lookup(QStringLiteral("recoveryEmailSent")));
         setRecoveryCodeSent(true);
-    } else if (const auto message = refusal(reply)) {
-        setRecoveryEmailMessage(*message);
     } else {
-        co_return;
+        setRecoveryEmailMessage(refusal(reply).value_or(lookup(QStringLiteral("connectionNotOk"))));
     }
     m_page.rebuild();
 }
@@ -78,9 +81,13 @@ QCoro::Task<> RecoveryState::_verifyPin()
     boost::json::object body;
     body["Email"] = recoveryEmail().toStdString();
     body["PinCode"] = code.toStdString();
+    const auto run = startRun();
+    if (!run)
+        co_return;
     QPointer<RecoveryState> self(this);
+    const Session::Guard session = m_ctx.session.guard();
     const AccountReply reply = co_await post(QStringLiteral("verifypin"), std::move(body));
-    if (!self)
+    if (!self || !session)
         co_return;
     if (reply.outcome == AccountReply::Outcome::Succeeded) {
         setRecoveryPinVerified(true);
@@ -89,7 +96,7 @@ QCoro::Task<> RecoveryState::_verifyPin()
         setRecoveryPinVerified(false);
         setRecoveryPinMessage(withoutSecrets(*message, {code}));
     } else {
-        co_return;
+        setRecoveryPinMessage(lookup(QStringLiteral("connectionNotOk")));
     }
     m_page.rebuild();
 }
@@ -108,9 +115,13 @@ QCoro::Task<> RecoveryState::_setNewPassword()
     body["ConfirmNewPassword"] = recoveryConfirmPassword().toStdString();
     body["Email"] = recoveryEmail().toStdString();
     body["PinCode"] = recoveryPinCode().toStdString();
+    const auto run = startRun();
+    if (!run)
+        co_return;
     QPointer<RecoveryState> self(this);
+    const Session::Guard session = m_ctx.session.guard();
     const AccountReply reply = co_await post(QStringLiteral("setnewpassword"), std::move(body));
-    if (!self)
+    if (!self || !session)
         co_return;
     if (reply.outcome == AccountReply::Outcome::Succeeded) {
         setRecoveryPasswordMessage(lookup(QStringLiteral("passwordChangedSuccessfully")));
@@ -118,10 +129,9 @@ QCoro::Task<> RecoveryState::_setNewPassword()
         setRecoveryConfirmPassword({});
         setRecoveryEmail({});
         setRecoveryPinCode({});
-    } else if (const auto message = refusal(reply)) {
-        setRecoveryPasswordMessage(withoutSecrets(*message, secrets));
     } else {
-        co_return;
+        setRecoveryPasswordMessage(refusal(reply) ? withoutSecrets(*refusal(reply), secrets)
+                                                  : lookup(QStringLiteral("connectionNotOk")));
     }
     m_page.rebuild();
 }

@@ -4,7 +4,6 @@
 #include "core/AppContext.h"
 #include "core/HttpService.h"
 #include "core/Json.h"
-#include "link/Channel.h"
 
 #include <QPointer>
 
@@ -36,17 +35,25 @@ QCoro::Task<> RegisterState::_doRegister()
         co_return;
     }
 
+    const auto run = startRun();
+    if (!run)
+        co_return;
     const QString email = registerEmail();
+    const QString mobile = registerMobile();
     const QStringList secrets{registerPassword(), registerConfirmPassword()};
     boost::json::object body;
     body["Username"] = email.toStdString();
     body["Password"] = registerPassword().toStdString();
     body["ConfirmPassword"] = registerConfirmPassword().toStdString();
     body["Email"] = email.toStdString();
-    body["Mobile"] = registerMobile().toStdString();
+    body["Mobile"] = mobile.toStdString();
     QPointer<RegisterState> self(this);
+    MyHomePageState &page = m_page;
+    const Session::Guard session = m_ctx.session.guard();
+    const int screen = page.screenGeneration();
     const AccountReply reply = co_await post(QStringLiteral("register"), std::move(body));
-    if (!self)
+    // The user moved on (another screen, a sign-in or sign-out meanwhile): nobody waits for this answer.
+    if (!self || !session || page.screenGeneration() != screen)
         co_return;
 
     switch (reply.outcome) {
@@ -54,12 +61,14 @@ QCoro::Task<> RegisterState::_doRegister()
     case AccountReply::Outcome::BadStatus:
     case AccountReply::Outcome::NotJson:
     case AccountReply::Outcome::Undecided:
-        co_return; // the screen stays as it was
+        // Said plainly: a silent screen would leave the user guessing whether the account exists.
+        setRegisterMessage(lookup(QStringLiteral("connectionNotOk")));
+        page.rebuild();
+        co_return;
     case AccountReply::Outcome::Refused:
-        if (reply.message) {
-            setRegisterMessage(withoutSecrets(*reply.message, secrets));
-            m_page.rebuild();
-        }
+        setRegisterMessage(reply.message ? withoutSecrets(*reply.message, secrets)
+                                         : lookup(QStringLiteral("connectionNotOk")));
+        page.rebuild();
         co_return;
     case AccountReply::Outcome::Succeeded:
         break;
@@ -70,34 +79,28 @@ QCoro::Task<> RegisterState::_doRegister()
     const std::optional<QString> token = reply.text("Token");
     if (!token) {
         setRegisterMessage(lookup(QStringLiteral("connectionNotOk")));
-        m_page.rebuild();
+        page.rebuild();
         co_return;
     }
     const auto *isAdminValue = reply.body.if_contains("IsAdmin");
     const QString isAdmin = isAdminValue ? jsonText(*isAdminValue) : QStringLiteral("null");
 
     // Whoever used the client before is gone: screens, device list, channel and every preference.
-    MyHomePageState &page = m_page;
-    AppContext &ctx = m_ctx;
-    Channel &channel = m_channel;
-    bool stored = co_await page.resetFields();
-
     // The new account is known by the e-mail address it was registered with; the Login screen starts
-    // with it.
-    Session &session = ctx.session;
-    session.appUsername = email;
-    session.appToken = *token;
+    // with it, and Profile with the address and phone it was registered with.
+    co_await page.resetFields();
+    if (!self)
+        co_return;
     page.login()->setLoginUsername(email);
-    stored = co_await ctx.prefSet(QStringLiteral("IsloggedIn"), QStringLiteral("1")) && stored;
-    stored = co_await ctx.prefSet(QStringLiteral("IsAdmin"), isAdmin) && stored;
-    stored = co_await ctx.prefSet(QStringLiteral("AppUsername"), session.appUsername) && stored;
-    stored = co_await ctx.prefSet(QStringLiteral("AppToken"), session.appToken) && stored;
-
-    page.login()->setLoginMessage({});
-    page.setIsLoggedIn(true);
-    page.setCurrentView(QStringLiteral("Devices"));
-    page.rebuild();
-    if (!stored)
-        ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("preferencesNotSaved"));
-    co_await channel.reconnectWithNewToken();
+    // Built outside the co_await expression: GCC 12 mishandles an initializer list inside one.
+    QList<QPair<QString, QString>> stored{{QStringLiteral("IsloggedIn"), QStringLiteral("1")},
+                                           {QStringLiteral("IsAdmin"), isAdmin},
+                                           {QStringLiteral("AppUsername"), email},
+                                           {QStringLiteral("AppToken"), *token},
+                                           {QStringLiteral("Email"), email},
+                                           {QStringLiteral("Mobile"), mobile}};
+    const auto started = co_await page.startSession(email, *token, std::move(stored));
+    if (!self || !started)
+        co_return;
+    page.profile()->setAccount(email, mobile);
 }

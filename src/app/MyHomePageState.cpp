@@ -38,6 +38,9 @@ MyHomePageState::MyHomePageState(AppContext &context, Channel &channel, DeviceLi
              &m_newDevice, &m_exchange, &m_schedule})
         connect(screen, &ScreenState::edited, this, &MyHomePageState::rebuild);
 
+    // The cloud no longer takes the session's token: the session ends, and the user is told.
+    connect(&m_ctx.session, &Session::rejected, this, [this] { endSession(true); });
+
     // While the shown board is not known to be online, every pong asks for a fresh list.
     m_channel.setListRequestOnPong(!deviceConnected());
     connect(this, &MyHomePageState::deviceConnectedChanged, this,
@@ -168,35 +171,37 @@ QCoro::Task<> MyHomePageState::initState()
 
 QCoro::Task<> MyHomePageState::restore()
 {
-    Session &session = m_ctx.session;
+    QPointer<MyHomePageState> self(this);
     setRestored(true);
-    if (const auto user = m_ctx.prefGet(QStringLiteral("AppUsername")))
-        session.appUsername = *user;
-
     const auto stored = m_ctx.prefGet(QStringLiteral("IsloggedIn"));
     if (!stored) {
-        setIsLoggedIn(false);
-        session.appUsername.clear();
-        session.appToken.clear();
-        setCurrentView({});
-        rebuild(); // the first screen, now with what the store holds
+        show(false, {}); // the first screen, now with what the store holds
         co_return;
     }
-    session.appUsername = m_ctx.prefGet(QStringLiteral("AppUsername")).value_or(QString());
-    session.appToken = m_ctx.prefGet(QStringLiteral("AppToken")).value_or(QString());
-    // A stored login whose token is missing or cannot be opened is no login: the Login screen, with the
-    // stored user name, instead of a signed-in screen that can never connect.
-    const bool loggedIn = *stored == QLatin1String("1") && !session.appToken.isEmpty();
+    const QString username = m_ctx.prefGet(QStringLiteral("AppUsername")).value_or(QString());
+    const QString token = m_ctx.prefGet(QStringLiteral("AppToken")).value_or(QString());
+    // A stored login whose token is missing or cannot be opened, or that says signed out, is no login:
+    // the Login screen, with the stored user name and nothing else of that account.
+    if (*stored != QLatin1String("1") || token.isEmpty()) {
+        bool wiped = co_await m_ctx.prefClear();
+        if (!username.isEmpty())
+            wiped = co_await m_ctx.prefSet(QStringLiteral("AppUsername"), username) && wiped;
+        if (!self)
+            co_return;
+        if (!wiped)
+            qCWarning(lcPrefs) << "the earlier account's stored data could not be removed";
+        show(false, kLogin);
+        co_return;
+    }
+    m_ctx.session.signIn(username, token);
+    const Session::Guard session = m_ctx.session.guard();
     m_profile.setAccount(m_ctx.prefGet(QStringLiteral("Email")).value_or(QString()),
                          m_ctx.prefGet(QStringLiteral("Mobile")).value_or(QString()));
     // The boards of the last session are listed (offline) until the cloud sends a list.
-    if (loggedIn) {
-        QPointer<MyHomePageState> self(this);
-        co_await m_channel.RestoreOffline();
-        if (!self)
-            co_return;
-    }
-    show(loggedIn, loggedIn ? QString() : kLogin);
+    co_await m_channel.RestoreOffline();
+    if (!self || !session)
+        co_return;
+    show(true, {});
     m_channel.ConnectToServer();
 }
 
@@ -214,13 +219,6 @@ QCoro::Task<> MyHomePageState::afterFirstFrame()
     co_await QCoro::sleepFor(m_ctx.timing.permissionWait);
 }
 
-void MyHomePageState::signOutLocally()
-{
-    m_channel.CloseChannel();
-    m_ctx.session = {};
-    m_store.replace({});
-}
-
 QCoro::Task<bool> MyHomePageState::resetFields()
 {
     // Every screen's fields as at creation; the text boxes stay the same objects (the password boxes keep
@@ -236,11 +234,59 @@ QCoro::Task<bool> MyHomePageState::resetFields()
     setCurrentView({});
     setSelectedDeviceId(0);
     setAppBarActions({});
-    setBuildContext(nullptr);
     setLanguage(QStringLiteral("fa"));
     // The earlier session: its channel, token and device list.
-    signOutLocally();
+    m_ctx.session.signOut();
     co_return co_await m_ctx.prefClear();
+}
+
+QCoro::Task<std::optional<bool>> MyHomePageState::startSession(QString username, QString token,
+                                                               QList<QPair<QString, QString>> stored)
+{
+    QPointer<MyHomePageState> self(this);
+    AppContext &ctx = m_ctx;
+    ctx.session.signIn(username, token);
+    const Session::Guard session = ctx.session.guard();
+    // Nothing of an earlier account stays on disk: its list, its e-mail and phone.
+    bool written = co_await ctx.prefClear();
+    for (const auto &[key, value] : std::as_const(stored)) {
+        if (!session)
+            break;
+        written = co_await ctx.prefSet(key, value) && written;
+    }
+    if (!self || !session)
+        co_return std::nullopt;
+    show(true, kDevices);
+    // Signed in for this session; the user learns that the next start will not remember it.
+    if (!written)
+        ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("preferencesNotSaved"));
+    m_channel.ConnectToServer();
+    co_return written;
+}
+
+QCoro::Task<> MyHomePageState::endSession(bool rejected)
+{
+    QPointer<MyHomePageState> self(this);
+    AppContext &ctx = m_ctx;
+    const QString username = ctx.session.username();
+    // The session ends here, before the store is cleared, so that no device list of the old account can
+    // arrive and be written back while the store is being emptied.
+    ctx.session.signOut();
+    bool saved = co_await ctx.prefClear();
+    if (rejected && !username.isEmpty())
+        saved = co_await ctx.prefSet(QStringLiteral("AppUsername"), username) && saved;
+    if (!self)
+        co_return;
+    setCurrentView(kLogin);
+    if (!rejected)
+        saved = co_await ctx.prefRemove(QStringLiteral("IsloggedIn")) && saved;
+    if (!self)
+        co_return;
+    show(false, kLogin);
+    if (rejected)
+        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("sessionEnded"));
+    if (!saved)
+        ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("logoutNotSaved"));
 }
 
 QVariantList MyHomePageState::drawerEntries() const
@@ -258,18 +304,9 @@ QVariantList MyHomePageState::drawerEntries() const
 QCoro::Task<> MyHomePageState::_onItemTapped(QString item)
 {
     if (item == QLatin1String("Logout")) {
-        // The session ends here, before the store is cleared, so that no device list of the old
-        // account can arrive and be written back while the store is being emptied.
-        signOutLocally();
-        const bool cleared = co_await m_ctx.prefClear();
-        setCurrentView(kLogin);
-        const bool removed = co_await m_ctx.prefRemove(QStringLiteral("IsloggedIn"));
-        setIsLoggedIn(false);
-        rebuild();
-        if (!cleared || !removed)
-            m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("logoutNotSaved"));
+        co_await endSession(false);
     } else if (item == QLatin1String("Login")) {
-        signOutLocally();
+        m_ctx.session.signOut(); // whatever sign-in was under way is dropped
         const bool cleared = co_await m_ctx.prefClear();
         show(false, kLogin);
         if (!cleared)

@@ -41,9 +41,6 @@ class MyHomePageState : public QObject
     LV_FIELD(QVariantMap, viewState, ViewState, {{QStringLiteral("BackView"), QString()}})
     // The app bar's action buttons by name ("addDevice", "back"); each build starts it empty.
     LV_FIELD(QStringList, appBarActions, AppBarActions)
-    // The page item of the most recent build; the scheduler page opens over it. The page sets it when
-    // it is created (and it is null again once the page has gone).
-    Q_PROPERTY(QObject *buildContext READ buildContext WRITE setBuildContext NOTIFY buildContextChanged)
     LV_FIELD(QString, language, Language, QStringLiteral("fa"))
     // The stored state has been read: until then the page shows no screen, so that the first screen is
     // the right one with its starting texts.
@@ -100,15 +97,6 @@ public:
     DeviceExchange *exchange() { return &m_exchange; }
     ScheduleState *schedule() { return &m_schedule; }
 
-    QObject *buildContext() const { return m_buildContext; }
-    void setBuildContext(QObject *context)
-    {
-        if (m_buildContext == context)
-            return;
-        m_buildContext = context;
-        Q_EMIT buildContextChanged();
-    }
-
     // Dictionary text in the page's language.
     Q_INVOKABLE QString tr(const QString &key) const;
 
@@ -130,6 +118,17 @@ public:
     // store cleared. No rebuild. False when the store could not be cleared.
     QCoro::Task<bool> resetFields();
 
+    // Signs a new account in after the cloud accepted it: the session, a preferences store that starts
+    // empty and then holds `stored` (in order), the device list screen, and a channel of its own. Nothing
+    // when the user signed out or another sign-in began meanwhile; otherwise whether the store took it
+    // all (the user has been told when not).
+    QCoro::Task<std::optional<bool>> startSession(QString username, QString token,
+                                                  QList<QPair<QString, QString>> stored);
+    // Ends the session on this client: the channel, the token and the device list at once, then the
+    // preferences store. A session the cloud rejected keeps its user name for the Login screen and the
+    // user is told that it has ended.
+    QCoro::Task<> endSession(bool rejected);
+
     // Drawer entries: "Devices", "ChangePassword", "Profile", "Logout", "Login".
     QCoro::Task<> _onItemTapped(QString item);
     Q_INVOKABLE QCoro::QmlTask onItemTapped(const QString &item) { return _onItemTapped(item); }
@@ -146,11 +145,8 @@ public:
 Q_SIGNALS:
     void rebuilt();
     void socketConnectedChanged();
-    void buildContextChanged();
 
 private:
-    // Drops the signed-in session on this client: the channel, the token, the user and the device list.
-    void signOutLocally();
 
     AppContext &m_ctx;
     Channel &m_channel;
@@ -167,7 +163,6 @@ private:
     DeviceExchange m_exchange;
     ScheduleState m_schedule;
 
-    QPointer<QObject> m_buildContext;
     QString m_screen;
     QString m_lastBuiltView;
     int m_screenGeneration = 0;

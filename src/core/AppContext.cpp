@@ -77,10 +77,16 @@ constexpr qint64 deviceBodyLimit = 1024 * 1024;
 
 HttpService &AppContext::httpService()
 {
-    if (!m_httpService)
+    if (!m_httpService) {
         m_httpService =
             std::make_unique<HttpService>(serverUrl + QLatin1Char('/'), timing.httpTimeout, cloudBodyLimit,
                                           &loadingOverlay(), settings.caCertificates);
+        m_httpService->setRequestStamp([this] { return session.epoch(); });
+        QObject::connect(m_httpService.get(), &HttpService::unauthorized, &session, [this](quint64 epoch) {
+            if (epoch == session.epoch())
+                session.reportRejected();
+        });
+    }
     return *m_httpService;
 }
 
@@ -102,7 +108,6 @@ LoadingOverlay &AppContext::loadingOverlay()
 
 QCoro::Task<DialogOutcome> AppContext::ShowSimpleAlert(QString title, QString message)
 {
-    loadingOverlay().hide();
     if (!dialogs)
         co_return std::nullopt;
     const QString fa = QStringLiteral("fa");
@@ -124,7 +129,6 @@ QCoro::Task<> runConfirmed(std::function<QCoro::Task<>()> action)
 QCoro::Task<DialogOutcome> AppContext::ShowSimpleConfirm(QString title, QString message,
                                                          std::function<QCoro::Task<>()> onConfirm)
 {
-    loadingOverlay().hide();
     if (!dialogs)
         co_return std::nullopt;
     const QString fa = QStringLiteral("fa");

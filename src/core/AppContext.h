@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Ports.h"
+#include "core/Session.h"
 #include "core/Settings.h"
 #include "core/Timing.h"
 
@@ -15,13 +16,6 @@ class HttpService;
 class LoadingOverlay;
 class Preferences;
 class TokenProtector;
-
-// Who is signed in on this client. Empty texts mean nobody; the channel opens only with a token.
-struct Session
-{
-    QString appUsername;
-    QString appToken;
-};
 
 // What the whole client shares: settings and timing, the session, the preferences store, the two HTTP
 // services, the busy bar, the message dialogs and the platform ports. `main` makes one and hands it to
@@ -63,13 +57,14 @@ public:
     QCoro::Task<bool> prefRemove(QString key);
     QCoro::Task<bool> prefClear();
 
-    // The cloud's and the board's HTTP clients, created at first use.
+    // The cloud's and the board's HTTP clients, created at first use. A cloud request of the signed-in
+    // session answered 401 reports the session rejected.
     HttpService &httpService();
     HttpService &httpDeviceService();
     LoadingOverlay &loadingOverlay();
 
-    // The message dialogs. Title and message may be dictionary keys or finished texts; both hide the
-    // busy bar first. The outcome is "OK", "Cancel", or nothing when the dialog was dismissed.
+    // The message dialogs. Title and message may be dictionary keys or finished texts. The busy bar
+    // stays while a request is still running behind the dialog. The outcome is "OK", "Cancel", or nothing when the dialog was dismissed.
     QCoro::Task<DialogOutcome> ShowSimpleAlert(QString title, QString message);
     QCoro::Task<DialogOutcome> ShowSimpleConfirm(QString title, QString message,
                                                  std::function<QCoro::Task<>()> onConfirm);

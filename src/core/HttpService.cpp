@@ -286,8 +286,9 @@ QString HttpService::jsonToQueryString(const boost::json::object &params)
 QCoro::Task<HttpResponse> HttpService::send(QByteArray verb, QString path, QByteArray body,
                                             HttpHeaders headers)
 {
-    if (m_overlay)
-        m_overlay->show();
+    // The bar shows until this request has ended, whichever way it ends.
+    LoadingOverlay::Busy busy(m_overlay);
+    const quint64 stamp = m_stamp ? m_stamp() : 0;
 
     // Strict parsing keeps the caller's percent escapes as they are and refuses what would need fixing up.
     const QUrl url(m_baseUrl + path, QUrl::StrictMode);
@@ -308,8 +309,9 @@ QCoro::Task<HttpResponse> HttpService::send(QByteArray verb, QString path, QByte
         nam->deleteLater();
     }
 
-    if (m_overlay)
-        m_overlay->hide();
+    busy.release();
+    if (response.status == 401)
+        Q_EMIT unauthorized(stamp);
     co_return response;
 }
 

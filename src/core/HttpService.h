@@ -13,6 +13,7 @@
 #include <QSslConfiguration>
 #include <QString>
 #include <chrono>
+#include <functional>
 
 class LoadingOverlay;
 class QTimer;
@@ -68,6 +69,14 @@ public:
     // A-Z a-z 0-9 - _ . ! ~ * ' ( ) is percent-encoded as UTF-8 with upper-case hex digits.
     static QString jsonToQueryString(const boost::json::object &params);
 
+    // Called as each request starts; what it returns comes back with unauthorized() (the session that
+    // sent the request).
+    void setRequestStamp(std::function<quint64()> stamp) { m_stamp = std::move(stamp); }
+
+Q_SIGNALS:
+    // A request was answered 401: the credentials it carried are not, or no longer, accepted.
+    void unauthorized(quint64 stamp);
+
 private:
     QCoro::Task<HttpResponse> send(QByteArray verb, QString path, QByteArray body, HttpHeaders headers);
     QNetworkReply *start(QNetworkAccessManager &nam, const QByteArray &verb, const QUrl &url,
@@ -79,4 +88,5 @@ private:
     qint64 m_maxBodyBytes;
     LoadingOverlay *m_overlay;
     QSslConfiguration m_ssl;
+    std::function<quint64()> m_stamp;
 };

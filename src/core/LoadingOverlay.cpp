@@ -1,17 +1,33 @@
 #include "core/LoadingOverlay.h"
 
-void LoadingOverlay::show()
+LoadingOverlay::Busy::Busy(LoadingOverlay *overlay) : m_overlay(overlay)
 {
-    if (m_shown)
-        return;
-    m_shown = true;
-    Q_EMIT shownChanged();
+    if (m_overlay)
+        m_overlay->add(1);
 }
 
-void LoadingOverlay::hide()
+LoadingOverlay::Busy &LoadingOverlay::Busy::operator=(Busy &&other) noexcept
 {
-    if (!m_shown)
-        return;
-    m_shown = false;
-    Q_EMIT shownChanged();
+    if (this != &other) {
+        release();
+        m_overlay = std::move(other.m_overlay);
+        other.m_overlay = nullptr;
+    }
+    return *this;
+}
+
+void LoadingOverlay::Busy::release()
+{
+    if (LoadingOverlay *overlay = m_overlay.data()) {
+        m_overlay = nullptr;
+        overlay->add(-1);
+    }
+}
+
+void LoadingOverlay::add(int delta)
+{
+    const bool wasShown = isShown();
+    m_running = std::max(0, m_running + delta);
+    if (isShown() != wasShown)
+        Q_EMIT shownChanged();
 }

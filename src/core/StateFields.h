@@ -6,6 +6,8 @@
 // stores the text and then asks the page to rebuild, as every edit of a text field does.
 
 #include <QObject>
+#include <QPointer>
+#include <optional>
 #include <type_traits>
 
 // How a setter takes a field's value (`const Type &`, also right for pointer types).
@@ -13,9 +15,18 @@ template<typename T>
 using LvParam = const std::type_identity_t<T> &;
 
 // The base of every screen state: `edited` asks the page for a rebuild after the view changed a field.
+//
+// `running` is true while one of the screen's actions runs; the screen's action controls are disabled
+// meanwhile, and an action started again before the first has ended does nothing, so a double click sends
+// one request:
+//
+//     const auto run = startRun();
+//     if (!run)
+//         co_return;
 class ScreenState : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
 public:
     using QObject::QObject;
 
@@ -23,8 +34,48 @@ public:
     // points to (text holders), which stay as they are. Defined in StateFields.cpp.
     void resetFields();
 
+    bool running() const { return m_running; }
+
+    // Marks the screen as running for as long as it lives.
+    class Run
+    {
+    public:
+        explicit Run(ScreenState *state) : m_state(state) { m_state->setRunning(true); }
+        Run(Run &&other) noexcept : m_state(std::move(other.m_state)) { other.m_state = nullptr; }
+        Run(const Run &) = delete;
+        Run &operator=(const Run &) = delete;
+        Run &operator=(Run &&) = delete;
+        ~Run()
+        {
+            if (m_state)
+                m_state->setRunning(false);
+        }
+
+    private:
+        QPointer<ScreenState> m_state;
+    };
+    // A run of an action; nothing while another action of the screen runs.
+    std::optional<Run> startRun()
+    {
+        if (m_running)
+            return std::nullopt;
+        return std::optional<Run>(std::in_place, this);
+    }
+
 Q_SIGNALS:
     void edited();
+    void runningChanged();
+
+private:
+    void setRunning(bool running)
+    {
+        if (m_running == running)
+            return;
+        m_running = running;
+        Q_EMIT runningChanged();
+    }
+
+    bool m_running = false;
 };
 
 #define LV_FIELD_COMMON(Type, name, Name, ...)                                                             \

@@ -163,10 +163,14 @@ QCoro::Task<> DeviceDetailState::_saveTimeZone()
         m_ctx.ShowSimpleAlert(QStringLiteral("invalidTimeZone"), QStringLiteral("invalidTimeZoneMessage"));
         co_return;
     }
+    const auto run = startRun();
+    if (!run)
+        co_return;
     QPointer<DeviceDetailState> self(this);
+    const Session::Guard session = m_ctx.session.guard();
     const CloudReply reply = co_await postForBoard(QStringLiteral("savedevicetimezone"), selectedDeviceKey(),
                                                    "TimeZone", QString::number(*seconds));
-    if (!self)
+    if (!self || !session)
         co_return;
     switch (reply.outcome) {
     case CloudReply::Outcome::Succeeded:
@@ -201,10 +205,14 @@ QCoro::Task<> DeviceDetailState::_changeDisconnectionTime()
         co_return;
     }
     // Sent as typed: "+5" stays "+5".
+    const auto run = startRun();
+    if (!run)
+        co_return;
     QPointer<DeviceDetailState> self(this);
+    const Session::Guard session = m_ctx.session.guard();
     const CloudReply reply = co_await postForBoard(QStringLiteral("savedevicetimeout"), selectedDeviceKey(),
                                                    "Timeout", timeoutInput());
-    if (!self)
+    if (!self || !session)
         co_return;
     switch (reply.outcome) {
     case CloudReply::Outcome::Succeeded:
@@ -232,10 +240,14 @@ QCoro::Task<> DeviceDetailState::_saveDescription()
         m_page.rebuild(); // an untouched or emptied field saves nothing
         co_return;
     }
+    const auto run = startRun();
+    if (!run)
+        co_return;
     QPointer<DeviceDetailState> self(this);
+    const Session::Guard session = m_ctx.session.guard();
     const CloudReply reply = co_await postForBoard(QStringLiteral("savedevicedescription"), selectedDeviceKey(),
                                                    "Description", descriptionInput());
-    if (!self)
+    if (!self || !session)
         co_return;
     switch (reply.outcome) {
     case CloudReply::Outcome::Succeeded:
@@ -258,20 +270,33 @@ QCoro::Task<> DeviceDetailState::_saveDescription()
 QCoro::Task<> DeviceDetailState::_removeDevice()
 {
     // Built outside the co_await expression: GCC 12 mishandles a lambda made inside one.
-    std::function<QCoro::Task<>()> confirmed = [self = QPointer<DeviceDetailState>(this),
-                                                key = selectedDeviceKey()]() -> QCoro::Task<> {
+    BoardAction remove = [key = selectedDeviceKey()](DeviceDetailState &self) { return self.removeConfirmed(key); };
+    co_await confirmThen(QStringLiteral("removeDevice"), QStringLiteral("removeThisDeviceAlarm"), std::move(remove));
+}
+
+QCoro::Task<> DeviceDetailState::confirmThen(QString title, QString message, BoardAction action)
+{
+    auto run = startRun();
+    if (!run)
+        co_return;
+    // The screen runs from the question to the end of the confirmed action, which the dialog starts after
+    // it has closed and keeps (with this run) until it has finished.
+    auto held = std::make_shared<Run>(std::move(*run));
+    // Built outside the co_await expression: GCC 12 mishandles a lambda made inside one.
+    std::function<QCoro::Task<>()> confirmed = [self = QPointer<DeviceDetailState>(this), held,
+                                                action = std::move(action)]() -> QCoro::Task<> {
         if (self)
-            co_await self->removeConfirmed(key);
+            co_await action(*self);
     };
-    co_await m_ctx.ShowSimpleConfirm(QStringLiteral("removeDevice"), QStringLiteral("removeThisDeviceAlarm"),
-                                     std::move(confirmed));
+    co_await m_ctx.ShowSimpleConfirm(title, message, std::move(confirmed));
 }
 
 QCoro::Task<> DeviceDetailState::removeConfirmed(QString key)
 {
     QPointer<DeviceDetailState> self(this);
+    const Session::Guard session = m_ctx.session.guard();
     const CloudReply reply = co_await postForBoard(QStringLiteral("removedevice"), key);
-    if (!self)
+    if (!self || !session)
         co_return;
     switch (reply.outcome) {
     case CloudReply::Outcome::Succeeded:
@@ -306,13 +331,13 @@ QCoro::Task<> DeviceDetailState::_updateDevice()
 {
     const QString message = m_page.tr(QStringLiteral("updateDeviceConfirmation")) + QLatin1Char('\n') +
                             m_page.tr(QStringLiteral("downloadFirmwareWarning"));
-    // Built outside the co_await expression: GCC 12 mishandles a lambda made inside one.
-    std::function<QCoro::Task<>()> confirmed = [ctx = &m_ctx]() -> QCoro::Task<> {
-        if (ctx->urlLauncher)
-            ctx->urlLauncher->openUrl(QUrl(ctx->deviceWebUrl + QStringLiteral("/preupdate?status=1")));
+    BoardAction open = [](DeviceDetailState &self) -> QCoro::Task<> {
+        AppContext &ctx = self.m_ctx;
+        if (ctx.urlLauncher)
+            ctx.urlLauncher->openUrl(QUrl(ctx.deviceWebUrl + QStringLiteral("/preupdate?status=1")));
         co_return;
     };
-    co_await m_ctx.ShowSimpleConfirm(QStringLiteral("note"), message, std::move(confirmed));
+    co_await confirmThen(QStringLiteral("note"), message, std::move(open));
 }
 
 QCoro::Task<CloudReply> DeviceDetailState::postForBoard(QString path, QString key, const char *field,
@@ -320,7 +345,7 @@ QCoro::Task<CloudReply> DeviceDetailState::postForBoard(QString path, QString ke
 {
     // Every value is a JSON string, in this order: the user's token, the board's key, the setting.
     boost::json::object body;
-    body["Token"] = m_ctx.session.appToken.toStdString();
+    body["Token"] = m_ctx.session.token().toStdString();
     body["Key"] = key.toStdString();
     if (field)
         body[field] = value.toStdString();

@@ -4,6 +4,7 @@
 #include "core/StateFields.h"
 #include "devices/SwitchListModel.h"
 
+#include <functional>
 #include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QDeadlineTimer>
@@ -90,6 +91,9 @@ private:
     };
     void expirePending();
     QCoro::Task<> removeConfirmed(QString key);
+    // Asks with a confirmation dialog and runs `action` once the user has confirmed.
+    using BoardAction = std::function<QCoro::Task<>(DeviceDetailState &)>;
+    QCoro::Task<> confirmThen(QString title, QString message, BoardAction action);
     // One exchange with `endpoint` as its command; the outcome in one dialog.
     QCoro::Task<> runBoardCommand(QString endpoint, QString successText);
     // Posts a cloud request about one board: "Token", "Key", then `field` with `value` when given.

@@ -4,7 +4,6 @@
 #include "core/AppContext.h"
 #include "core/HttpService.h"
 #include "core/Json.h"
-#include "core/LoadingOverlay.h"
 
 #include <QPointer>
 
@@ -54,15 +53,12 @@ DeviceExchange::DeviceExchange(AppContext &context, MyHomePageState &page)
 
 QCoro::Task<QString> DeviceExchange::connectToWifi()
 {
-    LoadingOverlay &overlay = m_ctx.loadingOverlay();
-    overlay.show();
     QString reminder = m_page.tr(QStringLiteral("connectToDeviceWifi"));
     static const QLatin1String placeholder("{_DeviceWifiPass}");
     if (const qsizetype at = reminder.indexOf(placeholder); at >= 0)
         reminder.replace(at, placeholder.size(), m_ctx.deviceWifiPassword);
     AppContext &ctx = m_ctx; // the dialog may outlive this object
     co_await ctx.ShowSimpleAlert(QStringLiteral("noteTitle"), reminder);
-    ctx.loadingOverlay().hide();
     co_return QString();
 }
 
@@ -110,7 +106,7 @@ QCoro::Task<BoardReply> DeviceExchange::login()
         reply.failure = m_page.tr(QStringLiteral("deviceReplyIncomplete"));
         co_return reply;
     }
-    setDeviceToken(jsonText(*token));
+    m_deviceToken = jsonText(*token);
     setDeviceMac(jsonText(*mac));
     setDeviceChip(jsonText(*chip));
     setVerifyMessage({});

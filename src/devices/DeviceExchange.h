@@ -57,7 +57,6 @@ class DeviceExchange : public ScreenState
 
     LV_FIELD(QString, deviceMac, DeviceMac)
     LV_FIELD(QString, deviceChip, DeviceChip)
-    LV_FIELD(QString, deviceToken, DeviceToken)
     LV_FIELD(QString, verifyMessage, VerifyMessage)
 
 public:
@@ -75,10 +74,14 @@ public:
     QCoro::Task<ExchangeResult> run(std::optional<BoardCommand> command,
                                     std::function<bool()> beforeLogin = {});
 
+    // The token the board's last login gave, for the command after it. Never shown.
+    const QString &deviceToken() const { return m_deviceToken; }
+
 private:
     QCoro::Task<BoardReply> login();
     QCoro::Task<BoardReply> send(BoardCommand command);
 
     AppContext &m_ctx;
     MyHomePageState &m_page;
+    QString m_deviceToken;
 };

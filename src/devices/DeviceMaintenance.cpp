@@ -12,7 +12,11 @@
 
 QCoro::Task<> DeviceDetailState::_saveWifiDeviceDetail()
 {
+    const auto run = startRun();
+    if (!run)
+        co_return;
     QPointer<DeviceDetailState> self(this);
+    const Session::Guard session = m_ctx.session.guard();
     AppContext &ctx = m_ctx;
     const QString network = detailWifiUsername();
     const QString password = detailWifiPassword();
@@ -26,7 +30,7 @@ QCoro::Task<> DeviceDetailState::_saveWifiDeviceDetail()
     BoardCommand command{QStringLiteral("changewifi?"),
                          {{QStringLiteral("username"), network}, {QStringLiteral("password"), password}}};
     const ExchangeResult result = co_await m_page.exchange()->run(std::move(command), std::move(filledIn));
-    if (!self || !result.checked)
+    if (!self || !session || !result.checked)
         co_return;
     const BoardReply &last = result.command ? *result.command : result.login;
     if (last.outcome == BoardReply::Outcome::Failed) {
@@ -48,29 +52,27 @@ QCoro::Task<> DeviceDetailState::_saveWifiDeviceDetail()
 QCoro::Task<> DeviceDetailState::_restartDevice()
 {
     // Built outside the co_await expression: GCC 12 mishandles a lambda made inside one.
-    std::function<QCoro::Task<>()> confirmed = [self = QPointer<DeviceDetailState>(this)]() -> QCoro::Task<> {
-        if (self)
-            co_await self->runBoardCommand(QStringLiteral("restart?"), QStringLiteral("restartSuccess"));
+    BoardAction restart = [](DeviceDetailState &self) {
+        return self.runBoardCommand(QStringLiteral("restart?"), QStringLiteral("restartSuccess"));
     };
-    co_await m_ctx.ShowSimpleConfirm(QStringLiteral("restartTitle"), QStringLiteral("restartConfirmation"),
-                                     std::move(confirmed));
+    co_await confirmThen(QStringLiteral("restartTitle"), QStringLiteral("restartConfirmation"), std::move(restart));
 }
 
 QCoro::Task<> DeviceDetailState::_resetFactoryDevice()
 {
-    std::function<QCoro::Task<>()> confirmed = [self = QPointer<DeviceDetailState>(this)]() -> QCoro::Task<> {
-        if (self)
-            co_await self->runBoardCommand(QStringLiteral("restfactory?"), QStringLiteral("resetFactorySuccess"));
+    BoardAction reset = [](DeviceDetailState &self) {
+        return self.runBoardCommand(QStringLiteral("restfactory?"), QStringLiteral("resetFactorySuccess"));
     };
-    co_await m_ctx.ShowSimpleConfirm(QStringLiteral("resetFactoryTitle"), QStringLiteral("resetFactoryConfirmation"),
-                                     std::move(confirmed));
+    co_await confirmThen(QStringLiteral("resetFactoryTitle"), QStringLiteral("resetFactoryConfirmation"),
+                         std::move(reset));
 }
 
 QCoro::Task<> DeviceDetailState::runBoardCommand(QString endpoint, QString successText)
 {
     AppContext &ctx = m_ctx;
+    const Session::Guard session = ctx.session.guard();
     const ExchangeResult result = co_await m_page.exchange()->run(BoardCommand{std::move(endpoint), {}});
-    if (!result.reminded)
+    if (!session || !result.reminded)
         co_return;
     const BoardReply &last = result.command ? *result.command : result.login;
     if (last.succeeded() && result.command)

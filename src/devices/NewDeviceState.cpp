@@ -42,10 +42,18 @@ void NewDeviceState::startOver()
 
 QCoro::Task<> NewDeviceState::_verifyNewDevice()
 {
+    const auto run = startRun();
+    if (!run)
+        co_return;
+    // A verification that fails must not leave the identity of a board verified before: only what this
+    // login tells may be bound to the account.
+    m_exchange.setDeviceMac({});
+    m_exchange.setDeviceChip({});
     QPointer<NewDeviceState> self(this);
     AppContext &ctx = m_ctx;
+    const Session::Guard session = ctx.session.guard();
     const ExchangeResult result = co_await m_exchange.run(std::nullopt);
-    if (!self || !result.reminded)
+    if (!self || !session || !result.reminded)
         co_return;
     switch (result.login.outcome) {
     case BoardReply::Outcome::Succeeded:
@@ -67,14 +75,18 @@ QCoro::Task<> NewDeviceState::_verifyNewDevice()
 
 QCoro::Task<> NewDeviceState::_saveWifiNewDevice()
 {
+    const auto run = startRun();
+    if (!run)
+        co_return;
     QPointer<NewDeviceState> self(this);
     AppContext &ctx = m_ctx;
+    const Session::Guard session = ctx.session.guard();
     // The network name and password go as they are, empty ones included.
     BoardCommand command{QStringLiteral("changewifi?"),
                          {{QStringLiteral("username"), newWifiUsername()},
                           {QStringLiteral("password"), newWifiPassword()}}};
     const ExchangeResult result = co_await m_exchange.run(std::move(command));
-    if (!self || !result.reminded)
+    if (!self || !session || !result.reminded)
         co_return;
     const BoardReply &last = result.command ? *result.command : result.login;
     switch (last.outcome) {
@@ -107,8 +119,12 @@ QCoro::Task<> NewDeviceState::_saveWifiNewDevice()
 
 QCoro::Task<> NewDeviceState::_addNewDevice()
 {
+    const auto run = startRun();
+    if (!run)
+        co_return;
     QPointer<NewDeviceState> self(this);
     AppContext &ctx = m_ctx;
+    const Session::Guard session = ctx.session.guard();
     co_await m_exchange.disConnectFromWifi();
     // Time to get back on the internet; never shorter, whatever the timer's slack.
     const QDeadlineTimer ready(ctx.timing.addDeviceDelay, Qt::PreciseTimer);
@@ -119,15 +135,15 @@ QCoro::Task<> NewDeviceState::_addNewDevice()
         timer.start(std::chrono::milliseconds(std::max<qint64>(1, ready.remainingTime())));
         co_await timer;
     }
-    if (!self)
+    if (!self || !session)
         co_return;
     boost::json::object body;
     body["chip"] = m_exchange.deviceChip().toStdString();
     body["mac"] = m_exchange.deviceMac().toStdString();
-    body["Token"] = ctx.session.appToken.toStdString();
+    body["Token"] = ctx.session.token().toStdString();
     const HttpResponse response = co_await ctx.httpService().post(QStringLiteral("adddevice"), std::move(body),
                                                                   cloudJsonHeaders());
-    if (!self)
+    if (!self || !session)
         co_return;
     const CloudReply reply = readCloudReply(response);
     switch (reply.outcome) {

@@ -99,6 +99,11 @@ Channel::Channel(AppContext &context, DeviceListStore &store, QObject *parent)
     m_networkThread.start();
     m_serviceTimer.setTimerType(Qt::CoarseTimer);
     connect(&m_serviceTimer, &QTimer::timeout, this, [this] { serviceTick(); });
+    // A channel serves one session: a sign-in or a sign-out ends the channel of the session before, with
+    // its list; a renewed token moves the session to a channel of its own at once.
+    connect(&m_ctx.session, &Session::signedIn, this, &Channel::endSessionChannel);
+    connect(&m_ctx.session, &Session::signedOut, this, &Channel::endSessionChannel);
+    connect(&m_ctx.session, &Session::renewed, this, [this] { reconnectWithNewToken(); });
     m_trimTimer.setSingleShot(true);
     m_trimTimer.setInterval(kTrimDelayMs);
     connect(&m_trimTimer, &QTimer::timeout, this, [this] {
@@ -211,7 +216,8 @@ QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QString tex
         trimSoon(size);
     }
     if (read.repeat) {
-        // The same list again: nothing to read, apply or store.
+        // The same list again: nothing to read or apply, and nothing to store unless writing it failed.
+        storeList(std::move(read.utf8), read.fingerprint);
         setHasFreshList(true);
         Q_EMIT refreshNeeded();
         co_return;
@@ -252,7 +258,7 @@ void Channel::storeList(QByteArray utf8, const TextFingerprint &fingerprint)
     if (fingerprint == m_storedList)
         return;
     m_storedList = fingerprint;
-    m_pendingList = std::move(utf8);
+    m_pendingList = PendingList{std::move(utf8), fingerprint};
     if (!m_writingLists)
         writePendingLists();
 }
@@ -262,11 +268,14 @@ QCoro::Task<> Channel::writePendingLists()
     QPointer<Channel> self(this);
     m_writingLists = true;
     while (m_pendingList) {
-        QByteArray utf8 = std::move(*m_pendingList);
+        PendingList list = std::move(*m_pendingList);
         m_pendingList.reset();
-        co_await m_ctx.prefSetUtf8(QStringLiteral("devices"), std::move(utf8));
+        const bool written = co_await m_ctx.prefSetUtf8(QStringLiteral("devices"), std::move(list.utf8));
         if (!self)
             co_return;
+        // Not on disk: the same list may be written when it comes again.
+        if (!written && m_storedList == list.fingerprint)
+            m_storedList = {};
     }
     m_writingLists = false;
 }
@@ -318,6 +327,20 @@ QCoro::Task<> Channel::onChannelFailed(std::shared_ptr<ChannelLink> link)
     co_await ConnectToServer();
 }
 
+// The cloud closed the channel because it does not accept the token: no reconnection, which would only be
+// refused again; the session is reported rejected, for whoever ends it.
+void Channel::onTokenRefused(const std::shared_ptr<ChannelLink> &link)
+{
+    if (!isLive(link) || link->failed)
+        return;
+    link->failed = true;
+    setSocketConnected(false);
+    cancelSubscription();
+    qCInfo(lcLink) << "the cloud refused the session's token";
+    m_ctx.session.reportRejected();
+    Q_EMIT refreshNeeded();
+}
+
 // The channel counts as failed: the same steps as when it closes.
 void Channel::failCurrentChannel()
 {
@@ -338,12 +361,21 @@ void Channel::openChannel(const QUrl &url)
     link->socket = socket;
     m_socket = socket;
     m_link = link;
+    m_switchesRequested = false;
 
     // The handlers are in place before the opening starts, so no early signal is missed.
     m_subscription << connect(socket, &ChannelSocket::textsWaiting, this, [this, link] { onTextsWaiting(link); });
+    // Every new channel asks for the list as soon as it is open, instead of waiting for the tick.
+    m_subscription << connect(socket, &ChannelSocket::opened, this, [this, link] {
+        if (isLive(link) && !m_switchesRequested && sendOnChannel(commandMessage("getswitches")))
+            m_switchesRequested = true;
+    });
     m_subscription << connect(socket, &ChannelSocket::closed, this, [this, link](int code, const QString &reason) {
         qCInfo(lcLink).noquote() << "channel closed" << code << reason;
-        onChannelFailed(link);
+        if (code == QWebSocketProtocol::CloseCodePolicyViolated)
+            onTokenRefused(link);
+        else
+            onChannelFailed(link);
     });
     m_subscription << connect(socket, &ChannelSocket::failed, this,
                               [this, link](QAbstractSocket::SocketError, const QString &description) {
@@ -396,7 +428,7 @@ QCoro::Task<> Channel::serviceTick()
 
 QCoro::Task<> Channel::ConnectToServer()
 {
-    if (m_ctx.session.appToken.isEmpty())
+    if (!m_ctx.session.isSignedIn())
         co_return;
     if (m_socketConnected)
         co_return;
@@ -415,7 +447,7 @@ QCoro::Task<> Channel::ConnectToServer()
         m_silentTicks = 0;
         setHasFreshList(false);
 
-        const QUrl url = channelUrl(m_ctx.serverHost, m_ctx.session.appToken);
+        const QUrl url = channelUrl(m_ctx.serverHost, m_ctx.session.token());
         if (!url.isValid() || url.host().isEmpty()) {
             qCWarning(lcLink).noquote() << "cannot open a channel to" << m_ctx.serverHost;
             setSocketConnected(false);
@@ -487,6 +519,13 @@ QCoro::Task<> Channel::RestoreOffline()
     // written again.
     if (!m_writingLists && !m_pendingList)
         m_storedList = read->fingerprint;
+}
+
+void Channel::endSessionChannel()
+{
+    CloseChannel();
+    // Nothing of the session before is shown under the next one.
+    applyList({}, {});
 }
 
 void Channel::CloseChannel()

@@ -108,6 +108,9 @@ private:
     QCoro::Task<> writePendingLists();
     void trimSoon(qsizetype bytes);
     void failCurrentChannel();
+    void onTokenRefused(const std::shared_ptr<ChannelLink> &link);
+    // A sign-in or sign-out: the channel closed and the device list emptied.
+    void endSessionChannel();
 
     AppContext &m_ctx;
     DeviceListStore &m_store;
@@ -123,14 +126,19 @@ private:
     QDateTime m_connectTime;                   // start of the last attempt that passed the throttle
     bool m_timerBusy = false;
     int m_pingCounter = 0;
-    bool m_switchesRequested = false;
+    bool m_switchesRequested = false;          // the channel opened last has asked for the list
     int m_silentTicks = 0;                     // ticks since the last text arrived on an up channel
     // The list the store holds, when it came from the channel: its fingerprint, not its text (a list can be
     // tens of megabytes).
     TextFingerprint m_appliedList;
     // The "devices" preference: the list last handed to the writer, and the newest one waiting for it.
     TextFingerprint m_storedList;
-    std::optional<QByteArray> m_pendingList;
+    struct PendingList
+    {
+        QByteArray utf8;
+        TextFingerprint fingerprint;
+    };
+    std::optional<PendingList> m_pendingList;
     bool m_writingLists = false;
     QTimer m_serviceTimer;
     // After a run of large texts, the freed memory goes back to the system once the channel is quiet.

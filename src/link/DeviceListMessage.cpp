@@ -68,6 +68,7 @@ ReadText readChannelText(QByteArray utf8, const TextFingerprint &known, bool che
     out.fingerprint = TextFingerprint::of(utf8);
     if (checkRepeat && out.fingerprint == known) {
         out.repeat = true;
+        out.utf8 = std::move(utf8); // still wanted when an earlier write of it failed
         return out;
     }
     out.message = parseChannelMessage(std::string_view(utf8.constData(), size_t(utf8.size())));

@@ -39,7 +39,7 @@ struct ReadText
 {
     ChannelMessage message;
     std::shared_ptr<ListDigest> digest; // made from the parsed list by the digester, if one was given
-    QByteArray utf8;             // the text as it came, for the "devices" preference
+    QByteArray utf8;             // the text as it came, for the "devices" preference (a repeat's too)
     TextFingerprint fingerprint; // of `utf8`
     bool repeat = false;         // same fingerprint as `known`: not parsed
 };

@@ -8,6 +8,7 @@
 #include "scheduler/SchedulerScreenState.h"
 
 #include <QCoroSignal>
+#include <QMetaMethod>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -39,15 +40,21 @@ void ScheduleState::setRelaySchedules(RelayList relays)
 
 QCoro::Task<> ScheduleState::getDeviceSettings()
 {
+    const auto run = startRun();
+    if (!run)
+        co_return;
+    // The board the page is for: the one selected now, whatever is selected while the page is open.
+    const qint64 deviceId = m_page.selectedDeviceId();
     // Both values are JSON strings: the user's token and the board's id in decimal.
     boost::json::object body;
-    body["Token"] = jsonString(m_ctx.session.appToken);
-    body["DeviceId"] = jsonString(QString::number(m_page.selectedDeviceId()));
+    body["Token"] = jsonString(m_ctx.session.token());
+    body["DeviceId"] = jsonString(QString::number(deviceId));
     AppContext &ctx = m_ctx; // this object may go while the request runs; the context outlives it
     QPointer<ScheduleState> self(this);
+    const Session::Guard session = ctx.session.guard();
     const HttpResponse response =
         co_await ctx.httpService().post(QStringLiteral("getscheduler"), std::move(body), cloudJsonHeaders());
-    if (!self)
+    if (!self || !session)
         co_return;
     const CloudReply reply = readCloudReply(response);
     bool handled = false;
@@ -55,7 +62,7 @@ QCoro::Task<> ScheduleState::getDeviceSettings()
         boost::json::object message;
         const auto *data = reply.body.if_contains("Data");
         message["data"] = data ? *data : boost::json::value();
-        handled = co_await GetDeviceScheduler(std::move(message));
+        handled = co_await GetDeviceScheduler(std::move(message), deviceId);
     } else {
         qCDebug(lcHttp).noquote() << "fetching the schedule failed:" << int(reply.outcome) << reply.errorString;
     }
@@ -63,7 +70,7 @@ QCoro::Task<> ScheduleState::getDeviceSettings()
         ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionFailed"));
 }
 
-QCoro::Task<bool> ScheduleState::GetDeviceScheduler(boost::json::object message)
+QCoro::Task<bool> ScheduleState::GetDeviceScheduler(boost::json::object message, qint64 deviceId)
 {
     AppContext &ctx = m_ctx;
     const auto *data = message.if_contains("data");
@@ -74,18 +81,22 @@ QCoro::Task<bool> ScheduleState::GetDeviceScheduler(boost::json::object message)
     }
     if (!populateInitialRelayData(message))
         co_return false;
-    if (!m_page.buildContext()) {
+    // The window's navigator pushes the page; without one there is nothing to open it over.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ScheduleState::schedulerPageRequested))) {
         qCWarning(lcHttp).noquote() << AppDictionary::get(QStringLiteral("contextNotSetError"), QStringLiteral("en"));
         co_return false;
     }
 
-    SchedulerScreenState::SaveCallback onSave = [self = QPointer<ScheduleState>(this)](RelayList relays,
-                                                                                       QObject *pageContext) {
-        return self ? self->schedulerCallback(std::move(relays), pageContext) : notStored();
+    SchedulerScreenState::SaveCallback onSave = [self = QPointer<ScheduleState>(this),
+                                                 deviceId](RelayList relays, QObject *pageContext) {
+        return self ? self->schedulerCallback(std::move(relays), deviceId, pageContext) : notStored();
     };
     // Lives until the page has closed; the navigator's page refers to it until then.
     const QSharedPointer<SchedulerScreenState> page(
         new SchedulerScreenState(m_relaySchedules, std::move(onSave), m_page.language()), &QObject::deleteLater);
+    // A session that ends takes its page with it.
+    connect(&ctx.session, &Session::signedIn, page.get(), &SchedulerScreenState::close);
+    connect(&ctx.session, &Session::signedOut, page.get(), &SchedulerScreenState::close);
     Q_EMIT schedulerPageRequested(page.get());
     if (!page->isClosed())
         co_await qCoro(page.get(), &SchedulerScreenState::closed);
@@ -106,10 +117,10 @@ bool ScheduleState::populateInitialRelayData(const boost::json::object &message)
     return true;
 }
 
-QCoro::Task<bool> ScheduleState::schedulerCallback(RelayList relays, QObject *pageContext)
+QCoro::Task<bool> ScheduleState::schedulerCallback(RelayList relays, qint64 deviceId, QObject *pageContext)
 {
     const QPointer<QObject> context(pageContext);
-    const bool stored = co_await onSetDeviceScheduler(std::move(relays));
+    const bool stored = co_await onSetDeviceScheduler(std::move(relays), deviceId);
     // After the success dialog has closed, the page closes.
     if (stored) {
         if (auto *page = qobject_cast<SchedulerScreenState *>(context.data()))
@@ -118,23 +129,26 @@ QCoro::Task<bool> ScheduleState::schedulerCallback(RelayList relays, QObject *pa
     co_return stored;
 }
 
-QCoro::Task<bool> ScheduleState::onSetDeviceScheduler(RelayList relays)
+QCoro::Task<bool> ScheduleState::onSetDeviceScheduler(RelayList relays, qint64 deviceId)
 {
     if (relays.isEmpty())
         co_return false;
     boost::json::array records;
     for (const RelayDataPtr &relay : relays)
-        records.push_back(relayRecordJson(relay->record(), m_page.selectedDeviceId()));
+        records.push_back(relayRecordJson(relay->record(), deviceId));
     co_return co_await setDeviceSettings(std::move(records));
 }
 
 QCoro::Task<bool> ScheduleState::setDeviceSettings(boost::json::array records)
 {
     HttpHeaders headers = cloudJsonHeaders();
-    headers.append({QByteArrayLiteral("Token"), m_ctx.session.appToken.toUtf8()});
+    headers.append({QByteArrayLiteral("Token"), m_ctx.session.token().toUtf8()});
     AppContext &ctx = m_ctx; // this object may go while the request runs; the context outlives it
+    const Session::Guard session = ctx.session.guard();
     const HttpResponse response =
         co_await ctx.httpService().post(QStringLiteral("setscheduler"), std::move(records), headers);
+    if (!session)
+        co_return false;
     const CloudReply reply = readCloudReply(response);
     if (reply.succeeded()) {
         co_await ctx.ShowSimpleAlert(QStringLiteral("successTitle"), QStringLiteral("settingsUpdateSuccess"));

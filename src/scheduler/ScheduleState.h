@@ -32,24 +32,27 @@ public:
     const RelayList &relaySchedules() const { return m_relaySchedules; }
     void setRelaySchedules(RelayList relays);
 
-    // The scheduler button: fetches and, when the page opens, ends when it has closed.
+    // The scheduler button: fetches and, when the page opens, ends when it has closed. The screen runs
+    // all that time, so the page opens once.
     QCoro::Task<> _showScheduler() { return getDeviceSettings(); }
     Q_INVOKABLE QCoro::QmlTask showScheduler() { return _showScheduler(); }
 
     // Sends "getscheduler" and hands the answer on; every failure is reported as "connectionFailed".
     QCoro::Task<> getDeviceSettings();
     // With {"data": the answer's "Data"}: a text means the board is offline ("deviceOfflineError");
-    // otherwise the records are built and the page is opened, and the task ends when it has closed.
-    // False for a failure the caller reports (records that cannot be read, no page to open over).
-    QCoro::Task<bool> GetDeviceScheduler(boost::json::object message);
+    // otherwise the records are built and the page is opened for `deviceId`, and the task ends when it
+    // has closed. False for a failure the caller reports (records that cannot be read, no navigator
+    // listening for the page).
+    QCoro::Task<bool> GetDeviceScheduler(boost::json::object message, qint64 deviceId);
     // Replaces relaySchedules with the three records read from message["data"]; false, leaving them as
     // they were, when the data cannot be read.
     bool populateInitialRelayData(const boost::json::object &message);
 
-    // The page's save callback: stores the records and, when they were stored, closes the page.
-    QCoro::Task<bool> schedulerCallback(RelayList relays, QObject *pageContext);
+    // The page's save callback: stores the records of the board the page was opened for and, when they
+    // were stored, closes the page.
+    QCoro::Task<bool> schedulerCallback(RelayList relays, qint64 deviceId, QObject *pageContext);
     // Builds the saved objects (Relay1 first) and stores them; false at once for an empty list.
-    QCoro::Task<bool> onSetDeviceScheduler(RelayList relays);
+    QCoro::Task<bool> onSetDeviceScheduler(RelayList relays, qint64 deviceId);
     // Sends "setscheduler" and tells the user how it went; true when the cloud stored the records.
     QCoro::Task<bool> setDeviceSettings(boost::json::array records);
 

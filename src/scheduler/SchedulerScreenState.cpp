@@ -9,7 +9,7 @@
 
 SchedulerScreenState::SchedulerScreenState(RelayList relays, SaveCallback onSave, QString languageCode,
                                            QObject *parent)
-    : QObject(parent), m_relays(std::move(relays)), m_onSave(std::move(onSave)),
+    : ScreenState(parent), m_relays(std::move(relays)), m_onSave(std::move(onSave)),
       m_languageCode(std::move(languageCode))
 {
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
@@ -162,6 +162,9 @@ QCoro::Task<> SchedulerScreenState::_saveSettings()
             co_return;
         }
     }
+    const auto run = startRun();
+    if (!run)
+        co_return;
     // The callback may close the page (and so end this object): what the call needs is copied here.
     const SaveCallback onSave = m_onSave;
     const RelayList relays = m_relays;

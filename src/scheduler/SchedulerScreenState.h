@@ -15,10 +15,12 @@
 // network: Save checks the records and hands them to the save callback it was given, which closes the
 // page itself after a successful store.
 //
+// While a save runs, `running` is true: Save is disabled and a second press stores nothing.
+//
 // The page is pushed over the home page by the schedule exchange. It asks its navigator to remove it
 // with closeRequested(), and the navigator tells it with pageClosed() that it is gone. The time picker
 // is asked for with timePickerRequested() and answers with timePicked() or timePickerDismissed().
-class SchedulerScreenState : public QObject
+class SchedulerScreenState : public ScreenState
 {
     Q_OBJECT
     QML_ELEMENT

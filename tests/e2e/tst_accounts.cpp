@@ -177,7 +177,7 @@ bool AccountsTest::signIn(TestApp &app, const QString &user, const QString &pass
     app.state->login()->editLoginPassword(password);
     auto login = app.state->login()->_doLogin();
     const bool in = waitFor(login) && app.state->isLoggedIn();
-    remember(app.ctx.session.appToken);
+    remember(app.ctx.session.token());
     return in;
 }
 
@@ -204,7 +204,7 @@ void AccountsTest::registrationSignsInAndWipesTheEarlierAccount()
     QVERIFY(signIn(app, QStringLiteral("demo"), kDemoPassword));
     QTRY_COMPARE_WITH_TIMEOUT(app.state->deviceList()->devices()->rowCount(), 2, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->channelCount(), 1, 10000);
-    const QString demoToken = app.ctx.session.appToken;
+    const QString demoToken = app.ctx.session.token();
 
     // The Registration screen with the demo account's list, board and channel still there.
     app.state->setSelectedDeviceId(11);
@@ -218,17 +218,17 @@ void AccountsTest::registrationSignsInAndWipesTheEarlierAccount()
     r->editRegisterConfirmPassword(password);
     auto task = r->_doRegister();
     QVERIFY(waitFor(task));
-    remember(app.ctx.session.appToken);
+    remember(app.ctx.session.token());
 
     QVERIFY(app.state->isLoggedIn());
     QCOMPARE(app.state->screen(), QStringLiteral("ViewDevices"));
-    QVERIFY(app.ctx.session.appToken != demoToken);
+    QVERIFY(app.ctx.session.token() != demoToken);
     QCOMPARE(app.ctx.prefGet("AppUsername").value_or(QString()), QStringLiteral("neda@test.example"));
     QCOMPARE(app.state->selectedDeviceId(), qint64(0));
     // The new account's channel brings its own list, which is empty; the demo account's channel is gone.
     QTRY_VERIFY_WITH_TIMEOUT(app.channel.hasFreshList(), 10000);
     QCOMPARE(app.state->deviceList()->devices()->rowCount(), 0);
-    QVERIFY(app.channel.socket()->requestUrl().toString().endsWith(app.ctx.session.appToken));
+    QVERIFY(app.channel.socket()->requestUrl().toString().endsWith(app.ctx.session.token()));
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->channelCount(), 1, 10000);
     QVERIFY(m_sim->setDeviceOnline(12, true)); // a change of the demo account reaches no one here
     QTest::qWait(200);
@@ -284,7 +284,7 @@ void AccountsTest::registrationRefusals()
     QVERIFY(waitFor(task));
     QCOMPARE(r->registerMessage(), message);
     QVERIFY(!app.state->isLoggedIn());
-    QVERIFY(app.ctx.session.appToken.isEmpty());
+    QVERIFY(app.ctx.session.token().isEmpty());
 }
 
 void AccountsTest::recovery()
@@ -446,7 +446,7 @@ void AccountsTest::profileVerificationMovesTheChannelToTheNewToken()
     app.channel.initializeService();
     QVERIFY(signIn(app, QStringLiteral("demo"), kDemoPassword));
     QTRY_VERIFY_WITH_TIMEOUT(app.channel.hasFreshList(), 10000);
-    const QString oldToken = app.ctx.session.appToken;
+    const QString oldToken = app.ctx.session.token();
     ChannelSocket *oldChannel = app.channel.socket();
 
     auto tapped = app.state->_onItemTapped(QStringLiteral("Profile"));
@@ -470,25 +470,25 @@ void AccountsTest::profileVerificationMovesTheChannelToTheNewToken()
     QVERIFY(waitFor(wrong));
     QCOMPARE(app.dialogs.shown.size(), 1);
     QCOMPARE(app.dialogs.shown.constLast().message, QStringLiteral("کد وارد شده درست نیست."));
-    QCOMPARE(app.ctx.session.appToken, oldToken);
+    QCOMPARE(app.ctx.session.token(), oldToken);
 
     app.dialogs.queueAnswer(QStringLiteral("OK"));
     p->editProfileVerifyCode(code);
     auto verify = p->_saveVerify();
     QVERIFY(waitFor(verify));
-    remember(app.ctx.session.appToken);
+    remember(app.ctx.session.token());
     QTRY_COMPARE(app.dialogs.shown.size(), 2);
     QCOMPARE(app.dialogs.shown.constLast().message, fa("profileSavedSuccessfully"));
     // The account keeps its user name (it was not its address); the token is new.
-    QCOMPARE(app.ctx.session.appUsername, QStringLiteral("demo"));
-    QVERIFY(app.ctx.session.appToken != oldToken);
-    QCOMPARE(app.ctx.prefGet("AppToken").value_or(QString()), app.ctx.session.appToken);
+    QCOMPARE(app.ctx.session.username(), QStringLiteral("demo"));
+    QVERIFY(app.ctx.session.token() != oldToken);
+    QCOMPARE(app.ctx.prefGet("AppToken").value_or(QString()), app.ctx.session.token());
     QCOMPARE(app.ctx.prefGet("Email").value_or(QString()), QStringLiteral("demo.new@test.example"));
     QCOMPARE(app.ctx.prefGet("Mobile").value_or(QString()), QStringLiteral("09129999999"));
 
     // The channel runs on the new token: the old one is closed, a new one is up with a fresh list.
     QVERIFY(app.channel.socket() != oldChannel);
-    QVERIFY(app.channel.socket()->requestUrl().toString().endsWith(app.ctx.session.appToken));
+    QVERIFY(app.channel.socket()->requestUrl().toString().endsWith(app.ctx.session.token()));
     QTRY_VERIFY_WITH_TIMEOUT(app.channel.hasFreshList(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->channelCount(), 1, 10000);
     QCOMPARE(app.state->deviceList()->devices()->rowCount(), 2);
@@ -505,7 +505,7 @@ void AccountsTest::profileVerificationMovesTheChannelToTheNewToken()
                                     {{"CurrentPassword", "not-it"},
                                      {"NewPassword", "x"},
                                      {"ConfirmNewPassword", "x"},
-                                     {"Token", app.ctx.session.appToken.toStdString()}});
+                                     {"Token", app.ctx.session.token().toStdString()}});
     QCOMPARE(current.message, QStringLiteral("رمز عبور فعلی اشتباه است."));
     // The code served once.
     app.dialogs.queueAnswer(QStringLiteral("OK"));
@@ -531,7 +531,7 @@ void AccountsTest::registeredAccountIsKnownByItsNewAddress()
     auto reg = r->_doRegister();
     QVERIFY(waitFor(reg));
     QVERIFY(app.state->isLoggedIn());
-    remember(app.ctx.session.appToken);
+    remember(app.ctx.session.token());
 
     ProfileState *p = app.state->profile();
     p->editProfileCurrentPassword(password);
@@ -544,9 +544,9 @@ void AccountsTest::registeredAccountIsKnownByItsNewAddress()
     p->editProfileVerifyCode(codeFor(QStringLiteral("mina.b@test.example")));
     auto verify = p->_saveVerify();
     QVERIFY(waitFor(verify));
-    remember(app.ctx.session.appToken);
+    remember(app.ctx.session.token());
     // Known by its address, the account takes the new one as its user name.
-    QCOMPARE(app.ctx.session.appUsername, QStringLiteral("mina.b@test.example"));
+    QCOMPARE(app.ctx.session.username(), QStringLiteral("mina.b@test.example"));
     QCOMPARE(app.ctx.prefGet("AppUsername").value_or(QString()), QStringLiteral("mina.b@test.example"));
     TestApp next(settings());
     QVERIFY(signIn(next, QStringLiteral("mina.b@test.example"), password));
@@ -585,7 +585,7 @@ void AccountsTest::passwordChangeKeepsOtherSessions()
                                       {{"CurrentPassword", "not-it"},
                                        {"NewPassword", "x"},
                                        {"ConfirmNewPassword", "x"},
-                                       {"Token", app->ctx.session.appToken.toStdString()}});
+                                       {"Token", app->ctx.session.token().toStdString()}});
         QCOMPARE(reply.message, QStringLiteral("رمز عبور فعلی اشتباه است."));
     }
     TestApp third(settings());

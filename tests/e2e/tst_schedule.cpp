@@ -71,7 +71,6 @@ private:
     SchedulerScreenState *openScheduler(TestApp &app, Navigator &navigator, QCoro::Task<> &show);
 
     std::unique_ptr<SimServer> m_sim;
-    QObject m_pageItem; // what the scheduler page opens over
 };
 
 void ScheduleEndToEndTest::init()
@@ -94,7 +93,6 @@ bool ScheduleEndToEndTest::signIn(TestApp &app)
     app.state->login()->editLoginUsername(QStringLiteral("demo"));
     app.state->login()->editLoginPassword(QStringLiteral("demo-test-pw"));
     auto login = app.state->login()->_doLogin();
-    app.state->setBuildContext(&m_pageItem);
     return waitFor(login) && app.state->isLoggedIn();
 }
 
@@ -214,7 +212,7 @@ void ScheduleEndToEndTest::storeRefusesWhatIsNotTheAccountsSchedule()
 {
     TestApp app(settingsFor(*m_sim));
     QVERIFY(signIn(app));
-    const QByteArray token = app.ctx.session.appToken.toUtf8();
+    const QByteArray token = app.ctx.session.token().toUtf8();
 
     const auto records = [](qint64 board, int count) {
         boost::json::array a;
@@ -246,11 +244,11 @@ void ScheduleEndToEndTest::storeRefusesWhatIsNotTheAccountsSchedule()
     boost::json::array missing = records(11, 3);
     missing[0].as_object().erase("EndTime");
     QCOMPARE(store(missing, token).outcome, CloudReply::Outcome::Refused);                     // a key missing
-    boost::json::object inBody{{"Token", app.ctx.session.appToken.toStdString()}};
+    boost::json::object inBody{{"Token", app.ctx.session.token().toStdString()}};
     QCOMPARE(store(inBody, token).outcome, CloudReply::Outcome::Refused);                      // not a list
 
     // What was stored first is still what a fetch gives.
-    boost::json::object fetch{{"Token", app.ctx.session.appToken.toStdString()}, {"DeviceId", "11"}};
+    boost::json::object fetch{{"Token", app.ctx.session.token().toStdString()}, {"DeviceId", "11"}};
     const CloudReply reply =
         readCloudReply(QCoro::waitFor(app.ctx.httpService().post(QStringLiteral("getscheduler"), fetch, cloudJsonHeaders())));
     QVERIFY(reply.succeeded());

@@ -63,7 +63,7 @@ public:
         if (!stored.isEmpty())
             app.seedPreferences(stored);
         ok = app.start();
-        app.ctx.session.appToken = kToken;
+        app.ctx.session.signIn({}, kToken);
         // The shown device is online unless a test says otherwise, so pongs ask for nothing.
         app.state->setDeviceConnected(true);
         QObject::connect(app.state.get(), &MyHomePageState::rebuilt, app.state.get(),

@@ -380,19 +380,48 @@ void ScriptedHttpServer::readFrom(QTcpSocket *socket, Connection *connection)
     }
 }
 
+void ScriptedHttpServer::writeComplete(QTcpSocket *socket, const Response &response)
+{
+    Headers headers = response.headers;
+    if (!::hasHeader(headers, "Content-Length"))
+        headers.emplaceBack("Content-Length", QByteArray::number(response.body.size()));
+    socket->write(head(response.status, headers) + "\r\n" + response.body);
+}
+
+void ScriptedHttpServer::hold(const QByteArray &path)
+{
+    handle(path, [](const Request &) {
+        Response response;
+        response.kind = Response::Kind::Held;
+        return response;
+    });
+}
+
+bool ScriptedHttpServer::releaseHeld(int status, const QByteArray &body, const QByteArray &contentType)
+{
+    while (!m_held.isEmpty()) {
+        QPointer<QTcpSocket> socket = m_held.takeFirst();
+        if (!socket)
+            continue;
+        writeComplete(socket, Response::complete(status, body, contentType));
+        return true;
+    }
+    return false;
+}
+
 void ScriptedHttpServer::answer(QTcpSocket *socket, Connection *connection, const Request &request)
 {
     const Handler handler = m_handlers.value(request.path(), m_fallback);
     const Response response = handler(request);
 
     switch (response.kind) {
-    case Response::Kind::Complete: {
-        Headers headers = response.headers;
-        if (!::hasHeader(headers, "Content-Length"))
-            headers.emplaceBack("Content-Length", QByteArray::number(response.body.size()));
-        socket->write(head(response.status, headers) + "\r\n" + response.body);
+    case Response::Kind::Complete:
+        writeComplete(socket, response);
         break;
-    }
+    case Response::Kind::Held:
+        connection->parked = true;
+        m_held.append(socket);
+        break;
     case Response::Kind::Trickle: {
         // A chunked body of trickleBytes per chunk that never reaches its last chunk.
         Headers headers = response.headers;

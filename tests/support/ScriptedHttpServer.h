@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QPair>
 #include <QString>
 
@@ -52,6 +53,7 @@ public:
             Trickle,  // status line and headers, then trickleBytes every trickleInterval, never ending
             Silent,   // nothing at all; the connection stays open
             Cut,      // the status line and part of the headers, then the connection closes
+            Held,     // nothing until releaseHeld()
         };
 
         Kind kind = Kind::Complete;
@@ -95,6 +97,11 @@ public:
     void handle(const QByteArray &path, Handler handler); // computes the answer from the request
     void trickle(const QByteArray &path, std::chrono::milliseconds interval);
     void stall(const QByteArray &path); // never answers
+    // Keeps each request to `path` waiting until releaseHeld() answers it: a slow network on the test's cue.
+    void hold(const QByteArray &path);
+    // Answers the oldest held request with a whole response; false when none is waiting.
+    bool releaseHeld(int status, const QByteArray &body, const QByteArray &contentType = "application/json");
+    int heldCount() const { return int(m_held.size()); }
     void setFallback(const Response &response);
     // The next `count` connections are accepted and then left alone: no TLS handshake, nothing read, no
     // answer, until the server goes.
@@ -118,7 +125,9 @@ private:
     void acceptConnections();
     void readFrom(QTcpSocket *socket, Connection *connection);
     void answer(QTcpSocket *socket, Connection *connection, const Request &request);
+    static void writeComplete(QTcpSocket *socket, const Response &response);
 
+    QList<QPointer<QTcpSocket>> m_held;
     QHash<QByteArray, Handler> m_handlers;
     Handler m_fallback;
     QList<Request> m_requests;

@@ -144,6 +144,6 @@ void ScriptedWsServer::onNewConnection()
 
         Q_EMIT connectionOpened(i);
         if (refuse)
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+            socket->close(refuseCode);
     }
 }

@@ -34,10 +34,12 @@ public:
 
     // The script. A received text found in `replies` is answered with its value on the same connection,
     // unless `silent` is set (then nothing is ever sent unasked, but connections stay open). With
-    // `refuse`, each new connection is closed (code 1008) right after it has been accepted.
+    // `refuse`, each new connection is closed with `refuseCode` right after it has been accepted (1008, the
+    // cloud's answer to a token it does not know, unless the test says otherwise).
     QHash<QString, QString> replies;
     bool silent = false;
     bool refuse = false;
+    QWebSocketProtocol::CloseCode refuseCode = QWebSocketProtocol::CloseCodePolicyViolated;
 
     // Records. Connections are numbered from 0 in the order they were accepted; -1 means the newest.
     int connectionCount() const { return int(m_connections.size()); }

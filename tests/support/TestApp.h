@@ -49,7 +49,6 @@ inline bool waitFor(QCoro::Task<T> &task)
 // Reads and sets what the channel keeps to itself, for tests that start from a given channel state.
 struct ChannelProbe
 {
-    static bool &switchesRequested(Channel &c) { return c.m_switchesRequested; }
     static bool serviceTimerActive(const Channel &c) { return c.m_serviceTimer.isActive(); }
     // Shows the channel as up or down without a peer (screens that only display the state); an up
     // channel has delivered its first list unless the test says otherwise.

@@ -7,6 +7,7 @@
 #include "devices/NewDeviceState.h"
 
 #include <boost/json.hpp>
+#include <QAccessible>
 
 namespace {
 
@@ -314,16 +315,18 @@ void DeviceScreensTest::deviceDetail()
 void DeviceScreensTest::switchFlip_data()
 {
     QTest::addColumn<bool>("channelUp");
-    QTest::addColumn<bool>("keyboard");
-    QTest::newRow("channel up, click") << true << false;
-    QTest::newRow("channel up, keyboard") << true << true;
-    QTest::newRow("channel down, click") << false << false;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("channel up, click") << true << "click";
+    QTest::newRow("channel up, keyboard") << true << "keyboard";
+    QTest::newRow("channel up, screen reader") << true << "accessible";
+    QTest::newRow("channel down, click") << false << "click";
 }
 
 void DeviceScreensTest::switchFlip()
 {
     QFETCH(bool, channelUp);
-    QFETCH(bool, keyboard);
+    QFETCH(QString, how);
+    const bool keyboard = how == QLatin1String("keyboard");
     AppFrame f;
     QVERIFY(f.window);
     showDetailOf7(f, channelUp);
@@ -331,7 +334,19 @@ void DeviceScreensTest::switchFlip()
     QQuickItem *row = f.item(QStringLiteral("switchRow_72"));
     QVERIFY(row);
     QCOMPARE(row->property("checked").toBool(), false);
-    if (keyboard) {
+    if (how == QLatin1String("accessible")) {
+        // A screen reader meets an on/off control named by its relay, with its state, that it can press.
+        QAccessibleInterface *control = QAccessible::queryAccessibleInterface(row);
+        QVERIFY(control && control->actionInterface());
+        QCOMPARE(control->role(), QAccessible::CheckBox);
+        QCOMPARE(control->text(QAccessible::Name), row->property("text").toString());
+        QVERIFY(control->state().checkable);
+        QVERIFY(!control->state().checked);
+        QVERIFY(control->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        f.settle();
+        QCOMPARE(bool(control->state().checked), channelUp);
+    } else if (keyboard) {
         for (int i = 0; i < 8 && !row->hasActiveFocus(); ++i)
             QTest::keyClick(f.window, Qt::Key_Tab);
         QVERIFY(row->hasActiveFocus());

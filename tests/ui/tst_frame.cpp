@@ -450,8 +450,7 @@ void FrameTest::busyBar()
     QVERIFY(bar);
     QVERIFY(!bar->isVisible());
 
-    LoadingOverlay &overlay = f.app.ctx.loadingOverlay();
-    overlay.show();
+    LoadingOverlay::Busy busy = f.app.ctx.loadingOverlay().busy();
     QTRY_VERIFY(bar->isVisible());
     // A thin bar along the whole top edge.
     QCOMPARE(bar->mapToScene(QPointF()), QPointF(0, 0));
@@ -470,7 +469,7 @@ void FrameTest::busyBar()
     QVERIFY(bar->isVisible());
     f.save(QStringLiteral("busy-over-dialog.png"));
 
-    overlay.hide();
+    busy.release();
     QTRY_VERIFY(!bar->isVisible());
 }
 

@@ -57,7 +57,7 @@ public:
         server.respond("/setscheduler", 200, R"({"Success":true})");
         load([&] {
             app.start();
-            app.ctx.session.appToken = QStringLiteral("tok-1");
+            app.ctx.session.signIn({}, QStringLiteral("tok-1"));
         });
         if (!window)
             return;

@@ -10,7 +10,7 @@ class TestChannel : public QObject
 
 private Q_SLOTS:
     void noTokenMeansNoChannel();
-    void firstListRequestOnceTheChannelIsUp();
+    void listRequestAsSoonAsTheChannelIsOpen();
     void pingEveryTickAndListEvery17th_data();
     void pingEveryTickAndListEvery17th();
     void throttle_data();
@@ -39,7 +39,7 @@ void TestChannel::noTokenMeansNoChannel()
 {
     Client c;
     QVERIFY(c.ok);
-    c.app.ctx.session.appToken.clear();
+    c.app.ctx.session.signOut();
     for (int i = 0; i < 3; ++i) {
         auto tick = c.app.channel.serviceTick();
         QVERIFY(waitFor(tick));
@@ -52,24 +52,25 @@ void TestChannel::noTokenMeansNoChannel()
     QVERIFY(!c.app.channel.socketConnected());
 }
 
-void TestChannel::firstListRequestOnceTheChannelIsUp()
+void TestChannel::listRequestAsSoonAsTheChannelIsOpen()
 {
     Client c;
     QVERIFY(c.ok);
-    // Tick 1 opens the channel; its ping finds it still opening and goes nowhere.
+    // Tick 1 opens the channel; its ping finds it still opening and goes nowhere. The open channel asks
+    // for the list at once, without waiting for a tick.
     auto first = c.app.channel.serviceTick();
     QVERIFY(waitFor(first));
     QVERIFY(QTest::qWaitFor([&] { return c.channelOpen(); }, kWaitMs));
     QCOMPARE(c.server.connectionCount(), 1);
-    // Tick 2 pings; the peer's pong marks the channel up.
-    QVERIFY(c.tick(1));
+    QVERIFY(QTest::qWaitFor([&] { return c.server.allTexts().size() == 1; }, kWaitMs));
+    // Tick 2 pings; the peer's pong marks the channel up. Later ticks only ping: the list has been asked for.
+    QVERIFY(c.tick(2));
     QVERIFY(QTest::qWaitFor([&] { return c.app.channel.socketConnected(); }, kWaitMs));
-    // Tick 3 asks for the list once, then pings as always; later ticks only ping.
     QVERIFY(c.tick(3));
     QVERIFY(c.tick(4));
     QVERIFY(c.tick(5));
     QTest::qWait(50);
-    QCOMPARE(c.server.texts(0), QStringList() << QStringLiteral("0") << kGetSwitches << QStringLiteral("0")
+    QCOMPARE(c.server.texts(0), QStringList() << kGetSwitches << QStringLiteral("0") << QStringLiteral("0")
                                               << QStringLiteral("0") << QStringLiteral("0"));
     QCOMPARE(c.server.connectionCount(), 1);
 }
@@ -87,9 +88,8 @@ void TestChannel::pingEveryTickAndListEvery17th()
     Client c;
     QVERIFY(c.ok);
     QVERIFY(c.bringUp());
-    ChannelProbe::switchesRequested(c.app.channel) = true; // the first list has been asked for already
 
-    QStringList expected;
+    QStringList expected{kGetSwitches}; // asked for when the channel opened
     for (int i = 1; i <= ticks; ++i) {
         if (i % 17 == 0)
             expected << kGetSwitches;
@@ -199,7 +199,7 @@ void TestChannel::tokenIsOneQueryValue()
 
     Client c;
     QVERIFY(c.ok);
-    c.app.ctx.session.appToken = token;
+    c.app.ctx.session.signIn({}, token);
     auto connect = c.app.channel.ConnectToServer();
     QVERIFY(waitFor(connect));
     QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 1; }, kWaitMs));
@@ -368,8 +368,9 @@ void TestChannel::pongs()
     QCOMPARE(c.listsAtRebuild.size(), 1); // only the marker rebuilt: a pong is no command message
     c.app.channel.SendData(QStringLiteral("after"));
     QVERIFY(QTest::qWaitFor([&] { return c.server.received(QStringLiteral("after")) == 1; }, kWaitMs));
-    QCOMPARE(c.server.texts(0), asksForList ? QStringList() << kGetSwitches << QStringLiteral("after")
-                                            : QStringList() << QStringLiteral("after"));
+    // The first text is the request of the channel's opening.
+    QCOMPARE(c.server.texts(0), asksForList ? QStringList() << kGetSwitches << kGetSwitches << QStringLiteral("after")
+                                            : QStringList() << kGetSwitches << QStringLiteral("after"));
     QVERIFY(c.app.channel.socketConnected());
     QVERIFY(c.server.isOpen(0));
 }
@@ -410,6 +411,7 @@ void TestChannel::refusedConnectionWaitsForTheThrottle()
     Client c({{QStringLiteral("devices"), kStoredList}});
     QVERIFY(c.ok);
     c.server.refuse = true;
+    c.server.refuseCode = QWebSocketProtocol::CloseCodeGoingAway; // going away, not a refused token
     auto first = c.app.channel.serviceTick();
     QVERIFY(waitFor(first));
     QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 1 && !c.server.isOpen(0); }, kWaitMs));
@@ -461,7 +463,6 @@ void TestChannel::silence()
     Client c({{QStringLiteral("devices"), kStoredList}});
     QVERIFY(c.ok);
     QVERIFY(c.bringUp());
-    ChannelProbe::switchesRequested(c.app.channel) = true;
     c.server.silent = !peerAnswers;
     c.advance(400);
     c.listsAtRebuild.clear();
@@ -517,7 +518,7 @@ void TestChannel::closeChannelForSignOut()
     QCOMPARE(c.server.connectionCount(), 1);
     QVERIFY(c.listsAtRebuild.isEmpty());
     QVERIFY(c.app.store.listSwitches().empty());
-    QVERIFY(!c.server.allTexts().contains(kGetSwitches));
+    QCOMPARE(c.server.received(kGetSwitches), 1); // the opening's request only
 }
 
 void TestChannel::serviceTimerEndToEnd()

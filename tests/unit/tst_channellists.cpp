@@ -4,6 +4,9 @@
 
 #include "devices/DeviceListModel.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using namespace channeltest;
 
 class TestChannelLists : public QObject
@@ -16,6 +19,7 @@ private Q_SLOTS:
     void deviceListsKeepArrivalOrder();
     void listsBehindANewerOneAreNotRead();
     void repeatedListIsNotWrittenAgain();
+    void listThatCouldNotBeStoredIsStoredWhenItComesAgain();
     void repeatedListTouchesNoRow_data();
     void repeatedListTouchesNoRow();
 };
@@ -174,6 +178,27 @@ void TestChannelLists::repeatedListIsNotWrittenAgain()
     QVERIFY(c.server.sendText(other));
     QVERIFY(QTest::qWaitFor([&] { return inode() != first; }, kWaitMs));
     QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::optional<QString>(other));
+}
+
+void TestChannelLists::listThatCouldNotBeStoredIsStoredWhenItComesAgain()
+{
+    Client c;
+    QVERIFY(c.ok);
+    QVERIFY(c.bringUp());
+    const QString list = bigList(3, 1);
+    const QString stored = QDir(c.app.ctx.configDir).filePath(QStringLiteral("preferences.d/devices.txt"));
+    // A folder where the list's file goes: the write fails (even for root).
+    QVERIFY(QDir().mkpath(stored + QStringLiteral("/in-the-way")));
+    QVERIFY(c.server.sendText(list));
+    QVERIFY(c.settle());
+    QTest::qWait(kQuietMs);
+    QVERIFY(!QFileInfo(stored).isFile());
+
+    // The way is clear again; the same list comes again and is written this time.
+    QVERIFY(QDir(stored).removeRecursively());
+    QVERIFY(c.server.sendText(list));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(stored).isFile(); }, kWaitMs));
+    QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::optional<QString>(list));
 }
 
 // A list of boards that can be summarised (with chip and MAC), `boards` of them, relay values from `tag`.

@@ -30,7 +30,7 @@ struct Rig
 {
     explicit Rig(ScriptedWsServer *channel = nullptr) : app(settings(channel))
     {
-        app.ctx.session.appToken = QStringLiteral("app-token");
+        app.ctx.session.signIn({}, QStringLiteral("app-token"));
         app.state->setIsLoggedIn(true);
         app.state->setDeviceConnected(true); // pongs ask for nothing
         if (!channel)
@@ -135,6 +135,9 @@ void DeviceExchangeTest::verify()
     rig.board.respond("/login", status, answer);
     rig.app.state->deviceList()->onAddevice();
     rig.app.state->exchange()->setVerifyMessage(QStringLiteral("an earlier failure"));
+    // A board verified earlier: only what this login tells may be bound to the account afterwards.
+    rig.app.state->exchange()->setDeviceMac(QStringLiteral("11:22"));
+    rig.app.state->exchange()->setDeviceChip(QStringLiteral("OLD"));
     auto task = rig.app.state->newDevice()->_verifyNewDevice();
 
     // Nothing goes to the board before the reminder is closed.
@@ -149,9 +152,11 @@ void DeviceExchangeTest::verify()
     QCOMPARE(rig.targets(), QList<QByteArray>{kLoginTarget});
     QCOMPARE(rig.dialogs().mid(1), dialog.isEmpty() ? QStringList() : QStringList{dialog});
     DeviceExchange *exchange = rig.app.state->exchange();
-    QCOMPARE(!exchange->deviceMac().isEmpty() && !exchange->deviceChip().isEmpty(), secondStage);
+    QCOMPARE(!exchange->deviceMac().isEmpty() || !exchange->deviceChip().isEmpty(), secondStage);
     if (secondStage) {
         QCOMPARE(exchange->deviceToken(), QStringLiteral("t/1+"));
+        // The board's token is the exchange's own: the screens (and QML) never see it.
+        QCOMPARE(exchange->metaObject()->indexOfProperty("deviceToken"), -1);
         QCOMPARE(exchange->deviceMac(), QStringLiteral("AA:BB"));
         QCOMPARE(exchange->deviceChip(), QStringLiteral("C9"));
         QCOMPARE(exchange->verifyMessage(), QString());
@@ -265,7 +270,7 @@ void DeviceExchangeTest::addDevice()
     s.cloudHost = QStringLiteral("localhost:%1").arg(cloud.port());
     s.caCertificates = ScriptedHttpServer::caCertificatesFile();
     TestApp app(s);
-    app.ctx.session.appToken = QStringLiteral("app-token");
+    app.ctx.session.signIn({}, QStringLiteral("app-token"));
     app.state->setIsLoggedIn(true);
     app.state->deviceList()->onAddevice();
     app.state->exchange()->setDeviceChip(QStringLiteral("C9"));

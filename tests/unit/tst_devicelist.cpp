@@ -277,7 +277,7 @@ void DeviceListTest::commandsOnALiveChannel()
     settings.cloudHost = server.hostAndPort();
     settings.caCertificates = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/ca.pem");
     TestApp app(settings);
-    app.ctx.session.appToken = QStringLiteral("token");
+    app.ctx.session.signIn({}, QStringLiteral("token"));
     app.setList({entry(12, 4, {{"Value", "0"}})});
     app.state->setIsLoggedIn(true);
     app.state->setDeviceConnected(true); // pongs ask for nothing

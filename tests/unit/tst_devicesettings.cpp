@@ -38,7 +38,7 @@ boost::json::object entry(boost::json::object device)
 // A signed-in client on board 4's detail screen, talking to `server`.
 void openBoard(TestApp &app, boost::json::object device = {})
 {
-    app.ctx.session.appToken = QStringLiteral("tok-1");
+    app.ctx.session.signIn({}, QStringLiteral("tok-1"));
     app.setList({entry(std::move(device))});
     app.state->setIsLoggedIn(true);
     app.state->deviceList()->onDeviceSelected(4);

@@ -36,6 +36,7 @@ const char *const kAddedKeys[] = {
     "deviceReplyIncomplete",    "wifiSettingsRefused",
     "selectTime",               "hourLabel",
     "minuteLabel",              "amPmLabel",
+    "sessionEnded",
 };
 
 } // namespace

@@ -83,24 +83,29 @@ void HomePageTest::restore_data()
     QTest::addColumn<QString>("token");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("email");
-    QTest::addColumn<int>("rebuilds");
+    QTest::addColumn<QStringList>("keptKeys");
 
     using Prefs = StoredPrefs;
-    // The page shows no screen until the store has been read, so every restore ends in one rebuild.
-    QTest::newRow("nothing stored") << Prefs{} << false << "" << "" << "" << "" << 1;
+    const QString list = QStringLiteral(R"({"command":"ongetswitches","data":[{"Device.Id":1,"Device.Name":"B"}]})");
+    const QStringList all{"IsloggedIn", "AppToken", "AppUsername", "Email", "Mobile", "devices"};
+    QTest::newRow("nothing stored") << Prefs{} << false << "" << "" << "" << "" << QStringList{};
     QTest::newRow("signed in")
         << Prefs{{"IsloggedIn", "1"}, {"AppToken", "tok&en#%1"}, {"AppUsername", "علی"},
-                 {"Email", "ali@example.com"}, {"Mobile", "0912"}}
-        << true << "" << "tok&en#%1" << "علی" << "ali@example.com" << 1;
+                 {"Email", "ali@example.com"}, {"Mobile", "0912"}, {"devices", list}}
+        << true << "" << "tok&en#%1" << "علی" << "ali@example.com" << all;
+    // A stored login that is not active, or whose token is missing (or could not be opened): the session
+    // stays empty (no channel writes lists behind the Login screen) and nothing of that account stays on
+    // disk but its user name, which the Login screen offers.
     QTest::newRow("stored login not active")
-        << Prefs{{"IsloggedIn", "0"}, {"AppToken", "t"}, {"AppUsername", "ali"}} << false << "Login" << "t"
-        << "ali" << "" << 1;
-    // A stored login without a usable token cannot connect: Login, with the stored user name.
+        << Prefs{{"IsloggedIn", "0"}, {"AppToken", "t"}, {"AppUsername", "ali"}, {"Email", "ali@example.com"},
+                 {"Mobile", "0912"}, {"devices", list}}
+        << false << "Login" << "" << "" << "" << QStringList{"AppUsername"};
     QTest::newRow("signed in without a token")
-        << Prefs{{"IsloggedIn", "1"}, {"AppUsername", "ali"}} << false << "Login" << "" << "ali" << "" << 1;
-    // Without "IsloggedIn" nothing of the account is kept, not even the user name.
-    QTest::newRow("user name without a login") << Prefs{{"AppUsername", "ali"}} << false << "" << "" << "" << ""
-                                               << 1;
+        << Prefs{{"IsloggedIn", "1"}, {"AppUsername", "ali"}, {"Email", "ali@example.com"}, {"devices", list}}
+        << false << "Login" << "" << "" << "" << QStringList{"AppUsername"};
+    // Without "IsloggedIn" there is no login to restore.
+    QTest::newRow("user name without a login")
+        << Prefs{{"AppUsername", "ali"}} << false << "" << "" << "" << "" << QStringList{"AppUsername"};
 }
 
 void HomePageTest::restore()
@@ -111,7 +116,7 @@ void HomePageTest::restore()
     QFETCH(QString, token);
     QFETCH(QString, user);
     QFETCH(QString, email);
-    QFETCH(int, rebuilds);
+    QFETCH(QStringList, keptKeys);
 
     TestApp app;
     app.seedPreferences(stored);
@@ -120,14 +125,23 @@ void HomePageTest::restore()
 
     QCOMPARE(app.state->isLoggedIn(), loggedIn);
     QCOMPARE(app.state->currentView(), view);
-    QCOMPARE(app.ctx.session.appToken, token);
-    QCOMPARE(app.ctx.session.appUsername, user);
+    QCOMPARE(app.ctx.session.token(), token);
+    QCOMPARE(app.ctx.session.username(), user);
     QCOMPARE(app.state->profile()->profileEmail(), email);
     QCOMPARE(app.state->profile()->profileEmailController()->text(), email);
-    // The restored state is shown in one rebuild.
-    QCOMPARE(rebuildSpy.count(), rebuilds);
-    // A connection is attempted only with a token (the channel exists then).
-    QCOMPARE(app.channel.socket() != nullptr, !token.isEmpty());
+    // The page shows no screen until the store has been read: the restored state is shown in one rebuild.
+    QCOMPARE(rebuildSpy.count(), 1);
+    // A connection is attempted only for a signed-in session (the channel exists then).
+    QCOMPARE(app.channel.socket() != nullptr, loggedIn);
+    // The boards of the stored list show only for the account they belong to.
+    QCOMPARE(app.store.listSwitches().empty(), !loggedIn);
+    for (const auto &[key, value] : std::as_const(stored))
+        QVERIFY2(app.ctx.prefGet(key).has_value() == keptKeys.contains(key), qPrintable(key));
+    if (!loggedIn) {
+        QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+        QCOMPARE(app.state->login()->loginUsernameInitial(),
+                 keptKeys.contains(QStringLiteral("AppUsername")) ? QStringLiteral("ali") : QString());
+    }
 }
 
 void HomePageTest::drawerSignOut_data()
@@ -154,8 +168,8 @@ void HomePageTest::drawerSignOut()
     QCOMPARE(app.state->currentView(), QStringLiteral("Login"));
     QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
     // The signed-out client keeps nothing of the account: no token, no user, no list, no channel.
-    QVERIFY(app.ctx.session.appToken.isEmpty());
-    QVERIFY(app.ctx.session.appUsername.isEmpty());
+    QVERIFY(app.ctx.session.token().isEmpty());
+    QVERIFY(app.ctx.session.username().isEmpty());
     QVERIFY(app.store.listSwitches().empty());
     QVERIFY(!app.channel.socket());
     QVERIFY(!app.channel.socketConnected());
@@ -336,12 +350,8 @@ void HomePageTest::alertOutcomes()
     QFETCH(QString, answer);
     QFETCH(std::optional<QString>, outcome);
     TestApp app;
-    app.ctx.loadingOverlay().show();
-
     auto task = app.ctx.ShowSimpleAlert(title, QStringLiteral("internetDisconnected"));
     QVERIFY(app.dialogs.open);
-    // The busy bar is gone before the dialog shows.
-    QVERIFY(!app.ctx.loadingOverlay().isShown());
     const ShownDialog d = app.dialogs.shown.constLast();
     QCOMPARE(d.title, shownTitle);
     QCOMPARE(d.message, QStringLiteral("اتصال اینترنت شما قطع شده است."));
@@ -398,20 +408,33 @@ void HomePageTest::confirmOutcomes()
     QTRY_COMPARE(finishedWith, QStringLiteral("board-key"));
 }
 
+// The bar shows while any work runs: two requests keep one bar until the last has ended, and a dialog
+// opened while a request still runs leaves it up.
 void HomePageTest::busyBar()
 {
     TestApp app;
     LoadingOverlay &bar = app.ctx.loadingOverlay();
     QSignalSpy changes(&bar, &LoadingOverlay::shownChanged);
-    bar.hide(); // nothing shown: nothing happens
-    QCOMPARE(changes.count(), 0);
-    bar.show();
-    bar.show(); // one bar, never two
+    std::optional<LoadingOverlay::Busy> first(bar.busy());
+    LoadingOverlay::Busy second = bar.busy();
     QVERIFY(bar.isShown());
     QCOMPARE(changes.count(), 1);
-    bar.hide();
+
+    first.reset(); // the first request ends; the second still runs
+    QVERIFY(bar.isShown());
+    auto alert = app.ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+    QVERIFY(app.dialogs.open);
+    QVERIFY(bar.isShown());
+
+    LoadingOverlay::Busy moved = std::move(second); // handed on, not ended
+    QVERIFY(bar.isShown());
+    moved.release();
     QVERIFY(!bar.isShown());
     QCOMPARE(changes.count(), 2);
+    moved.release(); // ending twice ends nothing more
+    QCOMPARE(bar.running(), 0);
+    app.dialogs.answer(QStringLiteral("OK"));
+    QVERIFY(waitFor(alert));
 }
 
 QTEST_MAIN(HomePageTest)

@@ -110,7 +110,7 @@ void LoginTest::failures()
     QVERIFY(!app.state->isLoggedIn());
     QCOMPARE(server.requests().size(), requests);
     // A failed login leaves nothing behind: no token, no stored preference, no channel.
-    QVERIFY(app.ctx.session.appToken.isEmpty());
+    QVERIFY(app.ctx.session.token().isEmpty());
     for (const char *key : {"IsloggedIn", "IsAdmin", "AppUsername", "AppToken", "Email", "Mobile"})
         QVERIFY2(!app.ctx.prefGet(QString::fromLatin1(key)), key);
     QVERIFY(!app.channel.socket());
@@ -146,8 +146,8 @@ void LoginTest::success()
         QCOMPARE(app.state->screen(), QStringLiteral("ViewDevices"));
         QVERIFY(app.state->login()->loginPassword().isEmpty());
         QVERIFY(app.state->login()->loginMessage().isEmpty());
-        QCOMPARE(app.ctx.session.appUsername, QStringLiteral("علی"));
-        QCOMPARE(app.ctx.session.appToken, QStringLiteral("tok+/=&#%"));
+        QCOMPARE(app.ctx.session.username(), QStringLiteral("علی"));
+        QCOMPARE(app.ctx.session.token(), QStringLiteral("tok+/=&#%"));
         QCOMPARE(app.state->profile()->profileEmail(), QStringLiteral("ali@example.com"));
         QCOMPARE(app.state->profile()->profilePhoneController()->text(), QStringLiteral("09120000000"));
 
@@ -171,7 +171,7 @@ void LoginTest::success()
     TestApp next(settingsFor(server), shortTiming(), config.path());
     QVERIFY(next.start());
     QVERIFY(next.state->isLoggedIn());
-    QCOMPARE(next.ctx.session.appToken, QStringLiteral("tok+/=&#%"));
+    QCOMPARE(next.ctx.session.token(), QStringLiteral("tok+/=&#%"));
     QCOMPARE(next.state->screen(), QStringLiteral("ViewDevices"));
 }
 

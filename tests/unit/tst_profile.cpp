@@ -226,7 +226,7 @@ void ProfileTest::profileFailures()
         s.profile()->setProfileVerifyBlock({"codeSentPrompt", "verifyCode", "saveButton"});
         run(s.profile(), &ProfileState::_saveVerify);
         QCOMPARE(s.profile()->profileVerifyBlock().size(), 3);
-        QCOMPARE(s.app.ctx.session.appToken, QStringLiteral("old-token"));
+        QCOMPARE(s.app.ctx.session.token(), QStringLiteral("old-token"));
         QCOMPARE(s.app.ctx.prefGet("AppToken").value_or(QString()), QStringLiteral("old-token"));
     }
     if (title.isEmpty()) {
@@ -274,8 +274,8 @@ void ProfileTest::verifySuccess()
 
     QCOMPARE(posts(server).constFirst().body,
              QByteArray(R"({"CurrentPassword":"pw-1","Email":"reza@example.com","Phone":"09351111111","VerifyCode":"654321","Token":"old-token"})"));
-    QCOMPARE(s.app.ctx.session.appUsername, QStringLiteral("reza@example.com"));
-    QCOMPARE(s.app.ctx.session.appToken, QStringLiteral("new-token"));
+    QCOMPARE(s.app.ctx.session.username(), QStringLiteral("reza@example.com"));
+    QCOMPARE(s.app.ctx.session.token(), QStringLiteral("new-token"));
     QCOMPARE(s.app.ctx.prefGet("AppUsername").value_or(QString()), QStringLiteral("reza@example.com"));
     QCOMPARE(s.app.ctx.prefGet("AppToken").value_or(QString()), QStringLiteral("new-token"));
     QCOMPARE(s.app.ctx.prefGet("Email").value_or(QString()), QStringLiteral("reza@example.com"));
@@ -318,8 +318,8 @@ void ProfileTest::verifyReplyCheckedBeforeAnyWrite()
     s.profile()->editProfileVerifyCode(QStringLiteral("1"));
     run(s.profile(), &ProfileState::_saveVerify);
     QCOMPARE(posts(server).size(), 1);
-    QCOMPARE(s.app.ctx.session.appUsername, QStringLiteral("ali@example.com"));
-    QCOMPARE(s.app.ctx.session.appToken, QStringLiteral("old-token"));
+    QCOMPARE(s.app.ctx.session.username(), QStringLiteral("ali@example.com"));
+    QCOMPARE(s.app.ctx.session.token(), QStringLiteral("old-token"));
     QCOMPARE(s.app.ctx.prefGet("AppUsername").value_or(QString()), QStringLiteral("ali@example.com"));
     QCOMPARE(s.app.ctx.prefGet("AppToken").value_or(QString()), QStringLiteral("old-token"));
     QCOMPARE(s.profile()->profileVerifyBlock().size(), 3);
@@ -350,7 +350,7 @@ void ProfileTest::changePasswordBodyAndSuccess()
     QVERIFY(c->changeCurrentPassword().isEmpty() && c->changeNewPassword().isEmpty()
             && c->changeConfirmPassword().isEmpty());
     // Still signed in with the same token; a second press says the fields are empty.
-    QCOMPARE(s.app.ctx.session.appToken, QStringLiteral("old-token"));
+    QCOMPARE(s.app.ctx.session.token(), QStringLiteral("old-token"));
     run(c, &ChangePasswordState::_changePassword);
     QCOMPARE(c->changePasswordMessage(), fa("passwordsCannotBeEmpty"));
     QCOMPARE(c->fieldErrors().size(), 3);

@@ -140,12 +140,14 @@ void RecoveryTest::failures_data()
         QTest::newRow((p + ": Success false").constData()) << p << 200 << refused << refusal;
         QTest::newRow((p + ": Success as text").constData())
             << p << 200 << QByteArray(R"({"Success":"yes","Message":"m"})") << "m";
-        QTest::newRow((p + ": no message").constData()) << p << 200 << QByteArray(R"({"Success":false})") << "";
+        // Without words of the cloud's, the stage says that the connection failed: no press goes unanswered.
+        const QString failed = fa("connectionNotOk");
+        QTest::newRow((p + ": no message").constData()) << p << 200 << QByteArray(R"({"Success":false})") << failed;
         QTest::newRow((p + ": message not text").constData())
-            << p << 200 << QByteArray(R"({"Success":false,"Message":1})") << "";
-        QTest::newRow((p + ": 500").constData()) << p << 500 << refused << "";
-        QTest::newRow((p + ": not JSON").constData()) << p << 200 << QByteArray("nope") << "";
-        QTest::newRow((p + ": unreachable").constData()) << p << 0 << QByteArray() << "";
+            << p << 200 << QByteArray(R"({"Success":false,"Message":1})") << failed;
+        QTest::newRow((p + ": 500").constData()) << p << 500 << refused << failed;
+        QTest::newRow((p + ": not JSON").constData()) << p << 200 << QByteArray("nope") << failed;
+        QTest::newRow((p + ": unreachable").constData()) << p << 0 << QByteArray() << failed;
     }
     QTest::newRow("a message repeating the code is masked")
         << QByteArray("/verifypin") << 200 << QByteArray(R"({"Success":false,"Message":"کد 123456 درست نیست"})")

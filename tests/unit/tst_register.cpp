@@ -134,16 +134,20 @@ void RegisterTest::failures_data()
     QTest::addColumn<int>("status"); // 0: no server
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("message");
-    QTest::newRow("500") << 500 << QByteArray(R"({"Success":false,"Message":"x"})") << "";
-    QTest::newRow("401") << 401 << QByteArray(kGoodReply) << "";
+    // No answer the screen can use (no server, another status, no JSON, no decision, no words): the user
+    // is told that the connection failed rather than left with a silent screen.
+    const QString failed = fa("connectionNotOk");
+    QTest::newRow("500") << 500 << QByteArray(R"({"Success":false,"Message":"x"})") << failed;
+    QTest::newRow("401") << 401 << QByteArray(kGoodReply) << failed;
     QTest::newRow("Success false") << 200 << QByteArray(R"({"Success":false,"Message":"این ایمیل قبلاً ثبت شده است."})")
                                    << QStringLiteral("این ایمیل قبلاً ثبت شده است.");
-    QTest::newRow("Success false, no message") << 200 << QByteArray(R"({"Success":false})") << "";
-    QTest::newRow("Success as text") << 200 << QByteArray(R"({"Success":"true","Token":"t","Message":"m"})") << "";
-    QTest::newRow("Success missing") << 200 << QByteArray(R"({"Token":"t","Message":"m"})") << "";
-    QTest::newRow("not JSON") << 200 << QByteArray("<html>ok</html>") << "";
-    QTest::newRow("server unreachable") << 0 << QByteArray() << "";
-    // The mends: an unusable success changes nothing and says that the connection failed.
+    QTest::newRow("Success false, no message") << 200 << QByteArray(R"({"Success":false})") << failed;
+    QTest::newRow("Success as text") << 200 << QByteArray(R"({"Success":"true","Token":"t","Message":"m"})")
+                                     << failed;
+    QTest::newRow("Success missing") << 200 << QByteArray(R"({"Token":"t","Message":"m"})") << failed;
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>ok</html>") << failed;
+    QTest::newRow("server unreachable") << 0 << QByteArray() << failed;
+    // An unusable success changes nothing and says that the connection failed.
     QTest::newRow("success without token") << 200 << QByteArray(R"({"Success":true,"IsAdmin":false})")
                                            << fa("connectionNotOk");
     QTest::newRow("success with a number as token") << 200 << QByteArray(R"({"Success":true,"Token":42})")
@@ -176,12 +180,13 @@ void RegisterTest::failures()
     QVERIFY(waitFor(task));
 
     QCOMPARE(app.state->registration()->registerMessage(), message);
-    // Nothing of the earlier user is touched and nobody is signed in.
+    // Nothing of the earlier user is touched (the user name the Login screen offers, the list shown) and
+    // nobody is signed in.
     QCOMPARE(app.state->screen(), QStringLiteral("ViewRegister"));
     QVERIFY(!app.state->isLoggedIn());
+    QVERIFY(app.ctx.session.token().isEmpty());
     QCOMPARE(app.ctx.prefGet("AppUsername").value_or(QString()), QStringLiteral("old-user"));
-    QCOMPARE(app.ctx.prefGet("AppToken").value_or(QString()), QStringLiteral("old-token"));
-    QCOMPARE(app.ctx.prefGet("Email").value_or(QString()), QStringLiteral("old@example.com"));
+    QVERIFY(!app.ctx.prefGet("AppToken"));
     QCOMPARE(app.store.listSwitches().size(), size_t(1));
     QCOMPARE(app.state->registration()->registerEmail(), QStringLiteral("ali@example.com"));
 }
@@ -205,8 +210,6 @@ void RegisterTest::successWipesTheEarlierUser()
     app.state->deviceDetail()->setDescriptionInput(QStringLiteral("typed"));
     app.state->newDevice()->setNewWifiSent(true);
     app.state->exchange()->setDeviceChip(QStringLiteral("chip"));
-    TextHolder *emailBox = app.state->profile()->profileEmailController();
-    QCOMPARE(emailBox->text(), QStringLiteral("old@example.com"));
     TextHolder *passwordBox = app.state->changePassword()->currentPasswordController();
     passwordBox->setText(QStringLiteral("kept"));
 
@@ -220,11 +223,13 @@ void RegisterTest::successWipesTheEarlierUser()
     QVERIFY(app.state->isLoggedIn());
     QCOMPARE(app.state->currentView(), QStringLiteral("Devices"));
     QCOMPARE(app.state->screen(), QStringLiteral("ViewDevices"));
-    QCOMPARE(app.ctx.session.appToken, QStringLiteral("new-token+/="));
-    QCOMPARE(app.ctx.session.appUsername, QStringLiteral("new@example.com"));
-    // Exactly the four keys of a registration are stored; the user name is the e-mail address.
-    for (const char *gone : {"Email", "Mobile", "devices"})
-        QVERIFY2(!app.ctx.prefGet(QString::fromLatin1(gone)), gone);
+    QCOMPARE(app.ctx.session.token(), QStringLiteral("new-token+/="));
+    QCOMPARE(app.ctx.session.username(), QStringLiteral("new@example.com"));
+    // The keys of the new account are stored: the user name is the e-mail address, and the address and
+    // phone it was registered with are the Profile's.
+    QVERIFY(!app.ctx.prefGet(QStringLiteral("devices")));
+    QCOMPARE(app.ctx.prefGet("Email").value_or(QString()), QStringLiteral("new@example.com"));
+    QCOMPARE(app.ctx.prefGet("Mobile").value_or(QString()), QStringLiteral("09121112222"));
     QCOMPARE(app.ctx.prefGet("IsloggedIn").value_or(QString()), QStringLiteral("1"));
     QCOMPARE(app.ctx.prefGet("IsAdmin").value_or(QString()), QStringLiteral("false"));
     QCOMPARE(app.ctx.prefGet("AppUsername").value_or(QString()), QStringLiteral("new@example.com"));
@@ -237,16 +242,18 @@ void RegisterTest::successWipesTheEarlierUser()
     QVERIFY(app.state->recovery()->recoveryEmail().isEmpty());
     QVERIFY(app.state->profile()->profileVerifyBlock().isEmpty());
     QVERIFY(app.state->profile()->profileCurrentPassword().isEmpty());
-    QVERIFY(app.state->profile()->profileEmail().isEmpty());
+    QCOMPARE(app.state->profile()->profileEmail(), QStringLiteral("new@example.com"));
+    QCOMPARE(app.state->profile()->profilePhone(), QStringLiteral("09121112222"));
     QVERIFY(app.state->changePassword()->changeNewPassword().isEmpty());
     QVERIFY(app.state->deviceDetail()->descriptionInput().isEmpty());
     QVERIFY(!app.state->newDevice()->newWifiSent());
     QVERIFY(app.state->exchange()->deviceChip().isEmpty());
     QVERIFY(app.state->registration()->registerPassword().isEmpty());
     QVERIFY(app.state->registration()->registerEmail().isEmpty());
-    // The text boxes are the same objects: the Profile's emptied, the password boxes as they were.
-    QCOMPARE(app.state->profile()->profileEmailController(), emailBox);
-    QVERIFY(emailBox->text().isEmpty());
+    // The Profile's boxes hold the new account's address and phone; the password boxes are the same
+    // objects, as they were.
+    QCOMPARE(app.state->profile()->profileEmailController()->text(), QStringLiteral("new@example.com"));
+    QCOMPARE(app.state->profile()->profilePhoneController()->text(), QStringLiteral("09121112222"));
     QCOMPARE(app.state->changePassword()->currentPasswordController(), passwordBox);
     QCOMPARE(passwordBox->text(), QStringLiteral("kept"));
     QCOMPARE(app.state->language(), QStringLiteral("fa"));

@@ -95,20 +95,18 @@ QString json(const QByteArray &body)
     return QString::fromUtf8(body);
 }
 
-// A signed-in client showing board 7, with a page item to open the scheduler page over.
+// A signed-in client showing board 7, with a navigator that pushes the scheduler page.
 struct Client
 {
     explicit Client(quint16 port) : app(settingsFor(port))
     {
-        app.ctx.session.appToken = QStringLiteral("tok-1");
+        app.ctx.session.signIn({}, QStringLiteral("tok-1"));
         app.state->setIsLoggedIn(true);
         app.state->setSelectedDeviceId(7);
-        app.state->setBuildContext(&pageItem);
     }
     ScheduleState *schedule() { return app.state->schedule(); }
 
     TestApp app;
-    QObject pageItem;
     Navigator navigator{app.state->schedule()};
 };
 
@@ -427,14 +425,14 @@ void SchedulerTest::fetchWithoutAnAnswer()
     QVERIFY(!client.app.ctx.loadingOverlay().isShown());
 }
 
-// Without a page to open over: "connectionFailed" (not the missing context's own text); the records are
-// already replaced.
+// Without a navigator to push the page: "connectionFailed" (not the missing navigator's own text); the
+// records are already replaced.
 void SchedulerTest::noPageToOpenOver()
 {
     ScriptedHttpServer server;
     server.respond("/getscheduler", 200, QByteArray(R"({"Success":true,"Data":)") + kSavedData + "}");
     Client client(server.port());
-    client.app.state->setBuildContext(nullptr);
+    QObject::disconnect(client.schedule(), &ScheduleState::schedulerPageRequested, nullptr, nullptr);
 
     auto show = client.schedule()->_showScheduler();
     QVERIFY(waitFor(show));
@@ -468,6 +466,8 @@ void SchedulerTest::saveStoresAndClosesAfterTheDialog()
     QVERIFY(waitFor(end));
     page->relays()[0]->offDurationInput()->setText(QString());
     // Relay3 stays off with its times, which are sent all the same.
+    // Another board selected meanwhile does not take the records: they belong to board 7.
+    client.app.state->setSelectedDeviceId(8);
 
     auto save = page->_saveSettings();
     QVERIFY(server.waitForRequests(2));
@@ -541,7 +541,7 @@ void SchedulerTest::emptyListSendsNothing()
 {
     ScriptedHttpServer server;
     Client client(server.port());
-    QVERIFY(!QCoro::waitFor(client.schedule()->onSetDeviceScheduler({})));
+    QVERIFY(!QCoro::waitFor(client.schedule()->onSetDeviceScheduler({}, 7)));
     QTest::qWait(50);
     QVERIFY(server.requests().isEmpty());
     QVERIFY(client.app.dialogs.shown.isEmpty());

@@ -73,6 +73,7 @@ FocusScope {
                 highlighted: true
                 text: MyHomePageState.tr("saveButton")
                 onClicked: screen.s.changePassword()
+                enabled: !screen.s.running
             }
 
             Label {

@@ -50,6 +50,7 @@ FocusScope {
                 highlighted: true
                 text: MyHomePageState.tr("sendVerificationCode")
                 onClicked: screen.s.sendCode()
+                enabled: !screen.s.running
             }
             Label {
                 objectName: "recoveryEmailMessage"
@@ -85,6 +86,7 @@ FocusScope {
                     highlighted: true
                     text: MyHomePageState.tr("verifyPinCode")
                     onClicked: screen.s.verifyPin()
+                    enabled: !screen.s.running
                 }
                 Label {
                     objectName: "recoveryPinMessage"
@@ -131,6 +133,7 @@ FocusScope {
                     highlighted: true
                     text: MyHomePageState.tr("saveButton")
                     onClicked: screen.s.setNewPassword()
+                    enabled: !screen.s.running
                 }
                 Label {
                     objectName: "recoveryPasswordMessage"

@@ -83,6 +83,7 @@ FocusScope {
                 highlighted: true
                 text: MyHomePageState.tr("login")
                 onClicked: screen.s.doLogin()
+                enabled: !screen.s.running
             }
 
             Label {

@@ -75,6 +75,7 @@ FocusScope {
                 highlighted: true
                 text: MyHomePageState.tr("sendVerificationCode")
                 onClicked: screen.s.saveProfile()
+                enabled: !screen.s.running
             }
 
             // The verification block, while a code is pending.
@@ -108,6 +109,7 @@ FocusScope {
                     highlighted: true
                     text: MyHomePageState.tr("saveButton")
                     onClicked: screen.s.saveVerify()
+                    enabled: !screen.s.running
                 }
             }
         }

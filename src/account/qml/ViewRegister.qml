@@ -80,6 +80,7 @@ FocusScope {
                 highlighted: true
                 text: MyHomePageState.tr("register")
                 onClicked: screen.s.doRegister()
+                enabled: !screen.s.running
             }
 
             Label {

@@ -17,16 +17,8 @@ Page {
     // True when the window renders without a GPU; see FlatWithoutShaders.
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
-    // The page's first build; later builds come from the state. The page is the context that the
-    // scheduler page opens over.
-    Component.onCompleted: {
-        MyHomePageState.buildContext = page
-        MyHomePageState.rebuild()
-    }
-    Component.onDestruction: {
-        if (MyHomePageState.buildContext === page)
-            MyHomePageState.buildContext = null
-    }
+    // The page's first build; later builds come from the state.
+    Component.onCompleted: MyHomePageState.rebuild()
 
     header: ToolBar {
         id: appBar

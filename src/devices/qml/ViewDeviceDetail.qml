@@ -85,6 +85,11 @@ FocusScope {
                     focusPolicy: Qt.StrongFocus
                     text: description
                     Accessible.name: text
+                    // A screen reader meets an on/off control with its state, as Qt's own Switch reports
+                    // itself (Qt 6.4 has no switch role of its own), not a plain list item.
+                    Accessible.role: Accessible.CheckBox
+                    Accessible.checkable: true
+                    Accessible.checked: checked
                     // Shows the relay as the last device list says; a flip only asks for the change.
                     checked: on
                     // A flipped relay waits for the list that confirms it: shown as asked, not switchable,
@@ -129,6 +134,7 @@ FocusScope {
                     Layout.fillWidth: true
                     text: MyHomePageState.tr("SchedulerButton")
                     onClicked: MyHomePageState.schedule.showScheduler()
+                    enabled: !MyHomePageState.schedule.running
                 }
             }
 
@@ -155,6 +161,7 @@ FocusScope {
                     highlighted: true
                     text: MyHomePageState.tr("saveDescription")
                     onClicked: screen.s.saveDescription()
+                    enabled: !screen.s.running
                 }
             }
 
@@ -182,6 +189,7 @@ FocusScope {
                     highlighted: true
                     text: MyHomePageState.tr("saveTimeout")
                     onClicked: screen.s.changeDisconnectionTime()
+                    enabled: !screen.s.running
                 }
             }
 
@@ -201,6 +209,7 @@ FocusScope {
                     highlighted: true
                     text: MyHomePageState.tr("saveTimeZone")
                     onClicked: screen.s.saveTimeZone()
+                    enabled: !screen.s.running
                 }
             }
 
@@ -226,6 +235,7 @@ FocusScope {
                     highlighted: true
                     text: MyHomePageState.tr("saveWifiSettings")
                     onClicked: screen.s.saveWifiDeviceDetail()
+                    enabled: !screen.s.running
                 }
                 SmallMessage {
                     objectName: "wifiMessage"
@@ -249,24 +259,28 @@ FocusScope {
                     Layout.fillWidth: true
                     text: MyHomePageState.tr("restartDevice")
                     onClicked: screen.s.restartDevice()
+                    enabled: !screen.s.running
                 }
                 AppButton {
                     objectName: "updateFirmwareButton"
                     Layout.fillWidth: true
                     text: MyHomePageState.tr("updateFirmware")
                     onClicked: screen.s.updateDevice()
+                    enabled: !screen.s.running
                 }
                 AppButton {
                     objectName: "resetFactoryButton"
                     Layout.fillWidth: true
                     text: MyHomePageState.tr("resetFactory")
                     onClicked: screen.s.resetFactoryDevice()
+                    enabled: !screen.s.running
                 }
                 AppButton {
                     objectName: "removeDeviceButton"
                     Layout.fillWidth: true
                     text: MyHomePageState.tr("removeDevice")
                     onClicked: screen.s.removeDevice()
+                    enabled: !screen.s.running
                 }
             }
         }

@@ -33,6 +33,7 @@ FocusScope {
             highlighted: !screen.verified
             text: MyHomePageState.tr("verifyDevice")
             onClicked: screen.s.verifyNewDevice()
+            enabled: !screen.s.running
         }
         SmallMessage {
             objectName: "verifyMessage"
@@ -76,6 +77,7 @@ FocusScope {
                 highlighted: !screen.s.newWifiSent
                 text: MyHomePageState.tr("saveNetworkWifi")
                 onClicked: screen.s.saveWifiNewDevice()
+                enabled: !screen.s.running
             }
             SmallMessage {
                 objectName: "newWifiMessage"
@@ -95,6 +97,7 @@ FocusScope {
                 highlighted: true
                 text: MyHomePageState.tr("addDevice")
                 onClicked: screen.s.addNewDevice()
+                enabled: !screen.s.running
             }
             SmallMessage {
                 objectName: "addDeviceMessage"

@@ -139,6 +139,7 @@ Page {
                 highlighted: true
                 text: page.screenState.tr("saveButton")
                 onClicked: page.screenState.saveSettings()
+                enabled: !page.screenState.running
             }
             AppButton {
                 objectName: "schedulerCancel"

@@ -1,0 +1,166 @@
+// One account at a time, against lumivoke-sim: a second account sees, switches and stores only its own
+// boards; a stored login that cannot be opened leaves nothing of its account for the next one; a channel
+// that comes back asks for the list at once.
+#include "support/SimClient.h"
+#include "support/TestApp.h"
+
+#include "devices/DeviceListModel.h"
+
+#include <QDirIterator>
+#include <QTest>
+
+using lumivoke::sim::SimServer;
+
+namespace {
+
+// Texts of the demo account's boards that no other account's client may show or keep.
+const QStringList kDemoTraces{QStringLiteral("board-key-12"), QStringLiteral("پمپ آب باغچه"),
+                              QStringLiteral("Garden-Net"), QStringLiteral("relay-key-111")};
+
+// Every byte the client keeps in its configuration folder, as text.
+QString storedOnDisk(const QString &dir)
+{
+    QString all;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            all += QString::fromUtf8(file.readAll());
+    }
+    return all;
+}
+
+// The board ids of the list on the screen.
+QList<qint64> shownBoards(TestApp &app)
+{
+    QList<qint64> ids;
+    for (const DeviceSummary &s : app.state->deviceList()->deviceSummaries())
+        ids << s.id;
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+} // namespace
+
+class SessionsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void secondAccountHasOnlyItsOwnBoards();
+    void unopenableLoginThenAnotherAccount();
+    void channelThatComesBackAsksForTheList();
+
+private:
+    bool signIn(TestApp &app, const QString &user, const QString &password);
+
+    std::unique_ptr<SimServer> m_sim;
+};
+
+void SessionsTest::init()
+{
+    QString error;
+    m_sim = startSeededSim(&error);
+    QVERIFY2(m_sim, qPrintable(error));
+}
+
+void SessionsTest::cleanup()
+{
+    m_sim.reset();
+}
+
+bool SessionsTest::signIn(TestApp &app, const QString &user, const QString &password)
+{
+    if (!app.ctx.prefs() && !app.start())
+        return false;
+    app.state->login()->editLoginUsername(user);
+    app.state->login()->editLoginPassword(password);
+    auto login = app.state->login()->_doLogin();
+    return waitFor(login) && app.state->isLoggedIn();
+}
+
+// Signed in as demo, signed out, signed in as sara: sara's list only, on screen and on disk; a relay
+// switched goes to sara's board over sara's channel; demo's channel is gone.
+void SessionsTest::secondAccountHasOnlyItsOwnBoards()
+{
+    TestApp app(settingsFor(*m_sim));
+    QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
+    QTRY_COMPARE_WITH_TIMEOUT(shownBoards(app), (QList<qint64>{11, 12}), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(storedOnDisk(app.ctx.configDir).contains(kDemoTraces.constFirst()), 10000);
+
+    auto logout = app.state->_onItemTapped(QStringLiteral("Logout"));
+    QVERIFY(waitFor(logout));
+    QVERIFY(signIn(app, QStringLiteral("sara"), QStringLiteral("sara-test-pw")));
+    QTRY_VERIFY_WITH_TIMEOUT(app.channel.hasFreshList(), 10000);
+    QCOMPARE(shownBoards(app), QList<qint64>{21});
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->channelCount(), 1, 10000);
+    QVERIFY(app.channel.socket()->requestUrl().toString().endsWith(
+        QString::fromLatin1(QUrl::toPercentEncoding(app.ctx.session.token()))));
+
+    app.state->deviceList()->onDeviceSelected(21);
+    app.state->deviceDetail()->onSwitchChaged(211, QStringLiteral("relay-key-211"), true);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->relayValue(211), std::optional<int>(1), 10000);
+    QCOMPARE(m_sim->relayValue(111), std::optional<int>(0));
+
+    // A change of demo's boards reaches no one here; nothing of demo's list is on disk.
+    QVERIFY(m_sim->setDeviceOnline(12, true));
+    QTest::qWait(200);
+    QCOMPARE(shownBoards(app), QList<qint64>{21});
+    QTRY_VERIFY_WITH_TIMEOUT(storedOnDisk(app.ctx.configDir).contains(QStringLiteral("relay-key-211")), 10000);
+    const QString disk = storedOnDisk(app.ctx.configDir);
+    for (const QString &trace : kDemoTraces)
+        QVERIFY2(!disk.contains(trace), qPrintable(trace));
+}
+
+// A stored demo login whose token cannot be opened (its key is gone): the Login screen offers "demo",
+// and signing in as sara shows and keeps nothing of demo's boards, even before sara's list arrives.
+void SessionsTest::unopenableLoginThenAnotherAccount()
+{
+    QTemporaryDir config;
+    {
+        TestApp demo(settingsFor(*m_sim), shortTiming(), config.path());
+        QVERIFY(signIn(demo, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
+        QTRY_VERIFY_WITH_TIMEOUT(storedOnDisk(config.path()).contains(kDemoTraces.constFirst()), 10000);
+    }
+    QVERIFY(QFile::remove(config.filePath(QStringLiteral("token.key"))));
+
+    TestApp app(settingsFor(*m_sim), shortTiming(), config.path());
+    QVERIFY(app.start());
+    QVERIFY(!app.state->isLoggedIn());
+    QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+    QCOMPARE(app.state->login()->loginUsernameInitial(), QStringLiteral("demo"));
+    QVERIFY(app.store.listSwitches().empty());
+    QVERIFY(!app.channel.socket());
+
+    QVERIFY(signIn(app, QStringLiteral("sara"), QStringLiteral("sara-test-pw")));
+    QVERIFY(!shownBoards(app).contains(11) && !shownBoards(app).contains(12));
+    QTRY_COMPARE_WITH_TIMEOUT(shownBoards(app), QList<qint64>{21}, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(storedOnDisk(config.path()).contains(QStringLiteral("relay-key-211")), 10000);
+    const QString disk = storedOnDisk(config.path());
+    for (const QString &trace : kDemoTraces)
+        QVERIFY2(!disk.contains(trace), qPrintable(trace));
+}
+
+// An online board's detail was shown (pongs ask for nothing) and the service tick is far away: when the
+// cloud restarts, the channel that comes back asks for the list itself.
+void SessionsTest::channelThatComesBackAsksForTheList()
+{
+    Timing timing = shortTiming();
+    timing.tick = std::chrono::minutes(1);
+    timing.reconnectThrottle = std::chrono::milliseconds(0);
+    TestApp app(settingsFor(*m_sim), timing);
+    QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
+    QTRY_VERIFY_WITH_TIMEOUT(app.channel.hasFreshList(), 10000);
+    app.state->deviceList()->onDeviceSelected(11);
+    QTRY_VERIFY_WITH_TIMEOUT(app.state->deviceConnected(), 10000);
+
+    m_sim->restartCloud(std::chrono::milliseconds(0));
+    QTRY_VERIFY_WITH_TIMEOUT(!app.channel.hasFreshList(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(app.channel.hasFreshList(), 10000);
+    QCOMPARE(shownBoards(app), (QList<qint64>{11, 12}));
+}
+
+QTEST_MAIN(SessionsTest)
+#include "tst_sessions.moc"
