@@ -1,6 +1,7 @@
 // One account at a time, against lumivoke-sim: a second account sees, switches and stores only its own
 // boards; a stored login that cannot be opened leaves nothing of its account for the next one; a channel
 // that comes back asks for the list at once.
+#include "support/ScriptedHttpServer.h"
 #include "support/SimClient.h"
 #include "support/TestApp.h"
 
@@ -81,41 +82,62 @@ bool SessionsTest::signIn(TestApp &app, const QString &user, const QString &pass
     return waitFor(login) && app.state->isLoggedIn();
 }
 
-// Signed in as demo, signed out, signed in as sara: sara's list only, on screen and on disk; a relay
-// switched goes to sara's board over sara's channel; demo's channel is gone.
+// A demo login left in the store as signed out (its token still valid): the start opens no channel for it.
+// Signing in as sara shows, switches and stores only sara's boards over sara's channel; after a sign-out,
+// demo signed in again gets demo's boards only.
 void SessionsTest::secondAccountHasOnlyItsOwnBoards()
 {
-    TestApp app(settingsFor(*m_sim));
-    QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
-    QTRY_COMPARE_WITH_TIMEOUT(shownBoards(app), (QList<qint64>{11, 12}), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(storedOnDisk(app.ctx.configDir).contains(kDemoTraces.constFirst()), 10000);
+    QTemporaryDir config;
+    {
+        TestApp demo(settingsFor(*m_sim), shortTiming(), config.path());
+        QVERIFY(signIn(demo, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
+        QTRY_VERIFY_WITH_TIMEOUT(storedOnDisk(config.path()).contains(kDemoTraces.constFirst()), 10000);
+        auto signedOut = demo.ctx.prefSet(QStringLiteral("IsloggedIn"), QStringLiteral("0"));
+        QVERIFY(QCoro::waitFor(signedOut));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->channelCount(), 0, 10000);
 
-    auto logout = app.state->_onItemTapped(QStringLiteral("Logout"));
-    QVERIFY(waitFor(logout));
+    TestApp app(settingsFor(*m_sim), shortTiming(), config.path());
+    QVERIFY(app.start());
+    QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+    QTest::qWait(300);
+    QCOMPARE(m_sim->channelCount(), 0);
+    QVERIFY(!app.channel.socket());
+
     QVERIFY(signIn(app, QStringLiteral("sara"), QStringLiteral("sara-test-pw")));
     QTRY_VERIFY_WITH_TIMEOUT(app.channel.hasFreshList(), 10000);
     QCOMPARE(shownBoards(app), QList<qint64>{21});
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->channelCount(), 1, 10000);
     QVERIFY(app.channel.socket()->requestUrl().toString().endsWith(
         QString::fromLatin1(QUrl::toPercentEncoding(app.ctx.session.token()))));
-
     app.state->deviceList()->onDeviceSelected(21);
     app.state->deviceDetail()->onSwitchChaged(211, QStringLiteral("relay-key-211"), true);
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->relayValue(211), std::optional<int>(1), 10000);
     QCOMPARE(m_sim->relayValue(111), std::optional<int>(0));
-
     // A change of demo's boards reaches no one here; nothing of demo's list is on disk.
     QVERIFY(m_sim->setDeviceOnline(12, true));
     QTest::qWait(200);
     QCOMPARE(shownBoards(app), QList<qint64>{21});
-    QTRY_VERIFY_WITH_TIMEOUT(storedOnDisk(app.ctx.configDir).contains(QStringLiteral("relay-key-211")), 10000);
-    const QString disk = storedOnDisk(app.ctx.configDir);
+    QTRY_VERIFY_WITH_TIMEOUT(storedOnDisk(config.path()).contains(QStringLiteral("relay-key-211")), 10000);
+    const QString disk = storedOnDisk(config.path());
     for (const QString &trace : kDemoTraces)
         QVERIFY2(!disk.contains(trace), qPrintable(trace));
+
+    // Sign out, sign in as demo: demo's boards, demo's relay, one channel.
+    auto logout = app.state->_onItemTapped(QStringLiteral("Logout"));
+    QVERIFY(waitFor(logout));
+    QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
+    QTRY_COMPARE_WITH_TIMEOUT(shownBoards(app), (QList<qint64>{11, 12}), 10000);
+    app.state->deviceList()->onDeviceSelected(11);
+    app.state->deviceDetail()->onSwitchChaged(111, QStringLiteral("relay-key-111"), true);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->relayValue(111), std::optional<int>(1), 10000);
+    QCOMPARE(m_sim->relayValue(211), std::optional<int>(1));
+    QCOMPARE(m_sim->channelCount(), 1);
 }
 
-// A stored demo login whose token cannot be opened (its key is gone): the Login screen offers "demo",
-// and signing in as sara shows and keeps nothing of demo's boards, even before sara's list arrives.
+// A stored demo login whose token cannot be opened (its key is gone): the Login screen offers "demo", and
+// signing in as sara shows and keeps nothing of demo's boards, not even while sara's channel cannot come
+// up (when the stored list is what a screen falls back to).
 void SessionsTest::unopenableLoginThenAnotherAccount()
 {
     QTemporaryDir config;
@@ -134,8 +156,17 @@ void SessionsTest::unopenableLoginThenAnotherAccount()
     QVERIFY(app.store.listSwitches().empty());
     QVERIFY(!app.channel.socket());
 
+    app.ctx.serverHost = QStringLiteral("localhost:%1").arg(ScriptedHttpServer::closedPort());
     QVERIFY(signIn(app, QStringLiteral("sara"), QStringLiteral("sara-test-pw")));
-    QVERIFY(!shownBoards(app).contains(11) && !shownBoards(app).contains(12));
+    QTRY_VERIFY_WITH_TIMEOUT(!app.channel.socket() || !app.channel.socket()->isOpen(), 10000);
+    QTest::qWait(300); // the failed channel's fallback to the stored list has run
+    QCOMPARE(shownBoards(app), QList<qint64>{});
+    for (const QString &trace : kDemoTraces)
+        QVERIFY2(!storedOnDisk(config.path()).contains(trace), qPrintable(trace));
+
+    // The channel comes up: sara's boards.
+    app.ctx.serverHost = QStringLiteral("localhost:%1").arg(m_sim->cloudPort());
+    app.channel.initializeService();
     QTRY_COMPARE_WITH_TIMEOUT(shownBoards(app), QList<qint64>{21}, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(storedOnDisk(config.path()).contains(QStringLiteral("relay-key-211")), 10000);
     const QString disk = storedOnDisk(config.path());

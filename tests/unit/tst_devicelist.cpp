@@ -286,13 +286,15 @@ void DeviceListTest::commandsOnALiveChannel()
     QTRY_VERIFY(server.isOpen());
     server.sendText(QStringLiteral("1"));
     QTRY_VERIFY(app.channel.socketConnected());
+    // The open channel asked for the list first.
+    QTRY_COMPARE(server.allTexts(), QStringList{QStringLiteral(R"({"command":"getswitches","data":""})")});
 
     // Selecting a device shows its detail first, then asks the service for fresh data.
     QString viewWhenAsked;
     QObject::connect(&server, &ScriptedWsServer::textReceived, &server,
                      [&] { viewWhenAsked = app.state->currentView(); });
     app.state->deviceList()->onDeviceSelected(4);
-    QTRY_COMPARE(server.allTexts().size(), 1);
+    QTRY_COMPARE(server.allTexts().size(), 2);
     QCOMPARE(server.allTexts().constLast(), QStringLiteral(R"({"command":"readserverdeviceinfo","data":""})"));
     QCOMPARE(viewWhenAsked, QStringLiteral("DeviceDetail"));
 
@@ -304,7 +306,7 @@ void DeviceListTest::commandsOnALiveChannel()
                          rows->data(rows->index(0), SwitchListModel::PendingRole).toBool());
     };
     app.state->deviceDetail()->onSwitchChaged(12, QStringLiteral("k\"12 کلید"), true);
-    QTRY_COMPARE(server.allTexts().size(), 2);
+    QTRY_COMPARE(server.allTexts().size(), 3);
     QCOMPARE(server.allTexts().constLast(),
              QStringLiteral("{\"command\":\"updatevalue\",\"data\":{\"Id\":12,\"Key\":\"k\\\"12 کلید\",\"Value\":true}}"));
     QCOMPARE(shown(), std::pair(true, true));
@@ -318,7 +320,7 @@ void DeviceListTest::commandsOnALiveChannel()
 
     // No list confirms the next flip: after the wait the row shows what the list says.
     app.state->deviceDetail()->onSwitchChaged(12, QStringLiteral("k12"), false);
-    QTRY_COMPARE(server.allTexts().size(), 3);
+    QTRY_COMPARE(server.allTexts().size(), 4);
     QCOMPARE(server.allTexts().constLast(),
              QStringLiteral(R"({"command":"updatevalue","data":{"Id":12,"Key":"k12","Value":false}})"));
     QCOMPARE(shown(), std::pair(false, true));

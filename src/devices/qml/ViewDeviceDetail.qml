@@ -73,7 +73,10 @@ FocusScope {
 
             Repeater {
                 model: screen.s.switches
-                delegate: SwitchDelegate {
+                // A Switch, not a SwitchDelegate: a screen reader meets an on/off control with its
+                // state (Qt 6.4 reports a checkable button as a check box and has no switch role of its
+                // own), not a plain list item.
+                delegate: Switch {
                     id: switchRow
                     required property real switchId
                     required property string switchKey
@@ -85,25 +88,22 @@ FocusScope {
                     focusPolicy: Qt.StrongFocus
                     text: description
                     Accessible.name: text
-                    // A screen reader meets an on/off control with its state, as Qt's own Switch reports
-                    // itself (Qt 6.4 has no switch role of its own), not a plain list item.
-                    Accessible.role: Accessible.CheckBox
                     Accessible.checkable: true
                     Accessible.checked: checked
                     // Shows the relay as the last device list says; a flip only asks for the change.
                     checked: on
                     // A flipped relay waits for the list that confirms it: shown as asked, not switchable,
                     // with a small busy sign. It keeps the keyboard focus.
-                    checkable: !pending
                     opacity: pending ? 0.6 : 1
                     Accessible.description: pending ? MyHomePageState.tr("loading") : ""
                     onToggled: {
-                        screen.s.onSwitchChaged(switchId, switchKey, checked)
+                        if (!pending)
+                            screen.s.onSwitchChaged(switchId, switchKey, checked)
                         checked = Qt.binding(() => switchRow.on)
                     }
                     FlatWithoutShaders { part: switchRow.indicator.handle; software: screen.softwareRendering }
                     function flip() {
-                        if (!checkable)
+                        if (pending)
                             return
                         toggle()
                         toggled()
