@@ -48,6 +48,12 @@ if(UNIX AND NOT APPLE)
   add_custom_target(lumivoke_package_docs ALL DEPENDS ${_out}/lumivoke.1.gz ${_out}/changelog.gz)
 
   install(TARGETS lumivoke RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # A stripped install (the package's) also drops the compiler's notes, as Debian's own packages do.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/lumivoke\" COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
   install(FILES ${_out}/${LUMIVOKE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${_out}/${LUMIVOKE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   install(FILES ${_pkg}/icons/lumivoke.svg
@@ -66,10 +72,16 @@ if(UNIX AND NOT APPLE)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
   set(CPACK_PACKAGE_CONTACT "${LUMIVOKE_MAINTAINER}")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop client of the Lumivoke smart home service")
-  set(CPACK_PACKAGE_DESCRIPTION
-    "Sign in to a Lumivoke cloud account, see the account's Wi-Fi relay boards with their online state, "
-    "and switch and schedule their relays. The screens are Persian.")
-  string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+  # Lines of at most 80 characters; an empty line parts two paragraphs. No semicolons (CMake lists).
+  string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Lumivoke is the desktop client of the Lumivoke smart home service. Sign in"
+    "to a Lumivoke cloud account, see the account's Wi-Fi relay boards with"
+    "their online state as the cloud reports it, switch their relays live, and"
+    "set the schedules that turn a relay on and off at set times."
+    ""
+    "The screens are Persian. The login token is never stored in the clear: it"
+    "is sealed under a key kept in the desktop keychain, or in a file only the"
+    "user can read where there is no keychain.")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # lumivoke_<version>_amd64.deb
   set(CPACK_DEBIAN_PACKAGE_SECTION net)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
