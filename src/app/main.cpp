@@ -9,8 +9,11 @@
 #include "link/DeviceListStore.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -76,10 +79,24 @@ void reportFrames(QQuickWindow *window, MyHomePageState &state, Channel &channel
 
 int main(int argc, char *argv[])
 {
+    // Answered before anything of the window system starts, so that it works without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Lumivoke %s\n", LUMIVOKE_VERSION);
+            return 0;
+        }
+    }
+
     tuneAllocatorForLargeTexts();
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Lumivoke"));
     QCoreApplication::setApplicationName(QStringLiteral("Lumivoke"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LUMIVOKE_VERSION));
+    // The desktop matches the window to the installed desktop entry by this id (the Wayland app id), and
+    // takes the task bar's icon and name from it. The icon is the installed theme icon, else the logo.
+    QGuiApplication::setDesktopFileName(QStringLiteral(LUMIVOKE_APP_ID));
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral(LUMIVOKE_APP_ID), QIcon(QStringLiteral(":/Lumivoke/logo.png"))));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     AppContext context(Settings::load());

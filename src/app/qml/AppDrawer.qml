@@ -62,6 +62,19 @@ Drawer {
             }
         }
 
+        // The app's name and version (the build's, which main gives the application), small, under the entries.
+        Label {
+            objectName: "drawerVersion"
+            Layout.fillWidth: true
+            Layout.margins: 16
+            visible: Qt.application.version !== ""
+            text: MyHomePageState.tr("appTitle") + " " + Qt.application.version
+            font.pixelSize: 12
+            color: Material.hintTextColor
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
         Item {
             Layout.fillHeight: true
         }
