@@ -24,8 +24,8 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+#include <windows.h> // before wincrypt.h, which needs its types
 #include <wincrypt.h>
-#include <windows.h>
 #else
 #include <qt6keychain/keychain.h>
 #include <unistd.h>
