@@ -3,7 +3,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h> // before psapi.h, which needs its types
+#include <windows.h>
+
+// After windows.h, whose types it needs.
 #include <psapi.h>
 
 long long residentKb()
