@@ -1,8 +1,10 @@
 // Lumivoke desktop client: start-up.
 #include "app/MyHomePageState.h"
 #include "app/PlatformPorts.h"
+#include "app/SessionEnd.h"
 #include "core/AppContext.h"
 #include "core/MemoryTuning.h"
+#include "core/ProcessMemory.h"
 #include "core/Settings.h"
 #include "core/TokenProtector.h"
 #include "link/Channel.h"
@@ -11,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
@@ -26,15 +27,6 @@ void qml_register_types_Lumivoke();
 Q_LOGGING_CATEGORY(lcStartup, "lumivoke.startup", QtWarningMsg)
 
 namespace {
-
-long long residentKb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * 4 : 0;
-}
 
 // What a frame shows is taken while the scene is synchronised (the UI thread waits meanwhile) and
 // reported once that frame has been swapped: "frame <CLOCK_MONOTONIC ns> rss <kB> screen <file> rows <n>
@@ -110,6 +102,7 @@ int main(int argc, char *argv[])
     context.appExit = &appExit;
     context.locationPermission = &locationPermission;
     context.dialogs = &dialogs;
+    SessionEndWatcher sessionEnd(appExit);
 
     DeviceListStore deviceList;
     Channel channel(context, deviceList);

@@ -24,8 +24,10 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <wincrypt.h>
 #include <windows.h>
+
+// After windows.h, whose types it needs (a block of its own, so that sorting keeps the order).
+#include <wincrypt.h>
 #else
 #include <qt6keychain/keychain.h>
 #include <unistd.h>

@@ -37,7 +37,11 @@ public:
         connect(m_socket, &QWebSocket::textMessageReceived, this, &ChannelSocketWorker::receive);
         connect(m_socket, &QWebSocket::disconnected, this,
                 [this] { Q_EMIT closed(int(m_socket->closeCode()), m_socket->closeReason()); });
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+        connect(m_socket, &QWebSocket::errorOccurred, this,
+#else
         connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+#endif
                 [this](QAbstractSocket::SocketError error) {
                     Q_EMIT failed(int(error), QString::number(int(error)) + QLatin1Char(' ') +
                                                   m_socket->errorString());
