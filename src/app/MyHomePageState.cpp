@@ -272,15 +272,16 @@ QCoro::Task<> MyHomePageState::endSession(bool rejected)
     // The session ends here, before the store is cleared, so that no device list of the old account can
     // arrive and be written back while the store is being emptied.
     ctx.session.signOut();
+    const Session::Guard signedOut = ctx.session.guard();
     bool saved = co_await ctx.prefClear();
     if (rejected && !username.isEmpty())
         saved = co_await ctx.prefSet(QStringLiteral("AppUsername"), username) && saved;
-    if (!self)
-        co_return;
+    if (!self || !signedOut)
+        co_return; // a new session has begun meanwhile: it decides what is shown
     setCurrentView(kLogin);
     if (!rejected)
         saved = co_await ctx.prefRemove(QStringLiteral("IsloggedIn")) && saved;
-    if (!self)
+    if (!self || !signedOut)
         co_return;
     show(false, kLogin);
     if (rejected)
