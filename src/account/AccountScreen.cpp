@@ -1,6 +1,6 @@
 #include "account/AccountScreen.h"
 
-#include "app/MyHomePageState.h"
+#include "core/Navigation.h"
 #include "core/AppContext.h"
 #include "core/CloudReply.h"
 #include "core/HttpService.h"
@@ -41,8 +41,8 @@ std::optional<QString> AccountReply::text(std::string_view key) const
     return jsonText(*value);
 }
 
-AccountScreen::AccountScreen(AppContext &context, Channel &channel, MyHomePageState &page)
-    : ScreenState(&page), m_ctx(context), m_channel(channel), m_page(page)
+AccountScreen::AccountScreen(AppContext &context, Navigation &page, QObject *parent)
+    : ScreenState(parent), m_ctx(context), m_page(page)
 {
 }
 

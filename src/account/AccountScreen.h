@@ -11,8 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class AppContext;
-class Channel;
-class MyHomePageState;
+class Navigation;
 struct HttpResponse;
 
 // The cloud's answer to an account request, read as the account screens read it: they tell a refusal
@@ -36,7 +35,7 @@ struct AccountReply
     std::optional<QString> text(std::string_view key) const;
 };
 
-// What the account screens share: the context, the channel and the page, the messages shown under empty
+// What the account screens share: the context and the page, the messages shown under empty
 // required fields, and one way to post a request and to show the cloud's words.
 class AccountScreen : public ScreenState
 {
@@ -48,11 +47,17 @@ class AccountScreen : public ScreenState
     LV_FIELD(QVariantMap, fieldErrors, FieldErrors)
 
 public:
-    AccountScreen(AppContext &context, Channel &channel, MyHomePageState &page);
+    AccountScreen(AppContext &context, Navigation &page, QObject *parent);
 
     // A cloud message with every non-empty secret of the request (password, code, token) masked, so that
     // a service that repeats one does not put it on the screen.
     static QString withoutSecrets(QString message, QStringList secrets);
+
+Q_SIGNALS:
+    // The account is known by this user name from now on: the Login screen starts with it.
+    void usernameKnown(const QString &username);
+    // A new account is signed in with this e-mail address and phone, for the Profile screen.
+    void accountOpened(const QString &email, const QString &phone);
 
 protected:
     struct Required
@@ -71,6 +76,5 @@ protected:
     QString lookup(const QString &key) const; // dictionary text in the page's language
 
     AppContext &m_ctx;
-    Channel &m_channel;
-    MyHomePageState &m_page;
+    Navigation &m_page;
 };

@@ -1,12 +1,12 @@
 #include "account/ChangePasswordState.h"
 
-#include "app/MyHomePageState.h"
+#include "core/Navigation.h"
 #include "core/AppContext.h"
 
 #include <QPointer>
 
-ChangePasswordState::ChangePasswordState(AppContext &context, Channel &channel, MyHomePageState &page)
-    : AccountScreen(context, channel, page)
+ChangePasswordState::ChangePasswordState(AppContext &context, Navigation &page, QObject *parent)
+    : AccountScreen(context, page, parent)
 {
     connect(this, &ChangePasswordState::changeCurrentPasswordChanged, this,
             [this] { clearErrorWhenFilled("changeCurrentPassword", changeCurrentPassword()); });

@@ -25,7 +25,7 @@ class ChangePasswordState : public AccountScreen
     LV_FIELD(TextHolder *, confirmPasswordController, ConfirmPasswordController, new TextHolder({}, this))
 
 public:
-    ChangePasswordState(AppContext &context, Channel &channel, MyHomePageState &page);
+    ChangePasswordState(AppContext &context, Navigation &page, QObject *parent);
 
     void clearPasswordBoxes()
     {

@@ -1,11 +1,10 @@
 #include "account/LoginState.h"
 
 #include "account/ProfileState.h"
-#include "app/MyHomePageState.h"
+#include "core/Navigation.h"
 #include "core/AppContext.h"
 #include "core/HttpService.h"
 #include "core/Json.h"
-#include "link/Channel.h"
 
 #include <boost/json/object.hpp>
 #include <QPointer>
@@ -44,8 +43,8 @@ ReplyCheck readLoginReply(const QString &text, LoginReply &out)
 
 } // namespace
 
-LoginState::LoginState(AppContext &context, Channel &channel, MyHomePageState &page)
-    : ScreenState(&page), m_ctx(context), m_channel(channel), m_page(page)
+LoginState::LoginState(AppContext &context, Navigation &page, QObject *parent)
+    : ScreenState(parent), m_ctx(context), m_page(page)
 {
 }
 
@@ -100,7 +99,7 @@ QCoro::Task<> LoginState::_doLogin()
 
     QPointer<LoginState> self(this);
     AppContext &ctx = m_ctx;
-    MyHomePageState &page = m_page;
+    Navigation &page = m_page;
     const Session::Guard session = ctx.session.guard();
     const int screen = page.screenGeneration();
     const QString username = loginUsername();
@@ -150,5 +149,5 @@ QCoro::Task<> LoginState::_doLogin()
     const auto started = co_await page.startSession(username, reply.token, std::move(stored));
     if (!self || !started)
         co_return;
-    page.profile()->setAccount(reply.email, reply.mobile);
+    Q_EMIT accountOpened(reply.email, reply.mobile);
 }

@@ -7,8 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class AppContext;
-class Channel;
-class MyHomePageState;
+class Navigation;
 
 // The Login screen: the typed user name and password, the message line under the button, signing in and
 // the links that lead away from it.
@@ -24,7 +23,7 @@ class LoginState : public ScreenState
     LV_FIELD(QString, loginMessage, LoginMessage)
 
 public:
-    LoginState(AppContext &context, Channel &channel, MyHomePageState &page);
+    LoginState(AppContext &context, Navigation &page, QObject *parent);
 
     // The screen's build step.
     void ViewLogin();
@@ -38,9 +37,12 @@ public:
     // Empties every field (registration's reset).
     void reset();
 
+Q_SIGNALS:
+    // Signed in with this e-mail address and phone, for the Profile screen.
+    void accountOpened(const QString &email, const QString &phone);
+
 private:
     AppContext &m_ctx;
-    Channel &m_channel;
-    MyHomePageState &m_page;
+    Navigation &m_page;
     int m_builtGeneration = -1; // screen generation at which the fields were created
 };

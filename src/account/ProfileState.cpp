@@ -1,6 +1,6 @@
 #include "account/ProfileState.h"
 
-#include "app/MyHomePageState.h"
+#include "core/Navigation.h"
 #include "core/AppContext.h"
 #include "core/HttpService.h"
 
@@ -21,8 +21,8 @@ const QStringList kVerifyBlock{QStringLiteral("codeSentPrompt"), QStringLiteral(
 
 } // namespace
 
-ProfileState::ProfileState(AppContext &context, Channel &channel, MyHomePageState &page)
-    : AccountScreen(context, channel, page)
+ProfileState::ProfileState(AppContext &context, Navigation &page, QObject *parent)
+    : AccountScreen(context, page, parent)
 {
     connect(this, &ProfileState::profileCurrentPasswordChanged, this,
             [this] { clearErrorWhenFilled("profileCurrentPassword", profileCurrentPassword()); });
@@ -130,13 +130,13 @@ QCoro::Task<> ProfileState::_saveVerifyProfile()
     }
 
     AppContext &ctx = m_ctx;
-    MyHomePageState &page = m_page;
+    Navigation &page = m_page;
     const QString email = profileEmail();
     const QString phone = profilePhone();
     // The channel moves to the new token at once: the cloud may have revoked the old one.
     ctx.session.renew(*username, *token);
     // Signing in again after a sign-out starts with the account's new user name.
-    page.login()->setLoginUsername(*username);
+    Q_EMIT usernameKnown(*username);
     bool stored = co_await ctx.prefSet(QStringLiteral("AppUsername"), *username);
     stored = co_await ctx.prefSet(QStringLiteral("AppToken"), *token) && stored;
     stored = co_await ctx.prefSet(QStringLiteral("Email"), email) && stored;
@@ -147,7 +147,7 @@ QCoro::Task<> ProfileState::_saveVerifyProfile()
     ctx.ShowSimpleAlert(QStringLiteral("success"), QStringLiteral("profileSavedSuccessfully"));
     setProfileVerifyBlock({});
     setProfileCurrentPassword({});
-    page.changePassword()->clearPasswordBoxes();
+    Q_EMIT profileSaved();
     page.rebuild();
     if (!stored)
         ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("preferencesNotSaved"));

@@ -27,8 +27,12 @@ class ProfileState : public AccountScreen
     LV_FIELD(TextHolder *, profileEmailController, ProfileEmailController, new TextHolder({}, this))
     LV_FIELD(TextHolder *, profilePhoneController, ProfilePhoneController, new TextHolder({}, this))
 
+Q_SIGNALS:
+    // A verified change has been saved: the password boxes are emptied.
+    void profileSaved();
+
 public:
-    ProfileState(AppContext &context, Channel &channel, MyHomePageState &page);
+    ProfileState(AppContext &context, Navigation &page, QObject *parent);
 
     // The account's e-mail and phone as the cloud or the store gives them: the fields and new text
     // holders for the Profile screen's two text fields.

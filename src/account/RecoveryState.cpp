@@ -1,6 +1,6 @@
 #include "account/RecoveryState.h"
 
-#include "app/MyHomePageState.h"
+#include "core/Navigation.h"
 #include "core/AppContext.h"
 
 #include <QPointer>
@@ -23,8 +23,8 @@ std::optional<QString> refusal(const AccountReply &reply)
 
 } // namespace
 
-RecoveryState::RecoveryState(AppContext &context, Channel &channel, MyHomePageState &page)
-    : AccountScreen(context, channel, page)
+RecoveryState::RecoveryState(AppContext &context, Navigation &page, QObject *parent)
+    : AccountScreen(context, page, parent)
 {
     connect(this, &RecoveryState::recoveryEmailChanged, this,
             [this] { clearErrorWhenFilled("recoveryEmail", recoveryEmail()); });

@@ -25,7 +25,7 @@ class RecoveryState : public AccountScreen
     LV_FIELD(bool, recoveryPinVerified, RecoveryPinVerified, false)
 
 public:
-    RecoveryState(AppContext &context, Channel &channel, MyHomePageState &page);
+    RecoveryState(AppContext &context, Navigation &page, QObject *parent);
 
     // The screen's build step.
     void ViewForgetPassword();

@@ -1,14 +1,14 @@
 #include "account/RegisterState.h"
 
-#include "app/MyHomePageState.h"
+#include "core/Navigation.h"
 #include "core/AppContext.h"
 #include "core/HttpService.h"
 #include "core/Json.h"
 
 #include <QPointer>
 
-RegisterState::RegisterState(AppContext &context, Channel &channel, MyHomePageState &page)
-    : AccountScreen(context, channel, page)
+RegisterState::RegisterState(AppContext &context, Navigation &page, QObject *parent)
+    : AccountScreen(context, page, parent)
 {
     connect(this, &RegisterState::registerEmailChanged, this,
             [this] { clearErrorWhenFilled("registerEmail", registerEmail()); });
@@ -48,7 +48,7 @@ QCoro::Task<> RegisterState::_doRegister()
     body["Email"] = email.toStdString();
     body["Mobile"] = mobile.toStdString();
     QPointer<RegisterState> self(this);
-    MyHomePageState &page = m_page;
+    Navigation &page = m_page;
     const Session::Guard session = m_ctx.session.guard();
     const int screen = page.screenGeneration();
     const AccountReply reply = co_await post(QStringLiteral("register"), std::move(body));
@@ -91,7 +91,7 @@ QCoro::Task<> RegisterState::_doRegister()
     co_await page.resetFields();
     if (!self)
         co_return;
-    page.login()->setLoginUsername(email);
+    Q_EMIT usernameKnown(email);
     // Built outside the co_await expression: GCC 12 mishandles an initializer list inside one.
     QList<QPair<QString, QString>> stored{{QStringLiteral("IsloggedIn"), QStringLiteral("1")},
                                            {QStringLiteral("IsAdmin"), isAdmin},
@@ -102,5 +102,5 @@ QCoro::Task<> RegisterState::_doRegister()
     const auto started = co_await page.startSession(email, *token, std::move(stored));
     if (!self || !started)
         co_return;
-    page.profile()->setAccount(email, mobile);
+    Q_EMIT accountOpened(email, mobile);
 }

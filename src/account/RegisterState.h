@@ -22,7 +22,7 @@ class RegisterState : public AccountScreen
     LV_FIELD(QString, registerMessage, RegisterMessage)
 
 public:
-    RegisterState(AppContext &context, Channel &channel, MyHomePageState &page);
+    RegisterState(AppContext &context, Navigation &page, QObject *parent);
 
     // The screen's build step.
     void ViewRegister();

@@ -21,13 +21,24 @@ MyHomePageState *s_qmlInstance = nullptr;
 } // namespace
 
 MyHomePageState::MyHomePageState(AppContext &context, Channel &channel, DeviceListStore &store, QObject *parent)
-    : QObject(parent), m_ctx(context), m_channel(channel), m_store(store), m_login(context, channel, *this),
-      m_register(context, channel, *this), m_recovery(context, channel, *this),
-      m_profile(context, channel, *this), m_changePassword(context, channel, *this),
-      m_deviceList(channel, store, *this), m_deviceDetail(context, channel, store, m_deviceList, *this),
-      m_newDevice(context, channel, m_exchange, *this), m_exchange(context, *this), m_schedule(context, *this)
+    : QObject(parent), m_ctx(context), m_channel(channel), m_login(context, *this, this),
+      m_register(context, *this, this), m_recovery(context, *this, this), m_profile(context, *this, this),
+      m_changePassword(context, *this, this),
+      m_deviceList(channel, store, *this, this),
+      m_deviceDetail(context, channel, store, m_deviceList, m_exchange, *this, this),
+      m_newDevice(context, channel, m_exchange, *this, this), m_exchange(context, *this, this),
+      m_schedule(context, *this, this)
 {
     s_qmlInstance = this;
+
+    // What one screen tells the others.
+    connect(&m_login, &LoginState::accountOpened, &m_profile, &ProfileState::setAccount);
+    connect(&m_register, &AccountScreen::accountOpened, &m_profile, &ProfileState::setAccount);
+    connect(&m_register, &AccountScreen::usernameKnown, &m_login, &LoginState::setLoginUsername);
+    connect(&m_profile, &AccountScreen::usernameKnown, &m_login, &LoginState::setLoginUsername);
+    connect(&m_profile, &ProfileState::profileSaved, &m_changePassword, &ChangePasswordState::clearPasswordBoxes);
+    connect(&m_deviceList, &DeviceListState::aboutToOpenDevice, &m_deviceDetail, &DeviceDetailState::clearInputs);
+    connect(&m_deviceList, &DeviceListState::aboutToAddDevice, &m_newDevice, &NewDeviceState::startOver);
 
     // The one place where what the channel and the screens report turns into rebuilds.
     connect(&m_channel, &Channel::deviceListArrived, this, &MyHomePageState::rebuild);

@@ -6,6 +6,7 @@
 #include "account/RecoveryState.h"
 #include "account/RegisterState.h"
 #include "core/LoadingOverlay.h"
+#include "core/Navigation.h"
 #include "core/StateFields.h"
 #include "devices/DeviceDetailState.h"
 #include "devices/DeviceExchange.h"
@@ -28,8 +29,10 @@ class DeviceListStore;
 // The state of the client's one page: the router. It holds the fields that several screens share,
 // chooses the screen from `isLoggedIn` and `currentView`, runs the shown screen's build step on every
 // rebuild, and handles the drawer, the back logic and the exit dialog. Each screen's own state lives in
-// its subsystem and is owned here for the page's whole life, so typed values survive screen changes.
-class MyHomePageState : public QObject
+// its subsystem and is owned here for the page's whole life, so typed values survive screen changes. The
+// screens see the page only as its Navigation; what one screen tells another goes through the signals
+// connected here.
+class MyHomePageState : public QObject, public Navigation
 {
     Q_OBJECT
 
@@ -80,7 +83,7 @@ public:
     static QString screenFor(bool isLoggedIn, const QString &currentView);
 
     QString screen() const { return m_screen; }
-    int screenGeneration() const { return m_screenGeneration; }
+    int screenGeneration() const override { return m_screenGeneration; }
     QString title() const;
     bool socketConnected() const;
     LoadingOverlay *loadingOverlay() const;
@@ -98,14 +101,14 @@ public:
     ScheduleState *schedule() { return &m_schedule; }
 
     // Dictionary text in the page's language.
-    Q_INVOKABLE QString tr(const QString &key) const;
+    Q_INVOKABLE QString tr(const QString &key) const override;
 
     // Runs the current screen's build step, then tells the view that the page was rebuilt.
-    Q_INVOKABLE void rebuild();
+    Q_INVOKABLE void rebuild() override;
     // Shows another screen: the login set and the view name, then a rebuild.
-    void show(bool loggedIn, const QString &view);
+    void show(bool loggedIn, const QString &view) override;
     // Screens add their app bar buttons during their build step.
-    void addAppBarAction(const QString &action) { m_pendingActions << action; }
+    void addAppBarAction(const QString &action) override { m_pendingActions << action; }
 
     // Start-up: loads the preferences and restores a stored login.
     QCoro::Task<> initState();
@@ -116,14 +119,14 @@ public:
     // The wipe before a new account is signed in: every field of the page and its screens back to its
     // value at creation, the channel closed, the session and the device list emptied, the preferences
     // store cleared. No rebuild. False when the store could not be cleared.
-    QCoro::Task<bool> resetFields();
+    QCoro::Task<bool> resetFields() override;
 
     // Signs a new account in after the cloud accepted it: the session, a preferences store that starts
     // empty and then holds `stored` (in order), the device list screen, and a channel of its own. Nothing
     // when the user signed out or another sign-in began meanwhile; otherwise whether the store took it
     // all (the user has been told when not).
     QCoro::Task<std::optional<bool>> startSession(QString username, QString token,
-                                                  QList<QPair<QString, QString>> stored);
+                                                  QList<QPair<QString, QString>> stored) override;
     // Ends the session on this client: the channel, the token and the device list at once, then the
     // preferences store. A session the cloud rejected keeps its user name for the Login screen and the
     // user is told that it has ended.
@@ -150,7 +153,6 @@ private:
 
     AppContext &m_ctx;
     Channel &m_channel;
-    DeviceListStore &m_store;
 
     LoginState m_login;
     RegisterState m_register;

@@ -1,6 +1,6 @@
 #include "devices/DeviceDetailState.h"
 
-#include "app/MyHomePageState.h"
+#include "core/Navigation.h"
 #include "core/AppContext.h"
 #include "core/CloudReply.h"
 #include "core/HttpService.h"
@@ -18,9 +18,10 @@
 #include <boost/json/object.hpp>
 
 DeviceDetailState::DeviceDetailState(AppContext &context, Channel &channel, const DeviceListStore &store,
-                                     DeviceListState &deviceList, MyHomePageState &page)
-    : ScreenState(&page), m_ctx(context), m_channel(channel), m_store(store), m_deviceList(deviceList),
-      m_page(page)
+                                     DeviceListState &deviceList, DeviceExchange &exchange, Navigation &page,
+                                     QObject *parent)
+    : ScreenState(parent), m_ctx(context), m_channel(channel), m_store(store), m_deviceList(deviceList),
+      m_exchange(exchange), m_page(page)
 {
     m_pendingTimer.setSingleShot(true);
     m_pendingTimer.setTimerType(Qt::PreciseTimer);
@@ -50,7 +51,7 @@ void DeviceDetailState::ViewDeviceDetail()
     const QVariantMap first = summary.isEmpty() ? QVariantMap() : summary.constFirst().toMap();
     m_page.setDeviceConnected(m_channel.socketConnected() && first.value(QStringLiteral("Connected")).toBool());
     if (!summary.isEmpty())
-        m_page.exchange()->setDeviceChip(first.value(QStringLiteral("Chip")).toString());
+        m_exchange.setDeviceChip(first.value(QStringLiteral("Chip")).toString());
 
     // The rows and stored values change only with the list or the selection.
     const bool newList = m_builtGeneration != m_store.generation();

@@ -15,9 +15,10 @@
 
 class AppContext;
 class Channel;
+class DeviceExchange;
 class DeviceListState;
 class DeviceListStore;
-class MyHomePageState;
+class Navigation;
 
 // The device detail screen: the selected board's status, its switch rows, and the inputs and stored
 // values of its settings (description, disconnection timeout, time zone, Wi-Fi).
@@ -46,7 +47,8 @@ class DeviceDetailState : public ScreenState
 
 public:
     DeviceDetailState(AppContext &context, Channel &channel, const DeviceListStore &store,
-                      DeviceListState &deviceList, MyHomePageState &page);
+                      DeviceListState &deviceList, DeviceExchange &exchange, Navigation &page,
+                      QObject *parent);
 
     SwitchListModel *switches() { return &m_switches; }
 
@@ -104,7 +106,8 @@ private:
     Channel &m_channel;
     const DeviceListStore &m_store;
     DeviceListState &m_deviceList;
-    MyHomePageState &m_page;
+    DeviceExchange &m_exchange; // the board exchange, shared with provisioning
+    Navigation &m_page;
     SwitchListModel m_switches;
     quint64 m_builtGeneration = ~0ull; // the list and board the rows were last built from
     qint64 m_builtDevice = 0;

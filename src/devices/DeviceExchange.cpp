@@ -1,6 +1,6 @@
 #include "devices/DeviceExchange.h"
 
-#include "app/MyHomePageState.h"
+#include "core/Navigation.h"
 #include "core/AppContext.h"
 #include "core/HttpService.h"
 #include "core/Json.h"
@@ -47,8 +47,8 @@ BoardReply readBoardReply(const HttpResponse &response, boost::json::object *obj
 
 } // namespace
 
-DeviceExchange::DeviceExchange(AppContext &context, MyHomePageState &page)
-    : ScreenState(&page), m_ctx(context), m_page(page)
+DeviceExchange::DeviceExchange(AppContext &context, Navigation &page, QObject *parent)
+    : ScreenState(parent), m_ctx(context), m_page(page)
 {}
 
 QCoro::Task<QString> DeviceExchange::connectToWifi()

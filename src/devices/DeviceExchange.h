@@ -11,7 +11,7 @@
 #include <utility>
 
 class AppContext;
-class MyHomePageState;
+class Navigation;
 
 // What a board answered to one request of an exchange.
 struct BoardReply
@@ -60,7 +60,7 @@ class DeviceExchange : public ScreenState
     LV_FIELD(QString, verifyMessage, VerifyMessage)
 
 public:
-    DeviceExchange(AppContext &context, MyHomePageState &page);
+    DeviceExchange(AppContext &context, Navigation &page, QObject *parent);
 
     // Reminds the user to join the board's access point and waits until the reminder is closed.
     // "" means the exchange may go on; any other text is an error message for the caller to show.
@@ -82,6 +82,6 @@ private:
     QCoro::Task<BoardReply> send(BoardCommand command);
 
     AppContext &m_ctx;
-    MyHomePageState &m_page;
+    Navigation &m_page;
     QString m_deviceToken;
 };

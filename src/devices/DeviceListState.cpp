@@ -1,8 +1,6 @@
 #include "devices/DeviceListState.h"
 
-#include "app/MyHomePageState.h"
-#include "devices/DeviceDetailState.h"
-#include "devices/NewDeviceState.h"
+#include "core/Navigation.h"
 #include "link/Channel.h"
 #include "link/DeviceListStore.h"
 
@@ -17,8 +15,8 @@ struct SummaryDigest : ListDigest
 
 } // namespace
 
-DeviceListState::DeviceListState(Channel &channel, const DeviceListStore &store, MyHomePageState &page)
-    : ScreenState(&page), m_channel(channel), m_store(store), m_page(page)
+DeviceListState::DeviceListState(Channel &channel, const DeviceListStore &store, Navigation &page, QObject *parent)
+    : ScreenState(parent), m_channel(channel), m_store(store), m_page(page)
 {
     connect(&m_channel, &Channel::hasFreshListChanged, this, &DeviceListState::connectingChanged);
     m_channel.setListDigester([](const boost::json::array &list) -> std::shared_ptr<ListDigest> {
@@ -62,7 +60,7 @@ void DeviceListState::ViewDevices()
 void DeviceListState::onDeviceSelected(qint64 id)
 {
     // What was typed on a board's screen is never sent for the board opened now.
-    m_page.deviceDetail()->clearInputs();
+    Q_EMIT aboutToOpenDevice();
     m_page.setCurrentView(QStringLiteral("DeviceDetail"));
     m_page.setSelectedDeviceId(id);
     m_page.rebuild();
@@ -71,7 +69,7 @@ void DeviceListState::onDeviceSelected(qint64 id)
 
 void DeviceListState::onAddevice()
 {
-    m_page.newDevice()->startOver();
+    Q_EMIT aboutToAddDevice();
     m_page.setCurrentView(QStringLiteral("NewDevice"));
     m_page.rebuild();
 }

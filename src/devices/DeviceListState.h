@@ -7,7 +7,7 @@
 
 class Channel;
 class DeviceListStore;
-class MyHomePageState;
+class Navigation;
 
 // The device list screen: one row per board of the account, opening a board's detail or the
 // provisioning screen.
@@ -21,7 +21,7 @@ class DeviceListState : public ScreenState
     Q_PROPERTY(bool connecting READ connecting NOTIFY connectingChanged)
 
 public:
-    DeviceListState(Channel &channel, const DeviceListStore &store, MyHomePageState &page);
+    DeviceListState(Channel &channel, const DeviceListStore &store, Navigation &page, QObject *parent);
     ~DeviceListState() override;
 
     DeviceListModel *devices() { return &m_devices; }
@@ -38,11 +38,15 @@ public:
 
 Q_SIGNALS:
     void connectingChanged();
+    // A board's detail is about to open: what was typed for the board before must go.
+    void aboutToOpenDevice();
+    // The provisioning screen is about to open at its first stage.
+    void aboutToAddDevice();
 
 private:
     Channel &m_channel;
     const DeviceListStore &m_store;
-    MyHomePageState &m_page;
+    Navigation &m_page;
     DeviceListModel m_devices;
     quint64 m_summaryGeneration = ~0ull; // the store generation the rows show
 };

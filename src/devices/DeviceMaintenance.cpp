@@ -2,7 +2,7 @@
 // the Wi-Fi change, the restart and the factory reset.
 #include "devices/DeviceDetailState.h"
 
-#include "app/MyHomePageState.h"
+#include "core/Navigation.h"
 #include "core/AppContext.h"
 #include "core/HttpService.h"
 #include "devices/DeviceExchange.h"
@@ -29,7 +29,7 @@ QCoro::Task<> DeviceDetailState::_saveWifiDeviceDetail()
     };
     BoardCommand command{QStringLiteral("changewifi?"),
                          {{QStringLiteral("username"), network}, {QStringLiteral("password"), password}}};
-    const ExchangeResult result = co_await m_page.exchange()->run(std::move(command), std::move(filledIn));
+    const ExchangeResult result = co_await m_exchange.run(std::move(command), std::move(filledIn));
     if (!self || !session || !result.checked)
         co_return;
     const BoardReply &last = result.command ? *result.command : result.login;
@@ -71,7 +71,7 @@ QCoro::Task<> DeviceDetailState::runBoardCommand(QString endpoint, QString succe
 {
     AppContext &ctx = m_ctx;
     const Session::Guard session = ctx.session.guard();
-    const ExchangeResult result = co_await m_page.exchange()->run(BoardCommand{std::move(endpoint), {}});
+    const ExchangeResult result = co_await m_exchange.run(BoardCommand{std::move(endpoint), {}});
     if (!session || !result.reminded)
         co_return;
     const BoardReply &last = result.command ? *result.command : result.login;

@@ -1,6 +1,6 @@
 #include "devices/NewDeviceState.h"
 
-#include "app/MyHomePageState.h"
+#include "core/Navigation.h"
 #include "core/AppContext.h"
 #include "core/CloudReply.h"
 #include "core/HttpService.h"
@@ -14,8 +14,8 @@
 #include <QCoroTimer>
 
 NewDeviceState::NewDeviceState(AppContext &context, Channel &channel, DeviceExchange &exchange,
-                               MyHomePageState &page)
-    : ScreenState(&page), m_ctx(context), m_channel(channel), m_exchange(exchange), m_page(page)
+                               Navigation &page, QObject *parent)
+    : ScreenState(parent), m_ctx(context), m_channel(channel), m_exchange(exchange), m_page(page)
 {}
 
 void NewDeviceState::ViewNewDevice()

@@ -9,7 +9,7 @@
 class AppContext;
 class Channel;
 class DeviceExchange;
-class MyHomePageState;
+class Navigation;
 
 // The provisioning screen: verify a new board over its access point, hand it the home network, then bind
 // it to the account. Its stages add up: the second shows once a login told the board's MAC and chip, the
@@ -27,7 +27,7 @@ class NewDeviceState : public ScreenState
     LV_FIELD(bool, newWifiSent, NewWifiSent, false)
 
 public:
-    NewDeviceState(AppContext &context, Channel &channel, DeviceExchange &exchange, MyHomePageState &page);
+    NewDeviceState(AppContext &context, Channel &channel, DeviceExchange &exchange, Navigation &page, QObject *parent);
 
     // The screen's build step.
     void ViewNewDevice();
@@ -45,5 +45,5 @@ private:
     AppContext &m_ctx;
     Channel &m_channel;
     DeviceExchange &m_exchange;
-    MyHomePageState &m_page;
+    Navigation &m_page;
 };

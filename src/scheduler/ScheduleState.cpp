@@ -1,6 +1,6 @@
 #include "scheduler/ScheduleState.h"
 
-#include "app/MyHomePageState.h"
+#include "core/Navigation.h"
 #include "core/AppContext.h"
 #include "core/AppDictionary.h"
 #include "core/CloudReply.h"
@@ -27,8 +27,8 @@ QCoro::Task<bool> notStored()
 
 } // namespace
 
-ScheduleState::ScheduleState(AppContext &context, MyHomePageState &page)
-    : ScreenState(&page), m_ctx(context), m_page(page)
+ScheduleState::ScheduleState(AppContext &context, Navigation &page, QObject *parent)
+    : ScreenState(parent), m_ctx(context), m_page(page)
 {
 }
 

@@ -11,7 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class AppContext;
-class MyHomePageState;
+class Navigation;
 
 // The schedule exchange of the selected board: the device detail screen's scheduler button fetches the
 // board's three relay schedules from the cloud ("getscheduler"), builds the records, opens the scheduler
@@ -26,7 +26,7 @@ class ScheduleState : public ScreenState
     QML_UNCREATABLE("owned by the home page state")
 
 public:
-    ScheduleState(AppContext &context, MyHomePageState &page);
+    ScheduleState(AppContext &context, Navigation &page, QObject *parent);
 
     // The records of the last fetch, always three (Relay1, Relay2, Relay3); empty before the first.
     const RelayList &relaySchedules() const { return m_relaySchedules; }
@@ -63,6 +63,6 @@ Q_SIGNALS:
 
 private:
     AppContext &m_ctx;
-    MyHomePageState &m_page;
+    Navigation &m_page;
     RelayList m_relaySchedules;
 };
