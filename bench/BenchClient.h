@@ -3,7 +3,7 @@
 // The client as the benchmarks drive it: the real page state and the application's QML in a window,
 // against a cloud (the sim) whose certificate the test CA signed; signed in as the seed's bench account.
 
-#include "app/MyHomePageState.h"
+#include "app/PageRouter.h"
 #include "app/PlatformPorts.h"
 #include "core/AppContext.h"
 #include "core/TokenProtector.h"
@@ -27,7 +27,7 @@ struct BenchClient
         protector = TokenProtector::createForKeyFile(configDir);
         ctx.tokenProtector = protector.get();
         ctx.dialogs = &dialogs;
-        state = std::make_unique<MyHomePageState>(ctx, channel, store);
+        state = std::make_unique<PageRouter>(ctx, channel, store);
         qml_register_types_Lumivoke();
         engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));
         window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
@@ -40,8 +40,8 @@ struct BenchClient
             return false;
         QCoro::waitFor(state->initState());
         state->rebuild();
-        state->login()->editLoginUsername(QStringLiteral("bench"));
-        state->login()->editLoginPassword(QStringLiteral("bench-password"));
+        state->login()->setLoginUsername(QStringLiteral("bench"));
+        state->login()->setLoginPassword(QStringLiteral("bench-password"));
         QCoro::waitFor(state->login()->_doLogin());
         if (!state->isLoggedIn()) {
             std::fprintf(stderr, "sign-in failed\n");
@@ -64,7 +64,7 @@ struct BenchClient
     QmlDialogPresenter dialogs;
     DeviceListStore store;
     Channel channel;
-    std::unique_ptr<MyHomePageState> state;
+    std::unique_ptr<PageRouter> state;
     QQmlApplicationEngine engine;
     QQuickWindow *window = nullptr;
 };

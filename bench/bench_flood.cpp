@@ -14,7 +14,7 @@
 // Usage: bench_flood [boards=100] [rate=1000] [seconds=10] [hugeBytes=20000000]   (run under xvfb-run -a)
 // Each of a board's three relay entries repeats its description, so a list is a little over three times
 // hugeBytes: from about 22 MB on, the client refuses the list as larger than its 64 MiB limit.
-#include "app/MyHomePageState.h"
+#include "app/PageRouter.h"
 #include "app/PlatformPorts.h"
 #include "core/AppContext.h"
 #include "core/MemoryTuning.h"
@@ -171,7 +171,7 @@ int main(int argc, char *argv[])
     AppContext &ctx = client.ctx;
     DeviceListStore &store = client.store;
     Channel &channel = client.channel;
-    MyHomePageState &state = *client.state;
+    PageRouter &state = *client.state;
     QQuickWindow *window = client.window;
 
     // Keep rendering so every frame interval is measured.
@@ -203,7 +203,7 @@ int main(int argc, char *argv[])
     size_t shownDescriptionBytes = 0; // of the first board, in the list as it came
     qint64 shownAt = 0;
     int shownLists = 0;
-    QObject::connect(&state, &MyHomePageState::rebuilt, [&] {
+    QObject::connect(&state, &PageRouter::rebuilt, [&] {
         if (store.generation() == generation)
             return;
         generation = store.generation();

@@ -11,7 +11,7 @@
 // having handed the "updatevalue" text to the socket and rebuilt the page.
 // Prints a report, and "@figure" lines for scripts/bench.
 // Usage: bench_list_frames [boards=3000] [lists=10] [clicks=20]   (needs a display: run under xvfb-run)
-#include "app/MyHomePageState.h"
+#include "app/PageRouter.h"
 #include "app/PlatformPorts.h"
 #include "core/AppContext.h"
 #include "core/MemoryTuning.h"
@@ -129,7 +129,7 @@ int main(int argc, char *argv[])
     AppContext &ctx = client.ctx;
     DeviceListStore &store = client.store;
     Channel &channel = client.channel;
-    MyHomePageState &state = *client.state;
+    PageRouter &state = *client.state;
     QQuickWindow *window = client.window;
 
     // Keep rendering so every frame interval is measured.
@@ -174,7 +174,7 @@ int main(int argc, char *argv[])
     int received = 0;
     qint64 requestAt = 0, maxHandling = 0, totalHandling = 0;
     quint64 generation = store.generation();
-    QObject::connect(&state, &MyHomePageState::rebuilt, [&] {
+    QObject::connect(&state, &PageRouter::rebuilt, [&] {
         if (store.generation() == generation)
             return;
         generation = store.generation();
@@ -195,7 +195,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "no channel\n");
         return 1;
     }
-    QObject::connect(&state, &MyHomePageState::rebuilt, [&] {
+    QObject::connect(&state, &PageRouter::rebuilt, [&] {
         static quint64 seen = store.generation();
         if (store.generation() == seen)
             return;
@@ -242,7 +242,7 @@ int main(int argc, char *argv[])
         // A relay switched on and off in turn: every list that comes back differs from the one before
         // (the client does not read a repeated list again).
         boost::json::object data{{"Id", 11}, {"Key", "relay-key-11"}, {"Value", i % 2 == 0}};
-        channel.SendData(Channel::commandMessage("updatevalue", data));
+        channel.sendData(Channel::commandMessage("updatevalue", data));
         wait.restart();
         while (received == before && wait.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -264,7 +264,7 @@ int main(int argc, char *argv[])
     // "updatevalue"; the list that the sim pushes back ends the row's pending state.
     std::vector<double> clickMs;
     int clicksSent = 0;
-    state.deviceList()->onDeviceSelected(1);
+    state.deviceList()->openDevice(1);
     QQuickItem *switchRow = nullptr;
     wait.restart();
     while (!(switchRow = findItem(window->contentItem(), QStringLiteral("switchRow_11"))) && wait.elapsed() < 10000)

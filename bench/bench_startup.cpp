@@ -11,7 +11,7 @@
 // The client reports its frames when Qt's logging rules switch "lumivoke.startup" on (see app/main.cpp);
 // the bare window always does. Prints a table, and one "@figure" line per figure and run for scripts/bench.
 // Usage: bench_startup [runs=10] [boards=300,3000] [client binary]   (needs a display: run under xvfb-run -a)
-#include "app/MyHomePageState.h"
+#include "app/PageRouter.h"
 #include "core/AppContext.h"
 #include "core/Preferences.h"
 #include "core/TokenProtector.h"
@@ -179,10 +179,10 @@ bool signIn(const QString &configHome, const QString &host)
     ctx.tokenProtector = protector.get();
     DeviceListStore store;
     Channel channel(ctx, store);
-    MyHomePageState state(ctx, channel, store);
+    PageRouter state(ctx, channel, store);
     QCoro::waitFor(state.initState());
-    state.login()->editLoginUsername(QStringLiteral("bench"));
-    state.login()->editLoginPassword(QStringLiteral("bench-password"));
+    state.login()->setLoginUsername(QStringLiteral("bench"));
+    state.login()->setLoginPassword(QStringLiteral("bench-password"));
     QCoro::waitFor(state.login()->_doLogin());
     if (!state.isLoggedIn())
         return false;
@@ -191,12 +191,12 @@ bool signIn(const QString &configHome, const QString &host)
             return channel.socket() && channel.socket()->isOpen();
         }))
         return false;
-    channel.GetSwitches();
+    channel.getSwitches();
     if (!runUntil(kStartLimitMs, [&] { return channel.hasFreshList(); }))
         return false;
     // The list reaches the disk off the UI thread.
     runUntil(2000, [] { return false; });
-    channel.CloseChannel();
+    channel.closeChannel();
     return true;
 }
 

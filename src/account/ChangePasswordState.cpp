@@ -16,21 +16,12 @@ ChangePasswordState::ChangePasswordState(AppContext &context, Navigation &page, 
             [this] { clearErrorWhenFilled("changeConfirmPassword", changeConfirmPassword()); });
 }
 
-void ChangePasswordState::ViewChangePassword()
-{
-    QVariantMap viewState = m_page.viewState();
-    viewState.insert(QStringLiteral("BackView"), QStringLiteral("Devices"));
-    m_page.setViewState(viewState);
-    m_page.addAppBarAction(QStringLiteral("back"));
-}
-
 QCoro::Task<> ChangePasswordState::_changePassword()
 {
     if (!checkRequired({{"changeCurrentPassword", changeCurrentPassword(), "currentPasswordEmpty"},
                         {"changeNewPassword", changeNewPassword(), "newPasswordEmpty"},
                         {"changeConfirmPassword", changeConfirmPassword(), "confirmNewPasswordEmpty"}})) {
         setChangePasswordMessage(lookup(QStringLiteral("passwordsCannotBeEmpty")));
-        m_page.rebuild();
         co_return;
     }
     const auto run = startRun();
@@ -59,5 +50,4 @@ QCoro::Task<> ChangePasswordState::_changePassword()
     } else {
         co_return;
     }
-    m_page.rebuild();
 }

@@ -34,8 +34,6 @@ public:
         confirmPasswordController()->clear();
     }
 
-    // The screen's build step.
-    void ViewChangePassword();
     // Changes the password ("changepassword"); the user stays signed in with the same token.
     QCoro::Task<> _changePassword();
     Q_INVOKABLE QCoro::QmlTask changePassword() { return _changePassword(); }

@@ -48,7 +48,7 @@ LoginState::LoginState(AppContext &context, Navigation &page, QObject *parent)
 {
 }
 
-void LoginState::ViewLogin()
+void LoginState::build()
 {
     // The user-name field takes its starting text once, when the screen is created: the stored user
     // name when nothing has been typed yet. Afterwards the field's own text is what is sent.
@@ -68,12 +68,12 @@ void LoginState::openDownloadLink(const QString &file)
 
 void LoginState::showRegister()
 {
-    m_page.show(false, QStringLiteral("Register"));
+    m_page.show(Screen::Register);
 }
 
 void LoginState::showForgetPassword()
 {
-    m_page.show(false, QStringLiteral("ForgetPassword"));
+    m_page.show(Screen::Recovery);
 }
 
 void LoginState::reset()
@@ -87,9 +87,7 @@ void LoginState::reset()
 QCoro::Task<> LoginState::_doLogin()
 {
     if (loginUsername().isEmpty() || loginPassword().isEmpty()) {
-        m_page.setIsLoggedIn(false);
         setLoginMessage(m_page.tr(QStringLiteral("usernameOrPasswordEmpty")));
-        m_page.rebuild();
         co_return;
     }
     // One sign-in at a time: a second press while the first runs sends nothing.
@@ -131,9 +129,7 @@ QCoro::Task<> LoginState::_doLogin()
         }
     }
     if (failure) {
-        page.setIsLoggedIn(false);
         setLoginMessage(page.tr(QString::fromLatin1(failure)));
-        page.rebuild();
         co_return;
     }
 

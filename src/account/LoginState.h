@@ -26,7 +26,7 @@ public:
     LoginState(AppContext &context, Navigation &page, QObject *parent);
 
     // The screen's build step.
-    void ViewLogin();
+    void build() override;
     // Signs in with the typed user name and password.
     QCoro::Task<> _doLogin();
     Q_INVOKABLE QCoro::QmlTask doLogin() { return _doLogin(); }

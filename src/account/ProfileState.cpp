@@ -42,14 +42,6 @@ void ProfileState::setAccount(const QString &email, const QString &phone)
     setProfilePhoneController(replaced(profilePhoneController(), phone, this));
 }
 
-void ProfileState::ViewProfile()
-{
-    QVariantMap viewState = m_page.viewState();
-    viewState.insert(QStringLiteral("BackView"), QStringLiteral("Devices"));
-    m_page.setViewState(viewState);
-    m_page.addAppBarAction(QStringLiteral("back"));
-}
-
 boost::json::object ProfileState::profileBody() const
 {
     boost::json::object body;
@@ -66,7 +58,7 @@ QCoro::Task<> ProfileState::_saveProfile()
     if (!checkRequired({{"profileCurrentPassword", profileCurrentPassword(), "currentPasswordEmpty"},
                         {"profileEmail", profileEmail(), "emailEmpty"},
                         {"profilePhone", profilePhone(), "phoneEmpty"}})) {
-        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("fieldsCannotBeEmpty"));
+        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("fieldsCannotBeEmpty"));
         co_return;
     }
     const auto run = startRun();
@@ -80,16 +72,15 @@ QCoro::Task<> ProfileState::_saveProfile()
         co_return;
     if (reply.outcome == AccountReply::Outcome::Succeeded) {
         setProfileVerifyBlock(kVerifyBlock);
-        m_page.rebuild();
     } else if (reply.outcome == AccountReply::Outcome::Refused && reply.message) {
-        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), withoutSecrets(*reply.message, secrets));
+        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), withoutSecrets(*reply.message, secrets));
     }
 }
 
 QCoro::Task<> ProfileState::_saveVerify()
 {
     if (!checkRequired({{"profileVerifyCode", profileVerifyCode(), "verifyCodeEmpty"}})) {
-        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("verifyCodeEmpty"));
+        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("verifyCodeEmpty"));
         co_return;
     }
     co_await _saveVerifyProfile();
@@ -100,7 +91,7 @@ QCoro::Task<> ProfileState::_saveVerifyProfile()
     if (!checkRequired({{"profileCurrentPassword", profileCurrentPassword(), "currentPasswordEmpty"},
                         {"profileEmail", profileEmail(), "emailEmpty"},
                         {"profilePhone", profilePhone(), "phoneEmpty"}})) {
-        m_ctx.ShowSimpleAlert(QStringLiteral("error"), QStringLiteral("fieldsCannotBeEmpty"));
+        m_ctx.showSimpleAlert(QStringLiteral("error"), QStringLiteral("fieldsCannotBeEmpty"));
         co_return;
     }
     const auto run = startRun();
@@ -115,7 +106,7 @@ QCoro::Task<> ProfileState::_saveVerifyProfile()
         co_return;
     if (reply.outcome == AccountReply::Outcome::Refused) {
         if (reply.message)
-            m_ctx.ShowSimpleAlert(QStringLiteral("error"), withoutSecrets(*reply.message, secrets));
+            m_ctx.showSimpleAlert(QStringLiteral("error"), withoutSecrets(*reply.message, secrets));
         co_return;
     }
     if (reply.outcome != AccountReply::Outcome::Succeeded)
@@ -144,11 +135,10 @@ QCoro::Task<> ProfileState::_saveVerifyProfile()
     if (!self || !session)
         co_return;
 
-    ctx.ShowSimpleAlert(QStringLiteral("success"), QStringLiteral("profileSavedSuccessfully"));
+    ctx.showSimpleAlert(QStringLiteral("success"), QStringLiteral("profileSavedSuccessfully"));
     setProfileVerifyBlock({});
     setProfileCurrentPassword({});
     Q_EMIT profileSaved();
-    page.rebuild();
     if (!stored)
-        ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("preferencesNotSaved"));
+        ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("preferencesNotSaved"));
 }

@@ -38,8 +38,6 @@ public:
     // holders for the Profile screen's two text fields.
     void setAccount(const QString &email, const QString &phone);
 
-    // The screen's build step.
-    void ViewProfile();
     // The first step: asks for a code to the new address.
     QCoro::Task<> _saveProfile();
     Q_INVOKABLE QCoro::QmlTask saveProfile() { return _saveProfile(); }

@@ -36,19 +36,10 @@ RecoveryState::RecoveryState(AppContext &context, Navigation &page, QObject *par
             [this] { clearErrorWhenFilled("recoveryConfirmPassword", recoveryConfirmPassword()); });
 }
 
-void RecoveryState::ViewForgetPassword()
-{
-    QVariantMap viewState = m_page.viewState();
-    viewState.insert(QStringLiteral("BackView"), QStringLiteral("Login"));
-    m_page.setViewState(viewState);
-    m_page.addAppBarAction(QStringLiteral("back"));
-}
-
 QCoro::Task<> RecoveryState::_sendCode()
 {
     if (!checkRequired({{"recoveryEmail", recoveryEmail(), "emailEmpty"}})) {
         setRecoveryEmailMessage(lookup(QStringLiteral("invalidCredentials")));
-        m_page.rebuild();
         co_return;
     }
     boost::json::object body;
@@ -67,14 +58,12 @@ QCoro::Task<> RecoveryState::_sendCode()
     } else {
         setRecoveryEmailMessage(refusal(reply).value_or(lookup(QStringLiteral("connectionNotOk"))));
     }
-    m_page.rebuild();
 }
 
 QCoro::Task<> RecoveryState::_verifyPin()
 {
     if (!checkRequired({{"recoveryPinCode", recoveryPinCode(), "pinCodeEmpty"}})) {
         setRecoveryPinMessage(lookup(QStringLiteral("pinCodeEmpty")));
-        m_page.rebuild();
         co_return;
     }
     const QString code = recoveryPinCode();
@@ -98,7 +87,6 @@ QCoro::Task<> RecoveryState::_verifyPin()
     } else {
         setRecoveryPinMessage(lookup(QStringLiteral("connectionNotOk")));
     }
-    m_page.rebuild();
 }
 
 QCoro::Task<> RecoveryState::_setNewPassword()
@@ -106,7 +94,6 @@ QCoro::Task<> RecoveryState::_setNewPassword()
     if (!checkRequired({{"recoveryNewPassword", recoveryNewPassword(), "newPasswordEmpty"},
                         {"recoveryConfirmPassword", recoveryConfirmPassword(), "confirmNewPasswordEmpty"}})) {
         setRecoveryPasswordMessage(lookup(QStringLiteral("passwordsCannotBeEmpty")));
-        m_page.rebuild();
         co_return;
     }
     const QStringList secrets{recoveryNewPassword(), recoveryConfirmPassword(), recoveryPinCode()};
@@ -133,5 +120,4 @@ QCoro::Task<> RecoveryState::_setNewPassword()
         setRecoveryPasswordMessage(refusal(reply) ? withoutSecrets(*refusal(reply), secrets)
                                                   : lookup(QStringLiteral("connectionNotOk")));
     }
-    m_page.rebuild();
 }

@@ -27,8 +27,6 @@ class RecoveryState : public AccountScreen
 public:
     RecoveryState(AppContext &context, Navigation &page, QObject *parent);
 
-    // The screen's build step.
-    void ViewForgetPassword();
     // Asks the cloud to mail a code to the typed address ("forgetpassword").
     QCoro::Task<> _sendCode();
     Q_INVOKABLE QCoro::QmlTask sendCode() { return _sendCode(); }

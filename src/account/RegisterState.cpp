@@ -16,14 +16,6 @@ RegisterState::RegisterState(AppContext &context, Navigation &page, QObject *par
             [this] { clearErrorWhenFilled("registerPassword", registerPassword()); });
 }
 
-void RegisterState::ViewRegister()
-{
-    QVariantMap viewState = m_page.viewState();
-    viewState.insert(QStringLiteral("BackView"), QStringLiteral("Login"));
-    m_page.setViewState(viewState);
-    m_page.addAppBarAction(QStringLiteral("back"));
-}
-
 QCoro::Task<> RegisterState::_doRegister()
 {
     // The e-mail and the password are required; the phone and the confirmation may be empty (the cloud
@@ -31,7 +23,6 @@ QCoro::Task<> RegisterState::_doRegister()
     if (!checkRequired({{"registerEmail", registerEmail(), "emailEmpty"},
                         {"registerPassword", registerPassword(), "passwordEmpty"}})) {
         setRegisterMessage(lookup(QStringLiteral("invalidCredentials")));
-        m_page.rebuild();
         co_return;
     }
 
@@ -63,12 +54,10 @@ QCoro::Task<> RegisterState::_doRegister()
     case AccountReply::Outcome::Undecided:
         // Said plainly: a silent screen would leave the user guessing whether the account exists.
         setRegisterMessage(lookup(QStringLiteral("connectionNotOk")));
-        page.rebuild();
         co_return;
     case AccountReply::Outcome::Refused:
         setRegisterMessage(reply.message ? withoutSecrets(*reply.message, secrets)
                                          : lookup(QStringLiteral("connectionNotOk")));
-        page.rebuild();
         co_return;
     case AccountReply::Outcome::Succeeded:
         break;
@@ -79,7 +68,6 @@ QCoro::Task<> RegisterState::_doRegister()
     const std::optional<QString> token = reply.text("Token");
     if (!token) {
         setRegisterMessage(lookup(QStringLiteral("connectionNotOk")));
-        page.rebuild();
         co_return;
     }
     const auto *isAdminValue = reply.body.if_contains("IsAdmin");

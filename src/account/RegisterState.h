@@ -24,8 +24,6 @@ class RegisterState : public AccountScreen
 public:
     RegisterState(AppContext &context, Navigation &page, QObject *parent);
 
-    // The screen's build step.
-    void ViewRegister();
     // Creates the account from the typed fields and signs it in.
     QCoro::Task<> _doRegister();
     Q_INVOKABLE QCoro::QmlTask doRegister() { return _doRegister(); }

@@ -1,5 +1,5 @@
 // Lumivoke desktop client: start-up.
-#include "app/MyHomePageState.h"
+#include "app/PageRouter.h"
 #include "app/PlatformPorts.h"
 #include "app/SessionEnd.h"
 #include "core/AppContext.h"
@@ -31,7 +31,7 @@ namespace {
 // What a frame shows is taken while the scene is synchronised (the UI thread waits meanwhile) and
 // reported once that frame has been swapped: "frame <CLOCK_MONOTONIC ns> rss <kB> screen <file> rows <n>
 // fresh <0|1>".
-void reportFrames(QQuickWindow *window, MyHomePageState &state, Channel &channel)
+void reportFrames(QQuickWindow *window, PageRouter &state, Channel &channel)
 {
     struct Shown
     {
@@ -108,7 +108,7 @@ int main(int argc, char *argv[])
     Channel channel(context, deviceList);
     channel.initializeService();
 
-    MyHomePageState state(context, channel, deviceList);
+    PageRouter state(context, channel, deviceList);
     qml_register_types_Lumivoke();
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));

@@ -106,7 +106,7 @@ LoadingOverlay &AppContext::loadingOverlay()
     return *m_loadingOverlay;
 }
 
-QCoro::Task<DialogOutcome> AppContext::ShowSimpleAlert(QString title, QString message)
+QCoro::Task<DialogOutcome> AppContext::showSimpleAlert(QString title, QString message)
 {
     if (!dialogs)
         co_return std::nullopt;
@@ -126,7 +126,7 @@ QCoro::Task<> runConfirmed(std::function<QCoro::Task<>()> action)
 
 } // namespace
 
-QCoro::Task<DialogOutcome> AppContext::ShowSimpleConfirm(QString title, QString message,
+QCoro::Task<DialogOutcome> AppContext::showSimpleConfirm(QString title, QString message,
                                                          std::function<QCoro::Task<>()> onConfirm)
 {
     if (!dialogs)

@@ -65,8 +65,8 @@ public:
 
     // The message dialogs. Title and message may be dictionary keys or finished texts. The busy bar
     // stays while a request is still running behind the dialog. The outcome is "OK", "Cancel", or nothing when the dialog was dismissed.
-    QCoro::Task<DialogOutcome> ShowSimpleAlert(QString title, QString message);
-    QCoro::Task<DialogOutcome> ShowSimpleConfirm(QString title, QString message,
+    QCoro::Task<DialogOutcome> showSimpleAlert(QString title, QString message);
+    QCoro::Task<DialogOutcome> showSimpleConfirm(QString title, QString message,
                                                  std::function<QCoro::Task<>()> onConfirm);
 
     // Platform ports; main installs the real ones, tests their scripted ones. Not owned.

@@ -2,8 +2,8 @@
 
 // Fields of a screen's state object. Each field is a property of the same name with a change signal of
 // its own, a getter, a setter for C++ that notifies only when the value changes, and a reset to the
-// starting value. An input field (the text of a text field) is also writable from QML: the view's write
-// stores the text and then asks the page to rebuild, as every edit of a text field does.
+// starting value. An input field (the text of a text field) is also writable from QML: an edit stores the
+// text, and whatever binds to it follows through the change signal.
 
 #include <QObject>
 #include <QPointer>
@@ -14,7 +14,9 @@
 template<typename T>
 using LvParam = const std::type_identity_t<T> &;
 
-// The base of every screen state: `edited` asks the page for a rebuild after the view changed a field.
+// The base of every screen state. `build()` is the screen's build step: the page runs it when the screen is
+// shown and again when the data it shows changes (a new device list); a screen whose fields are all its
+// own needs none.
 //
 // `running` is true while one of the screen's actions runs; the screen's action controls are disabled
 // meanwhile, and an action started again before the first has ended does nothing, so a double click sends
@@ -29,6 +31,8 @@ class ScreenState : public QObject
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
 public:
     using QObject::QObject;
+
+    virtual void build() {}
 
     // Puts every field back to the value it has when the state is created, except the objects a field
     // points to (text holders), which stay as they are. Defined in StateFields.cpp.
@@ -63,7 +67,6 @@ public:
     }
 
 Q_SIGNALS:
-    void edited();
     void runningChanged();
 
 private:
@@ -106,11 +109,5 @@ private:                                                                        
 
 // A field that the view also writes (a text field's edits).
 #define LV_INPUT(Type, name, Name, ...)                                                                    \
-    Q_PROPERTY(Type name READ name WRITE edit##Name RESET reset##Name NOTIFY name##Changed)                \
-public:                                                                                                    \
-    void edit##Name(LvParam<Type> value)                                                                    \
-    {                                                                                                      \
-        set##Name(value);                                                                                  \
-        Q_EMIT edited();                                                                                   \
-    }                                                                                                      \
+    Q_PROPERTY(Type name READ name WRITE set##Name RESET reset##Name NOTIFY name##Changed)                 \
     LV_FIELD_COMMON(Type, name, Name, __VA_ARGS__)

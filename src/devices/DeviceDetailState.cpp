@@ -33,14 +33,9 @@ DeviceDetailState::DeviceDetailState(AppContext &context, Channel &channel, cons
     });
 }
 
-void DeviceDetailState::ViewDeviceDetail()
+void DeviceDetailState::build()
 {
     const qint64 selected = m_page.selectedDeviceId();
-    QVariantMap viewState = m_page.viewState();
-    viewState.insert(QStringLiteral("BackView"), QStringLiteral("Devices"));
-    m_page.setViewState(viewState);
-    m_page.addAppBarAction(QStringLiteral("back"));
-
     QVariantList summary;
     for (const DeviceSummary &s : m_deviceList.deviceSummaries()) {
         if (s.id == selected)
@@ -105,17 +100,17 @@ void DeviceDetailState::ViewDeviceDetail()
     }
 }
 
-void DeviceDetailState::onSwitchChaged(qint64 id, const QString &key, bool value)
+void DeviceDetailState::setRelay(qint64 id, const QString &key, bool value)
 {
     if (!m_channel.socketConnected()) {
-        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("internetDisconnected"));
+        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("internetDisconnected"));
         return;
     }
     boost::json::object data;
     data["Id"] = id;
     data["Key"] = key.toStdString();
     data["Value"] = value;
-    m_channel.SendData(Channel::commandMessage("updatevalue", data));
+    m_channel.sendData(Channel::commandMessage("updatevalue", data));
 
     m_pending.insert(id, PendingSwitch{value, QDeadlineTimer(m_ctx.timing.switchPending)});
     m_pendingTimer.start(m_ctx.timing.switchPending);
@@ -156,12 +151,12 @@ QCoro::Task<> DeviceDetailState::_saveTimeZone()
 {
     const QString typed = timeZoneInput();
     if (typed.isEmpty()) {
-        m_ctx.ShowSimpleAlert(QStringLiteral("error"), QStringLiteral("valueCannotBeEmpty"));
+        m_ctx.showSimpleAlert(QStringLiteral("error"), QStringLiteral("valueCannotBeEmpty"));
         co_return;
     }
     const std::optional<qint64> seconds = timezoneToSeconds(typed);
     if (!seconds) {
-        m_ctx.ShowSimpleAlert(QStringLiteral("invalidTimeZone"), QStringLiteral("invalidTimeZoneMessage"));
+        m_ctx.showSimpleAlert(QStringLiteral("invalidTimeZone"), QStringLiteral("invalidTimeZoneMessage"));
         co_return;
     }
     const auto run = startRun();
@@ -175,18 +170,18 @@ QCoro::Task<> DeviceDetailState::_saveTimeZone()
         co_return;
     switch (reply.outcome) {
     case CloudReply::Outcome::Succeeded:
-        m_ctx.ShowSimpleAlert(QStringLiteral("success"), QStringLiteral("timeZoneSaved"));
+        m_ctx.showSimpleAlert(QStringLiteral("success"), QStringLiteral("timeZoneSaved"));
         break;
     case CloudReply::Outcome::Refused:
-        m_ctx.ShowSimpleAlert(QStringLiteral("error"), reply.message);
+        m_ctx.showSimpleAlert(QStringLiteral("error"), reply.message);
         break;
     case CloudReply::Outcome::BadStatus:
-        m_ctx.ShowSimpleAlert(QStringLiteral("error"), QStringLiteral("failedToSaveTimeZone"));
+        m_ctx.showSimpleAlert(QStringLiteral("error"), QStringLiteral("failedToSaveTimeZone"));
         break;
     case CloudReply::Outcome::Failed:
     case CloudReply::Outcome::Malformed:
         qCDebug(lcHttp).noquote() << "saving the time zone failed:" << reply.errorString;
-        m_ctx.ShowSimpleAlert(QStringLiteral("error"), QStringLiteral("connectionIssue"));
+        m_ctx.showSimpleAlert(QStringLiteral("error"), QStringLiteral("connectionIssue"));
         break;
     }
 }
@@ -195,14 +190,14 @@ QCoro::Task<> DeviceDetailState::_changeDisconnectionTime()
 {
     if (timeoutInput().isEmpty()) {
         if (storedTimeout().isEmpty()) {
-            m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("valueCannotBeEmpty"));
+            m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("valueCannotBeEmpty"));
             co_return;
         }
         setTimeoutInput(storedTimeout());
     }
     static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
     if (!wholeNumber.match(timeoutInput()).hasMatch()) {
-        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("valueShouldBeNumber"));
+        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("valueShouldBeNumber"));
         co_return;
     }
     // Sent as typed: "+5" stays "+5".
@@ -217,30 +212,28 @@ QCoro::Task<> DeviceDetailState::_changeDisconnectionTime()
         co_return;
     switch (reply.outcome) {
     case CloudReply::Outcome::Succeeded:
-        m_channel.GetSwitches(); // the new timeout comes back with the next list
-        m_ctx.ShowSimpleAlert(QStringLiteral("successTitle"), QStringLiteral("timeoutSavedSuccess"));
+        m_channel.getSwitches(); // the new timeout comes back with the next list
+        m_ctx.showSimpleAlert(QStringLiteral("successTitle"), QStringLiteral("timeoutSavedSuccess"));
         break;
     case CloudReply::Outcome::Refused:
-        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), reply.message);
+        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), reply.message);
         break;
     case CloudReply::Outcome::BadStatus:
         // Said plainly rather than left silent: the user would otherwise take it as saved.
-        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
         break;
     case CloudReply::Outcome::Failed:
     case CloudReply::Outcome::Malformed:
         qCDebug(lcHttp).noquote() << "saving the timeout failed:" << reply.errorString;
-        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
         break;
     }
 }
 
 QCoro::Task<> DeviceDetailState::_saveDescription()
 {
-    if (descriptionInput().isEmpty()) {
-        m_page.rebuild(); // an untouched or emptied field saves nothing
-        co_return;
-    }
+    if (descriptionInput().isEmpty())
+        co_return; // an untouched or emptied field saves nothing
     const auto run = startRun();
     if (!run)
         co_return;
@@ -252,18 +245,17 @@ QCoro::Task<> DeviceDetailState::_saveDescription()
         co_return;
     switch (reply.outcome) {
     case CloudReply::Outcome::Succeeded:
-        m_channel.GetSwitches();
-        m_ctx.ShowSimpleAlert(QStringLiteral("Success"), QStringLiteral("Description saved successfully."));
+        m_channel.getSwitches();
+        m_ctx.showSimpleAlert(QStringLiteral("Success"), QStringLiteral("Description saved successfully."));
         break;
     case CloudReply::Outcome::Refused:
-        m_ctx.ShowSimpleAlert(QStringLiteral("Error"), reply.message);
+        m_ctx.showSimpleAlert(QStringLiteral("Error"), reply.message);
         break;
     case CloudReply::Outcome::BadStatus:
     case CloudReply::Outcome::Failed:
     case CloudReply::Outcome::Malformed:
         // Said plainly rather than left silent: the user would otherwise take it as saved.
-        m_page.rebuild();
-        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
         break;
     }
 }
@@ -289,7 +281,7 @@ QCoro::Task<> DeviceDetailState::confirmThen(QString title, QString message, Boa
         if (self)
             co_await action(*self);
     };
-    co_await m_ctx.ShowSimpleConfirm(title, message, std::move(confirmed));
+    co_await m_ctx.showSimpleConfirm(title, message, std::move(confirmed));
 }
 
 QCoro::Task<> DeviceDetailState::removeConfirmed(QString key)
@@ -301,18 +293,16 @@ QCoro::Task<> DeviceDetailState::removeConfirmed(QString key)
         co_return;
     switch (reply.outcome) {
     case CloudReply::Outcome::Succeeded:
-        m_channel.GetSwitches();
-        m_page.setCurrentView(QStringLiteral("Devices"));
-        m_page.rebuild();
+        m_channel.getSwitches();
+        m_page.show(Screen::Devices);
         break;
     case CloudReply::Outcome::Refused:
-        m_ctx.ShowSimpleAlert(QStringLiteral("Error"), reply.message);
+        m_ctx.showSimpleAlert(QStringLiteral("Error"), reply.message);
         break;
     case CloudReply::Outcome::BadStatus:
     case CloudReply::Outcome::Failed:
     case CloudReply::Outcome::Malformed:
-        m_page.rebuild();
-        m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
         break;
     }
 }
@@ -321,10 +311,10 @@ void DeviceDetailState::refresh()
 {
     m_page.rebuild();
     if (m_channel.socketConnected()) {
-        m_channel.GetSwitches();
-        m_channel.Readerverdeviceinfo();
+        m_channel.getSwitches();
+        m_channel.readServerDeviceInfo();
     } else {
-        m_channel.ConnectToServer();
+        m_channel.connectToServer();
     }
 }
 

@@ -53,9 +53,9 @@ public:
     SwitchListModel *switches() { return &m_switches; }
 
     // The screen's build step.
-    void ViewDeviceDetail();
+    void build() override;
     // Asks the cloud to set a relay; the row shows the new state once a list carries it.
-    Q_INVOKABLE void onSwitchChaged(qint64 id, const QString &key, bool value);
+    Q_INVOKABLE void setRelay(qint64 id, const QString &key, bool value);
 
     // Stores the typed time zone ([+|-]H[H]:MM) of the selected board.
     QCoro::Task<> _saveTimeZone();

@@ -58,11 +58,11 @@ QCoro::Task<QString> DeviceExchange::connectToWifi()
     if (const qsizetype at = reminder.indexOf(placeholder); at >= 0)
         reminder.replace(at, placeholder.size(), m_ctx.deviceWifiPassword);
     AppContext &ctx = m_ctx; // the dialog may outlive this object
-    co_await ctx.ShowSimpleAlert(QStringLiteral("noteTitle"), reminder);
+    co_await ctx.showSimpleAlert(QStringLiteral("noteTitle"), reminder);
     co_return QString();
 }
 
-QCoro::Task<> DeviceExchange::disConnectFromWifi()
+QCoro::Task<> DeviceExchange::disconnectFromWifi()
 {
     co_return;
 }
@@ -76,7 +76,7 @@ QCoro::Task<ExchangeResult> DeviceExchange::run(std::optional<BoardCommand> comm
     const QString reminder = co_await connectToWifi();
     result.reminded = reminder.isEmpty();
     if (!result.reminded)
-        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), reminder);
+        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), reminder);
     if (self && result.reminded)
         result.checked = !beforeLogin || beforeLogin();
     if (self && result.checked)
@@ -84,7 +84,7 @@ QCoro::Task<ExchangeResult> DeviceExchange::run(std::optional<BoardCommand> comm
     if (self && result.login.succeeded() && command)
         result.command = co_await send(std::move(*command));
     if (self)
-        co_await disConnectFromWifi();
+        co_await disconnectFromWifi();
     co_return result;
 }
 
@@ -110,7 +110,6 @@ QCoro::Task<BoardReply> DeviceExchange::login()
     setDeviceMac(jsonText(*mac));
     setDeviceChip(jsonText(*chip));
     setVerifyMessage({});
-    m_page.rebuild();
     co_return reply;
 }
 

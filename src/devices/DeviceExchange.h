@@ -66,7 +66,7 @@ public:
     // "" means the exchange may go on; any other text is an error message for the caller to show.
     QCoro::Task<QString> connectToWifi();
     // The end of every exchange. The user leaves the access point; nothing to do here.
-    QCoro::Task<> disConnectFromWifi();
+    QCoro::Task<> disconnectFromWifi();
 
     // The reminder (its error text shown in a dialog when it stops the exchange), `beforeLogin` (false
     // ends the exchange there; it may show its own message), the administrator login, `command` when

@@ -51,25 +51,22 @@ const std::vector<DeviceSummary> &DeviceListState::deviceSummaries()
     return m_devices.summaries();
 }
 
-void DeviceListState::ViewDevices()
+void DeviceListState::build()
 {
-    m_page.addAppBarAction(QStringLiteral("addDevice"));
     deviceSummaries();
 }
 
-void DeviceListState::onDeviceSelected(qint64 id)
+void DeviceListState::openDevice(qint64 id)
 {
     // What was typed on a board's screen is never sent for the board opened now.
     Q_EMIT aboutToOpenDevice();
-    m_page.setCurrentView(QStringLiteral("DeviceDetail"));
     m_page.setSelectedDeviceId(id);
-    m_page.rebuild();
-    m_channel.Readerverdeviceinfo();
+    m_page.show(Screen::DeviceDetail);
+    m_channel.readServerDeviceInfo();
 }
 
-void DeviceListState::onAddevice()
+void DeviceListState::addDevice()
 {
     Q_EMIT aboutToAddDevice();
-    m_page.setCurrentView(QStringLiteral("NewDevice"));
-    m_page.rebuild();
+    m_page.show(Screen::NewDevice);
 }

@@ -32,9 +32,9 @@ public:
     void setChannelUp(bool up) { m_devices.setChannelUp(up); }
 
     // The screen's build step.
-    void ViewDevices();
-    Q_INVOKABLE void onDeviceSelected(qint64 id);
-    Q_INVOKABLE void onAddevice();
+    void build() override;
+    Q_INVOKABLE void openDevice(qint64 id);
+    Q_INVOKABLE void addDevice();
 
 Q_SIGNALS:
     void connectingChanged();

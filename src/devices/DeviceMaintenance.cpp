@@ -24,7 +24,6 @@ QCoro::Task<> DeviceDetailState::_saveWifiDeviceDetail()
         if (!network.isEmpty() && !password.isEmpty())
             return true;
         setDetailWifiMessage(m_page.tr(QStringLiteral("wifiNotChangedOrEmpty")));
-        m_page.rebuild();
         return false;
     };
     BoardCommand command{QStringLiteral("changewifi?"),
@@ -35,17 +34,17 @@ QCoro::Task<> DeviceDetailState::_saveWifiDeviceDetail()
     const BoardReply &last = result.command ? *result.command : result.login;
     if (last.outcome == BoardReply::Outcome::Failed) {
         qCDebug(lcHttp).noquote() << "changing the device's Wi-Fi failed:" << last.failure;
-        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("wifiSettingsFailedPrompt"));
+        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("wifiSettingsFailedPrompt"));
     } else if (!result.command) {
-        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
     } else if (last.succeeded()) {
-        m_channel.Readerverdeviceinfo(); // the new network comes back with the next list
-        co_await ctx.ShowSimpleAlert(QStringLiteral("successTitle"), QStringLiteral("wifiSettingsSaved"));
+        m_channel.readServerDeviceInfo(); // the new network comes back with the next list
+        co_await ctx.showSimpleAlert(QStringLiteral("successTitle"), QStringLiteral("wifiSettingsSaved"));
     } else if (last.outcome == BoardReply::Outcome::Refused) {
         // Said plainly: the board did not take the network, so nothing was saved.
-        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("wifiSettingsRefused"));
+        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("wifiSettingsRefused"));
     } else {
-        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("wifiSettingsFailedNotAvailable"));
+        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("wifiSettingsFailedNotAvailable"));
     }
 }
 
@@ -76,9 +75,9 @@ QCoro::Task<> DeviceDetailState::runBoardCommand(QString endpoint, QString succe
         co_return;
     const BoardReply &last = result.command ? *result.command : result.login;
     if (last.succeeded() && result.command)
-        co_await ctx.ShowSimpleAlert(QStringLiteral("successTitle"), successText);
+        co_await ctx.showSimpleAlert(QStringLiteral("successTitle"), successText);
     else if (last.outcome == BoardReply::Outcome::Failed)
-        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), last.failure);
+        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), last.failure);
     else // any refusal or other status, the login's included, is reported the same way
-        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("communicationFailed"));
+        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("communicationFailed"));
 }

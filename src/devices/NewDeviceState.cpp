@@ -18,14 +18,6 @@ NewDeviceState::NewDeviceState(AppContext &context, Channel &channel, DeviceExch
     : ScreenState(parent), m_ctx(context), m_channel(channel), m_exchange(exchange), m_page(page)
 {}
 
-void NewDeviceState::ViewNewDevice()
-{
-    QVariantMap viewState = m_page.viewState();
-    viewState.insert(QStringLiteral("BackView"), QStringLiteral("Devices"));
-    m_page.setViewState(viewState);
-    m_page.addAppBarAction(QStringLiteral("back"));
-}
-
 void NewDeviceState::startOver()
 {
     m_exchange.setDeviceMac({});
@@ -59,16 +51,15 @@ QCoro::Task<> NewDeviceState::_verifyNewDevice()
     case BoardReply::Outcome::Succeeded:
         break; // the login stored the board's MAC and chip: the second stage shows
     case BoardReply::Outcome::Refused:
-        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("loginFailed"));
+        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("loginFailed"));
         break;
     case BoardReply::Outcome::BadStatus:
-        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("deviceConnectionFailed"));
+        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("deviceConnectionFailed"));
         break;
     case BoardReply::Outcome::Failed:
         qCDebug(lcHttp).noquote() << "verifying the device failed:" << result.login.failure;
         m_exchange.setVerifyMessage(result.login.failure);
-        m_page.rebuild();
-        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("deviceConnectionFailedPrompt"));
+        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("deviceConnectionFailedPrompt"));
         break;
     }
 }
@@ -91,28 +82,26 @@ QCoro::Task<> NewDeviceState::_saveWifiNewDevice()
     const BoardReply &last = result.command ? *result.command : result.login;
     switch (last.outcome) {
     case BoardReply::Outcome::Succeeded:
-        m_channel.Readerverdeviceinfo();
+        m_channel.readServerDeviceInfo();
         setNewWifiSent(true);
         setNewWifiMessage(m_page.tr(QStringLiteral("wifiSettingsSaved")) +
                           m_page.tr(QStringLiteral("disconnectAndReconnectPrompt")));
-        m_page.rebuild();
         break;
     case BoardReply::Outcome::Refused:
         if (!result.command) {
-            co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+            co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
             break;
         }
         // The board answered but did not take the network: the user may still go on, and is told so.
         setNewWifiSent(true);
         setNewWifiMessage(m_page.tr(QStringLiteral("wifiSettingsSavedPrompt")));
-        m_page.rebuild();
         break;
     case BoardReply::Outcome::BadStatus:
-        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
         break;
     case BoardReply::Outcome::Failed:
         qCDebug(lcHttp).noquote() << "handing the network to the device failed:" << last.failure;
-        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("wifiSettingsFailedPrompt"));
+        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("wifiSettingsFailedPrompt"));
         break;
     }
 }
@@ -125,7 +114,7 @@ QCoro::Task<> NewDeviceState::_addNewDevice()
     QPointer<NewDeviceState> self(this);
     AppContext &ctx = m_ctx;
     const Session::Guard session = ctx.session.guard();
-    co_await m_exchange.disConnectFromWifi();
+    co_await m_exchange.disconnectFromWifi();
     // Time to get back on the internet; never shorter, whatever the timer's slack.
     const QDeadlineTimer ready(ctx.timing.addDeviceDelay, Qt::PreciseTimer);
     while (!ready.hasExpired()) {
@@ -149,23 +138,19 @@ QCoro::Task<> NewDeviceState::_addNewDevice()
     switch (reply.outcome) {
     case CloudReply::Outcome::Succeeded:
         setAddDeviceMessage({});
-        m_page.setCurrentView(QStringLiteral("Devices"));
-        m_page.rebuild();
-        m_channel.GetSwitches();
+        m_page.show(Screen::Devices);
+        m_channel.getSwitches();
         break;
     case CloudReply::Outcome::Refused:
         setAddDeviceMessage(reply.message);
-        m_page.rebuild();
         break;
     case CloudReply::Outcome::BadStatus:
         setAddDeviceMessage(m_page.tr(QStringLiteral("addDeviceFailed")));
-        m_page.rebuild();
         break;
     case CloudReply::Outcome::Failed:
     case CloudReply::Outcome::Malformed:
         qCDebug(lcHttp).noquote() << "adding the device failed:" << reply.errorString;
         setAddDeviceMessage(m_page.tr(QStringLiteral("internetConnectionFailed")));
-        m_page.rebuild();
         break;
     }
 }

@@ -29,8 +29,6 @@ class NewDeviceState : public ScreenState
 public:
     NewDeviceState(AppContext &context, Channel &channel, DeviceExchange &exchange, Navigation &page, QObject *parent);
 
-    // The screen's build step.
-    void ViewNewDevice();
     // The screen opens at its first stage with empty fields and messages.
     void startOver();
 

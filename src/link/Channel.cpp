@@ -197,7 +197,7 @@ void Channel::dropForBadText(const std::shared_ptr<ChannelLink> &link)
 QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QString text)
 {
     if (isPong(text)) {
-        ReceivePong();
+        receivePong();
         co_return;
     }
     // Only what starts like a device list can be recognised as a repeat of the list shown.
@@ -316,7 +316,7 @@ QCoro::Task<> Channel::onChannelFailed(std::shared_ptr<ChannelLink> link)
     if (link->socket)
         link->socket->abort();
 
-    co_await RestoreOffline();
+    co_await restoreOffline();
     if (!isLive(link))
         co_return; // the channel object went away meanwhile
     Q_EMIT refreshNeeded();
@@ -324,7 +324,7 @@ QCoro::Task<> Channel::onChannelFailed(std::shared_ptr<ChannelLink> link)
     // A newer channel, a sign-out or the end of the client during the pause: nothing more to do.
     if (!isLive(link))
         co_return;
-    co_await ConnectToServer();
+    co_await connectToServer();
 }
 
 // The cloud closed the channel because it does not accept the token: no reconnection, which would only be
@@ -399,14 +399,14 @@ QCoro::Task<> Channel::serviceTick()
         co_return;
     try {
         if (!m_socketConnected)
-            co_await ConnectToServer();
+            co_await connectToServer();
         if (!m_switchesRequested && m_socketConnected) {
             m_switchesRequested = true;
-            GetSwitches();
+            getSwitches();
         }
         if (m_pingCounter > 15) {
             m_pingCounter = 0;
-            co_await GetSwitches();
+            co_await getSwitches();
         } else {
             ++m_pingCounter;
         }
@@ -416,7 +416,7 @@ QCoro::Task<> Channel::serviceTick()
             qCInfo(lcLink) << "no answer on the channel for" << m_silentTicks << "ticks; giving it up";
             failCurrentChannel();
         } else {
-            SendPing();
+            sendPing();
             if (m_socketConnected)
                 ++m_silentTicks;
         }
@@ -426,7 +426,7 @@ QCoro::Task<> Channel::serviceTick()
     m_timerBusy = false;
 }
 
-QCoro::Task<> Channel::ConnectToServer()
+QCoro::Task<> Channel::connectToServer()
 {
     if (!m_ctx.session.isSignedIn())
         co_return;
@@ -464,34 +464,34 @@ QCoro::Task<> Channel::ConnectToServer()
     }
 }
 
-void Channel::SendPing()
+void Channel::sendPing()
 {
     sendOnChannel(QStringLiteral("0"));
 }
 
-void Channel::ReceivePong()
+void Channel::receivePong()
 {
     if (m_listRequestOnPong)
-        GetSwitches();
+        getSwitches();
 }
 
-QCoro::Task<bool> Channel::GetSwitches()
+QCoro::Task<bool> Channel::getSwitches()
 {
     co_return sendOnChannel(commandMessage("getswitches"));
 }
 
-void Channel::SendData(const QString &text)
+void Channel::sendData(const QString &text)
 {
     sendOnChannel(text);
 }
 
-QCoro::Task<> Channel::Readerverdeviceinfo()
+QCoro::Task<> Channel::readServerDeviceInfo()
 {
-    SendData(commandMessage("readserverdeviceinfo"));
+    sendData(commandMessage("readserverdeviceinfo"));
     co_return;
 }
 
-QCoro::Task<> Channel::RestoreOffline()
+QCoro::Task<> Channel::restoreOffline()
 {
     // Read and parsed off the UI thread, whatever its size: the file after every write started before.
     QPointer<Channel> self(this);
@@ -523,12 +523,12 @@ QCoro::Task<> Channel::RestoreOffline()
 
 void Channel::endSessionChannel()
 {
-    CloseChannel();
+    closeChannel();
     // Nothing of the session before is shown under the next one.
     applyList({}, {});
 }
 
-void Channel::CloseChannel()
+void Channel::closeChannel()
 {
     retireCurrentChannel(true);
     setSocketConnected(false);
@@ -542,7 +542,7 @@ void Channel::CloseChannel()
 
 QCoro::Task<> Channel::reconnectWithNewToken()
 {
-    CloseChannel();
+    closeChannel();
     m_connectTime = m_ctx.clock().addMSecs(-m_ctx.timing.reconnectThrottle.count());
-    co_await ConnectToServer();
+    co_await connectToServer();
 }

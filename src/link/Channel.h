@@ -41,21 +41,21 @@ public:
     QCoro::Task<> serviceTick();
     // Opens a new channel when there is a token, the channel is not up and the throttle allows it. The
     // older channel, if any, is cut from its handlers and closed first.
-    QCoro::Task<> ConnectToServer();
+    QCoro::Task<> connectToServer();
     // Sends the ping "0" when a channel exists.
-    void SendPing();
+    void sendPing();
     // Handles a pong: asks for the device list while a pong should (see setListRequestOnPong).
-    void ReceivePong();
+    void receivePong();
     // Sends {"command":"getswitches","data":""}; false when there is no channel or the send failed.
-    QCoro::Task<bool> GetSwitches();
+    QCoro::Task<bool> getSwitches();
     // Sends a text when a channel exists; failures are ignored.
-    void SendData(const QString &text);
+    void sendData(const QString &text);
     // Asks the cloud to push fresh device data.
-    QCoro::Task<> Readerverdeviceinfo();
+    QCoro::Task<> readServerDeviceInfo();
     // Puts the device list of the last stored "ongetswitches" message back into the store.
-    QCoro::Task<> RestoreOffline();
+    QCoro::Task<> restoreOffline();
     // Closes the current channel and forgets it (sign-out); no restore and no reconnection follow.
-    void CloseChannel();
+    void closeChannel();
     // The session's token has changed (a new account, a verified profile): closes the channel of the old
     // token and opens one with the new token at once. A new session is not a retry, so the throttle on
     // connection attempts does not hold it back.

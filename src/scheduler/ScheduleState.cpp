@@ -62,21 +62,21 @@ QCoro::Task<> ScheduleState::getDeviceSettings()
         boost::json::object message;
         const auto *data = reply.body.if_contains("Data");
         message["data"] = data ? *data : boost::json::value();
-        handled = co_await GetDeviceScheduler(std::move(message), deviceId);
+        handled = co_await getDeviceScheduler(std::move(message), deviceId);
     } else {
         qCDebug(lcHttp).noquote() << "fetching the schedule failed:" << int(reply.outcome) << reply.errorString;
     }
     if (!handled)
-        ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionFailed"));
+        ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionFailed"));
 }
 
-QCoro::Task<bool> ScheduleState::GetDeviceScheduler(boost::json::object message, qint64 deviceId)
+QCoro::Task<bool> ScheduleState::getDeviceScheduler(boost::json::object message, qint64 deviceId)
 {
     AppContext &ctx = m_ctx;
     const auto *data = message.if_contains("data");
     if (data && data->is_string()) {
         // The cloud says why in its own words; the user is told the board is offline.
-        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("deviceOfflineError"));
+        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("deviceOfflineError"));
         co_return true;
     }
     if (!populateInitialRelayData(message))
@@ -151,10 +151,10 @@ QCoro::Task<bool> ScheduleState::setDeviceSettings(boost::json::array records)
         co_return false;
     const CloudReply reply = readCloudReply(response);
     if (reply.succeeded()) {
-        co_await ctx.ShowSimpleAlert(QStringLiteral("successTitle"), QStringLiteral("settingsUpdateSuccess"));
+        co_await ctx.showSimpleAlert(QStringLiteral("successTitle"), QStringLiteral("settingsUpdateSuccess"));
         co_return true;
     }
     qCDebug(lcHttp).noquote() << "storing the schedule failed:" << int(reply.outcome) << reply.errorString;
-    co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionFailed"));
+    co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionFailed"));
     co_return false;
 }

@@ -43,7 +43,7 @@ public:
     // otherwise the records are built and the page is opened for `deviceId`, and the task ends when it
     // has closed. False for a failure the caller reports (records that cannot be read, no navigator
     // listening for the page).
-    QCoro::Task<bool> GetDeviceScheduler(boost::json::object message, qint64 deviceId);
+    QCoro::Task<bool> getDeviceScheduler(boost::json::object message, qint64 deviceId);
     // Replaces relaySchedules with the three records read from message["data"]; false, leaving them as
     // they were, when the data cannot be read.
     bool populateInitialRelayData(const boost::json::object &message);

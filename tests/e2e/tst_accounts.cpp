@@ -172,9 +172,9 @@ bool AccountsTest::signIn(TestApp &app, const QString &user, const QString &pass
 {
     if (!app.ctx.prefs() && !app.start())
         return false;
-    app.state->show(false, QStringLiteral("Login"));
-    app.state->login()->editLoginUsername(user);
-    app.state->login()->editLoginPassword(password);
+    app.state->show(Screen::Login);
+    app.state->login()->setLoginUsername(user);
+    app.state->login()->setLoginPassword(password);
     auto login = app.state->login()->_doLogin();
     const bool in = waitFor(login) && app.state->isLoggedIn();
     remember(app.ctx.session.token());
@@ -208,14 +208,14 @@ void AccountsTest::registrationSignsInAndWipesTheEarlierAccount()
 
     // The Registration screen with the demo account's list, board and channel still there.
     app.state->setSelectedDeviceId(11);
-    app.state->show(false, QStringLiteral("Register"));
+    app.state->show(Screen::Register);
     RegisterState *r = app.state->registration();
     const QString password = QStringLiteral("Tazeh-Ramz-2026");
     remember(password);
-    r->editRegisterEmail(QStringLiteral("neda@test.example"));
-    r->editRegisterMobile(QStringLiteral("۰۹۱۲۳۴۵۶۷۸۹"));
-    r->editRegisterPassword(password);
-    r->editRegisterConfirmPassword(password);
+    r->setRegisterEmail(QStringLiteral("neda@test.example"));
+    r->setRegisterMobile(QStringLiteral("۰۹۱۲۳۴۵۶۷۸۹"));
+    r->setRegisterPassword(password);
+    r->setRegisterConfirmPassword(password);
     auto task = r->_doRegister();
     QVERIFY(waitFor(task));
     remember(app.ctx.session.token());
@@ -276,10 +276,10 @@ void AccountsTest::registrationRefusals()
     QVERIFY(app.start());
     app.state->login()->showRegister();
     RegisterState *r = app.state->registration();
-    r->editRegisterEmail(email);
-    r->editRegisterMobile(mobile);
-    r->editRegisterPassword(password);
-    r->editRegisterConfirmPassword(confirmation);
+    r->setRegisterEmail(email);
+    r->setRegisterMobile(mobile);
+    r->setRegisterPassword(password);
+    r->setRegisterConfirmPassword(confirmation);
     auto task = r->_doRegister();
     QVERIFY(waitFor(task));
     QCOMPARE(r->registerMessage(), message);
@@ -295,13 +295,13 @@ void AccountsTest::recovery()
     RecoveryState *r = app.state->recovery();
 
     // An address without an account is told so.
-    r->editRecoveryEmail(QStringLiteral("nobody@test.example"));
+    r->setRecoveryEmail(QStringLiteral("nobody@test.example"));
     auto unknown = r->_sendCode();
     QVERIFY(waitFor(unknown));
     QCOMPARE(r->recoveryEmailMessage(), QStringLiteral("حسابی با این ایمیل پیدا نشد."));
     QVERIFY(!r->recoveryCodeSent());
 
-    r->editRecoveryEmail(QStringLiteral("Demo@Test.example"));
+    r->setRecoveryEmail(QStringLiteral("Demo@Test.example"));
     auto send = r->_sendCode();
     QVERIFY(waitFor(send));
     QVERIFY(r->recoveryCodeSent());
@@ -317,44 +317,44 @@ void AccountsTest::recovery()
 
     // A wrong code is refused and the new-password stage stays hidden.
     const QString wrong = code == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
-    r->editRecoveryPinCode(wrong);
+    r->setRecoveryPinCode(wrong);
     auto bad = r->_verifyPin();
     QVERIFY(waitFor(bad));
     QVERIFY(!r->recoveryPinVerified());
     QCOMPARE(r->recoveryPinMessage(), QStringLiteral("کد وارد شده درست نیست."));
 
-    r->editRecoveryPinCode(code);
+    r->setRecoveryPinCode(code);
     auto good = r->_verifyPin();
     QVERIFY(waitFor(good));
     QVERIFY(r->recoveryPinVerified());
     QCOMPARE(r->recoveryPinMessage(), fa("pinCodeVerified"));
 
     // A password the service does not take leaves the code usable.
-    r->editRecoveryNewPassword(QStringLiteral("short1"));
-    r->editRecoveryConfirmPassword(QStringLiteral("short1"));
+    r->setRecoveryNewPassword(QStringLiteral("short1"));
+    r->setRecoveryConfirmPassword(QStringLiteral("short1"));
     auto weak = r->_setNewPassword();
     QVERIFY(waitFor(weak));
     QCOMPARE(r->recoveryPasswordMessage(), QStringLiteral("رمز عبور باید دست‌کم ۸ نویسه و شامل حرف و رقم باشد."));
 
     const QString newPassword = QStringLiteral("Ramz-e-Now-77");
     remember(newPassword);
-    r->editRecoveryNewPassword(newPassword);
-    r->editRecoveryConfirmPassword(newPassword);
+    r->setRecoveryNewPassword(newPassword);
+    r->setRecoveryConfirmPassword(newPassword);
     auto set = r->_setNewPassword();
     QVERIFY(waitFor(set));
     QCOMPARE(r->recoveryPasswordMessage(), fa("passwordChangedSuccessfully"));
     QVERIFY(!app.state->isLoggedIn());
 
     // The code served once: used again, it is refused.
-    r->editRecoveryEmail(kDemoEmail);
-    r->editRecoveryPinCode(code);
+    r->setRecoveryEmail(kDemoEmail);
+    r->setRecoveryPinCode(code);
     auto reused = r->_verifyPin();
     QVERIFY(waitFor(reused));
     QVERIFY(!r->recoveryPinVerified());
     QCOMPARE(r->recoveryPinMessage(), QStringLiteral("کد معتبری برای این درخواست وجود ندارد. لطفاً کد جدید بخواهید."));
 
     // The old password no longer signs in; the new one does.
-    app.state->onBackButtonPress();
+    app.state->goBack();
     QVERIFY(!signIn(app, QStringLiteral("demo"), kDemoPassword));
     QVERIFY(signIn(app, QStringLiteral("demo"), newPassword));
 }
@@ -365,19 +365,19 @@ void AccountsTest::recoveryCodeExpires()
     TestApp app(settings());
     QVERIFY(app.start());
     RecoveryState *r = app.state->recovery();
-    r->editRecoveryEmail(kDemoEmail);
+    r->setRecoveryEmail(kDemoEmail);
     auto send = r->_sendCode();
     QVERIFY(waitFor(send));
     const QString code = codeFor(kDemoEmail);
     QTest::qWait(400);
-    r->editRecoveryPinCode(code);
+    r->setRecoveryPinCode(code);
     auto verify = r->_verifyPin();
     QVERIFY(waitFor(verify));
     QVERIFY(!r->recoveryPinVerified());
     QCOMPARE(r->recoveryPinMessage(), QStringLiteral("کد منقضی شده است. لطفاً کد جدید بخواهید."));
     // The new password cannot be set with it either.
-    r->editRecoveryNewPassword(QStringLiteral("Ramz-e-Now-77"));
-    r->editRecoveryConfirmPassword(QStringLiteral("Ramz-e-Now-77"));
+    r->setRecoveryNewPassword(QStringLiteral("Ramz-e-Now-77"));
+    r->setRecoveryConfirmPassword(QStringLiteral("Ramz-e-Now-77"));
     auto set = r->_setNewPassword();
     QVERIFY(waitFor(set));
     QVERIFY(r->recoveryPasswordMessage() != fa("passwordChangedSuccessfully"));
@@ -389,18 +389,18 @@ void AccountsTest::recoveryCodeDiesAfterFiveWrongTries()
     TestApp app(settings());
     QVERIFY(app.start());
     RecoveryState *r = app.state->recovery();
-    r->editRecoveryEmail(kDemoEmail);
+    r->setRecoveryEmail(kDemoEmail);
     auto send = r->_sendCode();
     QVERIFY(waitFor(send));
     const QString code = codeFor(kDemoEmail);
     const QString wrong = code == QLatin1String("999999") ? QStringLiteral("999998") : QStringLiteral("999999");
     for (int i = 0; i < 5; ++i) {
-        r->editRecoveryPinCode(wrong);
+        r->setRecoveryPinCode(wrong);
         auto verify = r->_verifyPin();
         QVERIFY(waitFor(verify));
         QCOMPARE(r->recoveryPinMessage(), QStringLiteral("کد وارد شده درست نیست."));
     }
-    r->editRecoveryPinCode(code);
+    r->setRecoveryPinCode(code);
     auto late = r->_verifyPin();
     QVERIFY(waitFor(late));
     QVERIFY(!r->recoveryPinVerified());
@@ -409,7 +409,7 @@ void AccountsTest::recoveryCodeDiesAfterFiveWrongTries()
     // A new code works.
     auto again = r->_sendCode();
     QVERIFY(waitFor(again));
-    r->editRecoveryPinCode(codeFor(kDemoEmail));
+    r->setRecoveryPinCode(codeFor(kDemoEmail));
     auto verify = r->_verifyPin();
     QVERIFY(waitFor(verify));
     QVERIFY(r->recoveryPinVerified());
@@ -420,7 +420,7 @@ void AccountsTest::recoveryNewCodeReplacesTheOld()
     TestApp app(settings());
     QVERIFY(app.start());
     RecoveryState *r = app.state->recovery();
-    r->editRecoveryEmail(kDemoEmail);
+    r->setRecoveryEmail(kDemoEmail);
     auto first = r->_sendCode();
     QVERIFY(waitFor(first));
     const QString oldCode = codeFor(kDemoEmail);
@@ -429,12 +429,12 @@ void AccountsTest::recoveryNewCodeReplacesTheOld()
     const QString newCode = codeFor(kDemoEmail);
     QCOMPARE(readOutbox(m_sim->options().outboxDir).size(), 2);
     if (oldCode != newCode) {
-        r->editRecoveryPinCode(oldCode);
+        r->setRecoveryPinCode(oldCode);
         auto verifyOld = r->_verifyPin();
         QVERIFY(waitFor(verifyOld));
         QVERIFY(!r->recoveryPinVerified());
     }
-    r->editRecoveryPinCode(newCode);
+    r->setRecoveryPinCode(newCode);
     auto verifyNew = r->_verifyPin();
     QVERIFY(waitFor(verifyNew));
     QVERIFY(r->recoveryPinVerified());
@@ -449,13 +449,13 @@ void AccountsTest::profileVerificationMovesTheChannelToTheNewToken()
     const QString oldToken = app.ctx.session.token();
     ChannelSocket *oldChannel = app.channel.socket();
 
-    auto tapped = app.state->_onItemTapped(QStringLiteral("Profile"));
+    auto tapped = app.state->_openDrawerItem(QStringLiteral("Profile"));
     QVERIFY(waitFor(tapped));
     ProfileState *p = app.state->profile();
     QCOMPARE(p->profileEmail(), kDemoEmail);
-    p->editProfileCurrentPassword(kDemoPassword);
-    p->editProfileEmail(QStringLiteral("demo.new@test.example"));
-    p->editProfilePhone(QStringLiteral("09129999999"));
+    p->setProfileCurrentPassword(kDemoPassword);
+    p->setProfileEmail(QStringLiteral("demo.new@test.example"));
+    p->setProfilePhone(QStringLiteral("09129999999"));
     auto save = p->_saveProfile();
     QVERIFY(waitFor(save));
     QCOMPARE(p->profileVerifyBlock().size(), 3);
@@ -465,7 +465,7 @@ void AccountsTest::profileVerificationMovesTheChannelToTheNewToken()
 
     // A wrong code is refused in a dialog and changes nothing.
     app.dialogs.queueAnswer(QStringLiteral("OK"));
-    p->editProfileVerifyCode(code == QLatin1String("123123") ? QStringLiteral("321321") : QStringLiteral("123123"));
+    p->setProfileVerifyCode(code == QLatin1String("123123") ? QStringLiteral("321321") : QStringLiteral("123123"));
     auto wrong = p->_saveVerify();
     QVERIFY(waitFor(wrong));
     QCOMPARE(app.dialogs.shown.size(), 1);
@@ -473,7 +473,7 @@ void AccountsTest::profileVerificationMovesTheChannelToTheNewToken()
     QCOMPARE(app.ctx.session.token(), oldToken);
 
     app.dialogs.queueAnswer(QStringLiteral("OK"));
-    p->editProfileVerifyCode(code);
+    p->setProfileVerifyCode(code);
     auto verify = p->_saveVerify();
     QVERIFY(waitFor(verify));
     remember(app.ctx.session.token());
@@ -509,8 +509,8 @@ void AccountsTest::profileVerificationMovesTheChannelToTheNewToken()
     QCOMPARE(current.message, QStringLiteral("رمز عبور فعلی اشتباه است."));
     // The code served once.
     app.dialogs.queueAnswer(QStringLiteral("OK"));
-    p->editProfileCurrentPassword(kDemoPassword);
-    p->editProfileVerifyCode(code);
+    p->setProfileCurrentPassword(kDemoPassword);
+    p->setProfileVerifyCode(code);
     auto reuse = p->_saveVerify();
     QVERIFY(waitFor(reuse));
     QTRY_COMPARE(app.dialogs.shown.size(), 3);
@@ -525,23 +525,23 @@ void AccountsTest::registeredAccountIsKnownByItsNewAddress()
     const QString password = QStringLiteral("Avval-Ramz-1");
     remember(password);
     RegisterState *r = app.state->registration();
-    r->editRegisterEmail(QStringLiteral("mina@test.example"));
-    r->editRegisterPassword(password);
-    r->editRegisterConfirmPassword(password);
+    r->setRegisterEmail(QStringLiteral("mina@test.example"));
+    r->setRegisterPassword(password);
+    r->setRegisterConfirmPassword(password);
     auto reg = r->_doRegister();
     QVERIFY(waitFor(reg));
     QVERIFY(app.state->isLoggedIn());
     remember(app.ctx.session.token());
 
     ProfileState *p = app.state->profile();
-    p->editProfileCurrentPassword(password);
-    p->editProfileEmail(QStringLiteral("mina.b@test.example"));
-    p->editProfilePhone(QStringLiteral("+98 912 000 1111"));
+    p->setProfileCurrentPassword(password);
+    p->setProfileEmail(QStringLiteral("mina.b@test.example"));
+    p->setProfilePhone(QStringLiteral("+98 912 000 1111"));
     auto save = p->_saveProfile();
     QVERIFY(waitFor(save));
     QCOMPARE(p->profileVerifyBlock().size(), 3);
     app.dialogs.queueAnswer(QStringLiteral("OK"));
-    p->editProfileVerifyCode(codeFor(QStringLiteral("mina.b@test.example")));
+    p->setProfileVerifyCode(codeFor(QStringLiteral("mina.b@test.example")));
     auto verify = p->_saveVerify();
     QVERIFY(waitFor(verify));
     remember(app.ctx.session.token());
@@ -561,19 +561,19 @@ void AccountsTest::passwordChangeKeepsOtherSessions()
     QVERIFY(signIn(second, QStringLiteral("sara"), QStringLiteral("sara-test-pw")));
     remember(QStringLiteral("sara-test-pw"));
 
-    auto tapped = first.state->_onItemTapped(QStringLiteral("ChangePassword"));
+    auto tapped = first.state->_openDrawerItem(QStringLiteral("ChangePassword"));
     QVERIFY(waitFor(tapped));
     ChangePasswordState *c = first.state->changePassword();
     const QString newPassword = QStringLiteral("Sara-Jadid-55");
     remember(newPassword);
-    c->editChangeCurrentPassword(QStringLiteral("wrong-one-1"));
-    c->editChangeNewPassword(newPassword);
-    c->editChangeConfirmPassword(newPassword);
+    c->setChangeCurrentPassword(QStringLiteral("wrong-one-1"));
+    c->setChangeNewPassword(newPassword);
+    c->setChangeConfirmPassword(newPassword);
     auto refused = c->_changePassword();
     QVERIFY(waitFor(refused));
     QCOMPARE(c->changePasswordMessage(), QStringLiteral("رمز عبور فعلی اشتباه است."));
 
-    c->editChangeCurrentPassword(QStringLiteral("sara-test-pw"));
+    c->setChangeCurrentPassword(QStringLiteral("sara-test-pw"));
     auto changed = c->_changePassword();
     QVERIFY(waitFor(changed));
     QCOMPARE(c->changePasswordMessage(), fa("passwordChangedSuccessfully"));

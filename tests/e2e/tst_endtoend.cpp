@@ -66,8 +66,8 @@ bool EndToEndTest::signIn(TestApp &app, const QString &user, const QString &pass
     if (!app.start())
         return false;
     app.state->rebuild();
-    app.state->login()->editLoginUsername(user);
-    app.state->login()->editLoginPassword(password);
+    app.state->login()->setLoginUsername(user);
+    app.state->login()->setLoginPassword(password);
     auto login = app.state->login()->_doLogin();
     return waitFor(login) && app.state->isLoggedIn();
 }
@@ -89,7 +89,7 @@ void EndToEndTest::signInListAndSwitch()
     QVERIFY(app.ctx.prefGet(QStringLiteral("devices")).value_or(QString()).startsWith(QStringLiteral("{\"command\":\"ongetswitches\"")));
 
     // Open the online board and switch its first relay on.
-    app.state->deviceList()->onDeviceSelected(11);
+    app.state->deviceList()->openDevice(11);
     const SwitchListModel *switches = app.state->deviceDetail()->switches();
     // What the first relay's row shows once no flip is waiting for its list.
     const auto firstOn = [&] {
@@ -103,14 +103,14 @@ void EndToEndTest::signInListAndSwitch()
     QCOMPARE(switches->rowCount(), 3);
     QVERIFY(firstOff());
     QVERIFY(app.state->deviceConnected());
-    app.state->deviceDetail()->onSwitchChaged(111, QStringLiteral("relay-key-111"), true);
+    app.state->deviceDetail()->setRelay(111, QStringLiteral("relay-key-111"), true);
 
     // The row follows once the service's next list carries the new value.
     QTRY_VERIFY_WITH_TIMEOUT(firstOn(), 10000);
     QCOMPARE(m_sim->relayValue(111), std::optional<int>(1));
 
     // And off again.
-    app.state->deviceDetail()->onSwitchChaged(111, QStringLiteral("relay-key-111"), false);
+    app.state->deviceDetail()->setRelay(111, QStringLiteral("relay-key-111"), false);
     QTRY_VERIFY_WITH_TIMEOUT(firstOff(), 10000);
     QCOMPARE(m_sim->relayValue(111), std::optional<int>(0));
 }
@@ -122,7 +122,7 @@ void EndToEndTest::signOutStopsTheAccountsUpdates()
     QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
     QTRY_COMPARE_WITH_TIMEOUT(app.state->deviceList()->devices()->rowCount(), 2, 10000);
 
-    auto logout = app.state->_onItemTapped(QStringLiteral("Logout"));
+    auto logout = app.state->_openDrawerItem(QStringLiteral("Logout"));
     QVERIFY(waitFor(logout));
     QVERIFY(app.store.listSwitches().empty());
 
@@ -152,12 +152,12 @@ void EndToEndTest::boardSettingsAndRestart()
     app.channel.initializeService();
     QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
     QTRY_COMPARE_WITH_TIMEOUT(app.state->deviceList()->devices()->rowCount(), 2, 10000);
-    app.state->deviceList()->onDeviceSelected(11);
+    app.state->deviceList()->openDevice(11);
     DeviceDetailState *detail = app.state->deviceDetail();
     QCOMPARE(detail->storedDescription(), QStringLiteral("سالن"));
 
     app.dialogs.queueAnswer(QStringLiteral("OK"));
-    detail->editDescriptionInput(QStringLiteral("پذیرایی بزرگ"));
+    detail->setDescriptionInput(QStringLiteral("پذیرایی بزرگ"));
     auto save = detail->_saveDescription();
     QVERIFY(waitFor(save));
     QTRY_COMPARE_WITH_TIMEOUT(detail->storedDescription(), QStringLiteral("پذیرایی بزرگ"), 10000);
@@ -181,7 +181,7 @@ void EndToEndTest::provisionANewBoard()
     app.channel.initializeService();
     QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
     QTRY_COMPARE_WITH_TIMEOUT(app.state->deviceList()->devices()->rowCount(), 2, 10000);
-    app.state->deviceList()->onAddevice();
+    app.state->deviceList()->addDevice();
     NewDeviceState *screen = app.state->newDevice();
 
     app.dialogs.queueAnswer(QStringLiteral("OK")); // the reminder
@@ -189,8 +189,8 @@ void EndToEndTest::provisionANewBoard()
     QVERIFY(waitFor(verify));
     QCOMPARE(app.state->exchange()->deviceChip(), QStringLiteral("3100031"));
 
-    screen->editNewWifiUsername(QStringLiteral("Home Net"));
-    screen->editNewWifiPassword(QStringLiteral("home-pw"));
+    screen->setNewWifiUsername(QStringLiteral("Home Net"));
+    screen->setNewWifiPassword(QStringLiteral("home-pw"));
     app.dialogs.queueAnswer(QStringLiteral("OK"));
     auto wifi = screen->_saveWifiNewDevice();
     QVERIFY(waitFor(wifi));
@@ -200,7 +200,7 @@ void EndToEndTest::provisionANewBoard()
 
     auto add = screen->_addNewDevice();
     QVERIFY(waitFor(add));
-    QCOMPARE(app.state->currentView(), QStringLiteral("Devices"));
+    QCOMPARE(app.state->currentView(), Screen::Devices);
     DeviceListModel *devices = app.state->deviceList()->devices();
     QTRY_COMPARE_WITH_TIMEOUT(devices->rowCount(), 3, 10000);
     QCOMPARE(devices->data(devices->index(2), DeviceListModel::NameRole).toString(), QStringLiteral("برد جدید"));

@@ -64,8 +64,8 @@ void FaultsTest::cleanup()
 bool FaultsTest::tryLogin(TestApp &app)
 {
     app.state->rebuild();
-    app.state->login()->editLoginUsername(QStringLiteral("demo"));
-    app.state->login()->editLoginPassword(kDemoPassword);
+    app.state->login()->setLoginUsername(QStringLiteral("demo"));
+    app.state->login()->setLoginPassword(kDemoPassword);
     auto login = app.state->login()->_doLogin();
     return waitFor(login, kWaitMs);
 }

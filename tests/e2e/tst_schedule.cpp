@@ -90,8 +90,8 @@ bool ScheduleEndToEndTest::signIn(TestApp &app)
     if (!app.start())
         return false;
     app.state->rebuild();
-    app.state->login()->editLoginUsername(QStringLiteral("demo"));
-    app.state->login()->editLoginPassword(QStringLiteral("demo-test-pw"));
+    app.state->login()->setLoginUsername(QStringLiteral("demo"));
+    app.state->login()->setLoginPassword(QStringLiteral("demo-test-pw"));
     auto login = app.state->login()->_doLogin();
     return waitFor(login) && app.state->isLoggedIn();
 }
@@ -109,7 +109,7 @@ void ScheduleEndToEndTest::savedScheduleOpensUnchanged()
 {
     TestApp app(settingsFor(*m_sim));
     QVERIFY(signIn(app));
-    app.state->deviceList()->onDeviceSelected(11);
+    app.state->deviceList()->openDevice(11);
     Navigator navigator(app.state->schedule());
 
     // A board never scheduled: the three default records.
@@ -184,7 +184,7 @@ void ScheduleEndToEndTest::offlineBoard()
 {
     TestApp app(settingsFor(*m_sim));
     QVERIFY(signIn(app));
-    app.state->deviceList()->onDeviceSelected(12); // offline in the seed
+    app.state->deviceList()->openDevice(12); // offline in the seed
     Navigator navigator(app.state->schedule());
     QCoro::Task<> show;
     QVERIFY(!openScheduler(app, navigator, show));

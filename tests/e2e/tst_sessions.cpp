@@ -76,8 +76,8 @@ bool SessionsTest::signIn(TestApp &app, const QString &user, const QString &pass
 {
     if (!app.ctx.prefs() && !app.start())
         return false;
-    app.state->login()->editLoginUsername(user);
-    app.state->login()->editLoginPassword(password);
+    app.state->login()->setLoginUsername(user);
+    app.state->login()->setLoginPassword(password);
     auto login = app.state->login()->_doLogin();
     return waitFor(login) && app.state->isLoggedIn();
 }
@@ -110,8 +110,8 @@ void SessionsTest::secondAccountHasOnlyItsOwnBoards()
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->channelCount(), 1, 10000);
     QVERIFY(app.channel.socket()->requestUrl().toString().endsWith(
         QString::fromLatin1(QUrl::toPercentEncoding(app.ctx.session.token()))));
-    app.state->deviceList()->onDeviceSelected(21);
-    app.state->deviceDetail()->onSwitchChaged(211, QStringLiteral("relay-key-211"), true);
+    app.state->deviceList()->openDevice(21);
+    app.state->deviceDetail()->setRelay(211, QStringLiteral("relay-key-211"), true);
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->relayValue(211), std::optional<int>(1), 10000);
     QCOMPARE(m_sim->relayValue(111), std::optional<int>(0));
     // A change of demo's boards reaches no one here; nothing of demo's list is on disk.
@@ -124,12 +124,12 @@ void SessionsTest::secondAccountHasOnlyItsOwnBoards()
         QVERIFY2(!disk.contains(trace), qPrintable(trace));
 
     // Sign out, sign in as demo: demo's boards, demo's relay, one channel.
-    auto logout = app.state->_onItemTapped(QStringLiteral("Logout"));
+    auto logout = app.state->_openDrawerItem(QStringLiteral("Logout"));
     QVERIFY(waitFor(logout));
     QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
     QTRY_COMPARE_WITH_TIMEOUT(shownBoards(app), (QList<qint64>{11, 12}), 10000);
-    app.state->deviceList()->onDeviceSelected(11);
-    app.state->deviceDetail()->onSwitchChaged(111, QStringLiteral("relay-key-111"), true);
+    app.state->deviceList()->openDevice(11);
+    app.state->deviceDetail()->setRelay(111, QStringLiteral("relay-key-111"), true);
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->relayValue(111), std::optional<int>(1), 10000);
     QCOMPARE(m_sim->relayValue(211), std::optional<int>(1));
     QCOMPARE(m_sim->channelCount(), 1);
@@ -184,7 +184,7 @@ void SessionsTest::channelThatComesBackAsksForTheList()
     TestApp app(settingsFor(*m_sim), timing);
     QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
     QTRY_VERIFY_WITH_TIMEOUT(app.channel.hasFreshList(), 10000);
-    app.state->deviceList()->onDeviceSelected(11);
+    app.state->deviceList()->openDevice(11);
     QTRY_VERIFY_WITH_TIMEOUT(app.state->deviceConnected(), 10000);
 
     m_sim->restartCloud(std::chrono::milliseconds(0));

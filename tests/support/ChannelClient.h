@@ -66,7 +66,7 @@ public:
         app.ctx.session.signIn({}, kToken);
         // The shown device is online unless a test says otherwise, so pongs ask for nothing.
         app.state->setDeviceConnected(true);
-        QObject::connect(app.state.get(), &MyHomePageState::rebuilt, app.state.get(),
+        QObject::connect(app.state.get(), &PageRouter::rebuilt, app.state.get(),
                          [this] { listsAtRebuild << dump(app.store.listSwitches()); });
     }
 
@@ -80,7 +80,7 @@ public:
     // Opens the channel and marks it up with a first text from the peer.
     bool bringUp()
     {
-        auto task = app.channel.ConnectToServer();
+        auto task = app.channel.connectToServer();
         if (!waitFor(task) || !QTest::qWaitFor([this] { return channelOpen() && server.isOpen(); }, kWaitMs))
             return false;
         server.sendText(QStringLiteral("1"));

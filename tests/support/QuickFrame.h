@@ -107,7 +107,7 @@ public:
         }
     }
 
-    MyHomePageState &state() { return *app.state; }
+    PageRouter &state() { return *app.state; }
 
     QObject *object(const QString &name)
     {
@@ -144,12 +144,10 @@ public:
         return out;
     }
 
-    // Sets the login state and the view, rebuilds, and lets the screen appear.
-    void show(bool loggedIn, const QString &view)
+    // Shows a screen and lets it appear.
+    void show(Screen screen)
     {
-        state().setIsLoggedIn(loggedIn);
-        state().setCurrentView(view);
-        state().rebuild();
+        state().show(screen);
         settle();
     }
 

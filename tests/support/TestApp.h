@@ -4,7 +4,7 @@
 // scripted platform ports, the device list store, the channel and the home page state.
 
 #include "FakePorts.h"
-#include "app/MyHomePageState.h"
+#include "app/PageRouter.h"
 #include "core/AppContext.h"
 #include "core/Preferences.h"
 #include "core/TokenProtector.h"
@@ -12,6 +12,7 @@
 #include "link/DeviceListStore.h"
 
 #include <QCoroTask>
+#include <QMetaEnum>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -56,6 +57,12 @@ struct ChannelProbe
     static void setConnected(Channel &c, bool up) { setConnected(c, up, up); }
 };
 
+// A screen's name as the tests' tables write it ("Devices", "DeviceDetail", ...).
+inline QString screenName(Screen screen)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<Screen>().valueToKey(int(screen)));
+}
+
 class TestApp
 {
 public:
@@ -69,7 +76,7 @@ public:
         ctx.urlLauncher = &urls;
         ctx.appExit = &appExit;
         ctx.locationPermission = &permission;
-        state = std::make_unique<MyHomePageState>(ctx, channel, store);
+        state = std::make_unique<PageRouter>(ctx, channel, store);
     }
     ~TestApp() { state.reset(); }
 
@@ -101,5 +108,5 @@ public:
     FakeUrlLauncher urls;
     FakeAppExit appExit;
     FakeLocationPermission permission;
-    std::unique_ptr<MyHomePageState> state;
+    std::unique_ptr<PageRouter> state;
 };

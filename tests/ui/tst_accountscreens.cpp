@@ -17,14 +17,14 @@ QString fa(const char *key)
 class Frame : public QuickFrame
 {
 public:
-    explicit Frame(bool loggedIn, const QString &view, const std::function<void(TestApp &)> &prepare = {})
+    explicit Frame(Screen screen, const std::function<void(TestApp &)> &prepare = {})
     {
         load([&] {
             app.start();
             if (prepare)
                 prepare(app);
         });
-        show(loggedIn, view);
+        show(screen);
     }
 };
 
@@ -84,7 +84,7 @@ void AccountScreensTest::initTestCase()
 
 void AccountScreensTest::registerScreen()
 {
-    Frame f(false, QStringLiteral("Register"));
+    Frame f(Screen::Register);
     QVERIFY(f.window);
     QCOMPARE(f.app.state->screen(), QStringLiteral("ViewRegister"));
     checkFields(f, {{"registerEmail", fa("emailLabel")},
@@ -126,7 +126,7 @@ void AccountScreensTest::registerScreen()
 
 void AccountScreensTest::registerEmptyFields()
 {
-    Frame f(false, QStringLiteral("Register"));
+    Frame f(Screen::Register);
     QVERIFY(f.window);
     // Enter in the last field registers: with the required fields empty each shows its message under it.
     f.item("registerConfirmPasswordField")->forceActiveFocus();
@@ -159,7 +159,7 @@ void AccountScreensTest::registerEmptyFields()
 
 void AccountScreensTest::recoveryScreen()
 {
-    Frame f(false, QStringLiteral("ForgetPassword"));
+    Frame f(Screen::Recovery);
     QVERIFY(f.window);
     QCOMPARE(f.app.state->screen(), QStringLiteral("ViewForgetPassword"));
     checkBackButton(f);
@@ -181,7 +181,7 @@ void AccountScreensTest::recoveryScreen()
 
 void AccountScreensTest::recoveryStages()
 {
-    Frame f(false, QStringLiteral("ForgetPassword"), [](TestApp &app) {
+    Frame f(Screen::Recovery, [](TestApp &app) {
         RecoveryState *r = app.state->recovery();
         r->setRecoveryCodeSent(true);
         r->setRecoveryPinVerified(true);
@@ -222,7 +222,7 @@ void AccountScreensTest::recoveryStages()
 
 void AccountScreensTest::profileScreen()
 {
-    Frame f(true, QStringLiteral("Profile"), [](TestApp &app) {
+    Frame f(Screen::Profile, [](TestApp &app) {
         app.state->profile()->setAccount(QStringLiteral("ali@example.com"), QStringLiteral("09121234567"));
     });
     QVERIFY(f.window);
@@ -262,7 +262,7 @@ void AccountScreensTest::profileScreen()
 
 void AccountScreensTest::profileVerifyBlockAndEmptyFields()
 {
-    Frame f(true, QStringLiteral("Profile"), [](TestApp &app) {
+    Frame f(Screen::Profile, [](TestApp &app) {
         app.state->profile()->setAccount(QStringLiteral("ali@example.com"), QString());
     });
     QVERIFY(f.window);
@@ -307,7 +307,7 @@ void AccountScreensTest::profileVerifyBlockAndEmptyFields()
 
 void AccountScreensTest::changePasswordScreen()
 {
-    Frame f(true, QStringLiteral("ChangePassword"));
+    Frame f(Screen::ChangePassword);
     QVERIFY(f.window);
     QCOMPARE(f.app.state->screen(), QStringLiteral("ViewChangePassword"));
     checkBackButton(f);

@@ -49,7 +49,7 @@ void showDetailOf7(AppFrame &f, bool channelUp)
     f.app.setList(sampleDevices());
     ChannelProbe::setConnected(f.app.channel, channelUp);
     f.state().setSelectedDeviceId(7);
-    f.show(true, QStringLiteral("DeviceDetail"));
+    f.show(Screen::DeviceDetail);
 }
 
 } // namespace
@@ -100,7 +100,7 @@ void DeviceScreensTest::deviceList()
     QVERIFY(f.window);
     f.app.setList(sampleDevices());
     ChannelProbe::setConnected(f.app.channel, channelUp);
-    f.show(true, QStringLiteral("Devices"));
+    f.show(Screen::Devices);
 
     // One row per device, in the order of their first entries.
     const auto rows = f.visibleItems(QStringLiteral("deviceRow_"));
@@ -146,7 +146,7 @@ void DeviceScreensTest::deviceList()
 
     // A tap opens the device.
     f.click(rows.at(1));
-    QTRY_COMPARE(f.state().currentView(), QStringLiteral("DeviceDetail"));
+    QTRY_COMPARE(f.state().currentView(), Screen::DeviceDetail);
     QCOMPARE(f.state().selectedDeviceId(), 3);
 }
 
@@ -155,7 +155,7 @@ void DeviceScreensTest::deviceListKeyboard()
     AppFrame f;
     QVERIFY(f.window);
     f.app.setList(sampleDevices());
-    f.show(true, QStringLiteral("Devices"));
+    f.show(Screen::Devices);
     QVERIFY(f.item(QStringLiteral("deviceRow_9")));
 
     // Tab reaches the rows; Enter opens the focused one.
@@ -166,7 +166,7 @@ void DeviceScreensTest::deviceListKeyboard()
     QTest::keyClick(f.window, Qt::Key_Tab);
     QTRY_VERIFY(f.item(QStringLiteral("deviceRow_3"))->hasActiveFocus());
     QTest::keyClick(f.window, Qt::Key_Return);
-    QTRY_COMPARE(f.state().currentView(), QStringLiteral("DeviceDetail"));
+    QTRY_COMPARE(f.state().currentView(), Screen::DeviceDetail);
     QCOMPARE(f.state().selectedDeviceId(), 3);
 }
 
@@ -182,12 +182,12 @@ void DeviceScreensTest::boardIdsBeyond32Bits()
     list.push_back(entry(relay, board, "0", "کلید بزرگ", "برد بزرگ", "", 1));
     f.app.setList(std::move(list));
     ChannelProbe::setConnected(f.app.channel, true);
-    f.show(true, QStringLiteral("Devices"));
+    f.show(Screen::Devices);
 
     QQuickItem *row = f.item(QStringLiteral("deviceRow_4294967301"));
     QVERIFY(row);
     f.click(row);
-    QTRY_COMPARE(f.state().currentView(), QStringLiteral("DeviceDetail"));
+    QTRY_COMPARE(f.state().currentView(), Screen::DeviceDetail);
     QCOMPARE(f.state().selectedDeviceId(), board);
     f.settle();
     QQuickItem *relayRow = f.item(QStringLiteral("switchRow_8589934593"));
@@ -204,7 +204,7 @@ void DeviceScreensTest::largeDeviceList()
         many.push_back(entry(d, d, "0", "relay", ("Board " + std::to_string(d)).c_str(), "", d % 2));
     f.app.setList(std::move(many));
     ChannelProbe::setConnected(f.app.channel, true);
-    f.show(true, QStringLiteral("Devices"));
+    f.show(Screen::Devices);
 
     QObject *list = f.object(QStringLiteral("deviceList"));
     QCOMPARE(list->property("count").toInt(), 3000);
@@ -233,7 +233,7 @@ void DeviceScreensTest::emptyDeviceList()
     AppFrame f;
     QVERIFY(f.window);
     ChannelProbe::setConnected(f.app.channel, true);
-    f.show(true, QStringLiteral("Devices"));
+    f.show(Screen::Devices);
     QVERIFY(f.item(QStringLiteral("deviceList"))->isVisible());
     QCOMPARE(f.object(QStringLiteral("deviceList"))->property("count").toInt(), 0);
     QVERIFY(f.visibleItems(QStringLiteral("deviceRow_")).isEmpty());
@@ -243,26 +243,27 @@ void DeviceScreensTest::emptyDeviceList()
 
 void DeviceScreensTest::appBarActions_data()
 {
-    QTest::addColumn<QString>("view");
+    QTest::addColumn<Screen>("view");
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("tooltip");
-    QTest::addColumn<QString>("next");
-    QTest::newRow("device list: add a device") << "Devices" << "action_addDevice" << QStringLiteral("افزودن دستگاه")
-                                               << "NewDevice";
-    QTest::newRow("device detail: back") << "DeviceDetail" << "action_back" << QStringLiteral("بازگشت") << "Devices";
+    QTest::addColumn<Screen>("next");
+    QTest::newRow("device list: add a device") << Screen::Devices << "action_addDevice" << QStringLiteral("افزودن دستگاه")
+                                               << Screen::NewDevice;
+    QTest::newRow("device detail: back") << Screen::DeviceDetail << "action_back" << QStringLiteral("بازگشت")
+                                         << Screen::Devices;
 }
 
 void DeviceScreensTest::appBarActions()
 {
-    QFETCH(QString, view);
+    QFETCH(Screen, view);
     QFETCH(QString, action);
     QFETCH(QString, tooltip);
-    QFETCH(QString, next);
+    QFETCH(Screen, next);
     AppFrame f;
     QVERIFY(f.window);
     f.app.setList(sampleDevices());
     f.state().setSelectedDeviceId(7);
-    f.show(true, view);
+    f.show(view);
 
     // Exactly the screen's own action, at the left end of the bar (the end of a right-to-left row).
     const auto actions = f.visibleItems(QStringLiteral("action_"));
@@ -431,7 +432,7 @@ void DeviceScreensTest::newDeviceStages()
     AppFrame f;
     QVERIFY(f.window);
     ChannelProbe::setConnected(f.app.channel, true);
-    f.show(true, QStringLiteral("NewDevice"));
+    f.show(Screen::NewDevice);
     QVERIFY(f.item(QStringLiteral("newDeviceCard")));
     // The board's login tells its MAC and chip; the board answers the network change.
     NewDeviceState &s = *f.state().newDevice();

@@ -57,7 +57,7 @@ void FrameTest::title()
     QFETCH(bool, loggedIn);
     AppFrame f;
     QVERIFY(f.window);
-    f.show(loggedIn, QString());
+    f.show(loggedIn ? Screen::Devices : Screen::Login);
     QCOMPARE(f.window->title(), kAppTitle);
     QCOMPARE(f.item("titleLabel")->property("text").toString(), kAppTitle);
 }
@@ -85,7 +85,7 @@ void FrameTest::drawer()
     QFETCH(QString, picture);
     AppFrame f;
     QVERIFY(f.window);
-    f.show(loggedIn, QString());
+    f.show(loggedIn ? Screen::Devices : Screen::Login);
 
     QObject *drawer = f.object(QStringLiteral("drawer"));
     QVERIFY(drawer);
@@ -107,7 +107,7 @@ void FrameTest::drawer()
 
     // An entry starts its action and closes the drawer.
     f.click(f.item(QStringLiteral("drawerEntry_") + tapped));
-    QTRY_COMPARE(f.state().currentView(), view);
+    QTRY_COMPARE(screenName(f.state().currentView()), view);
     QTRY_VERIFY(!drawer->property("visible").toBool());
 }
 
@@ -260,9 +260,9 @@ void FrameTest::loginButtons_data()
     QTest::addColumn<QString>("view");
     QTest::addColumn<QString>("url");
     QTest::newRow("register") << "registerButton" << "Register" << "";
-    QTest::newRow("forget password") << "forgetPasswordButton" << "ForgetPassword" << "";
-    QTest::newRow("Windows download") << "downloadWindowsButton" << "" << "/windowsapp.zip";
-    QTest::newRow("Android download") << "downloadAndroidButton" << "" << "/app-release.apk";
+    QTest::newRow("forget password") << "forgetPasswordButton" << "Recovery" << "";
+    QTest::newRow("Windows download") << "downloadWindowsButton" << "Login" << "/windowsapp.zip";
+    QTest::newRow("Android download") << "downloadAndroidButton" << "Login" << "/app-release.apk";
 }
 
 void FrameTest::loginButtons()
@@ -274,7 +274,7 @@ void FrameTest::loginButtons()
     QVERIFY(f.window);
     f.app.ctx.serverUrl = QStringLiteral("https://cloud.example");
     f.click(f.item(button));
-    QTRY_COMPARE(f.state().currentView(), view);
+    QTRY_COMPARE(screenName(f.state().currentView()), view);
     if (url.isEmpty()) {
         QVERIFY(f.app.urls.opened.isEmpty());
     } else {
@@ -299,10 +299,11 @@ void FrameTest::screenCreatedAnew()
     f.settle();
     QCOMPARE(f.item(QStringLiteral("usernameField")), user.data());
 
-    // The Login screen shown again for another view name is created anew: the user-name field starts
+    // Shown again after another screen, the Login screen is created anew: the user-name field starts
     // with the name typed so far, the password field empty, and the keyboard is in the user-name field.
-    f.show(false, QStringLiteral("Login"));
+    f.show(Screen::Register);
     QVERIFY(user.isNull());
+    f.show(Screen::Login);
     QQuickItem *fresh = f.item(QStringLiteral("usernameField"));
     QVERIFY(fresh);
     QCOMPARE(fresh->property("text").toString(), QStringLiteral("ali"));
@@ -383,7 +384,7 @@ void FrameTest::alert()
     QFETCH(QString, result);
     AppFrame f;
     QVERIFY(f.window);
-    auto task = f.app.ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("internetDisconnected"));
+    auto task = f.app.ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("internetDisconnected"));
     QTRY_VERIFY(f.dialogOpened());
 
     QQuickItem *title = f.item(QStringLiteral("dialogTitle"));
@@ -414,7 +415,7 @@ void FrameTest::alert()
     QVERIFY(!f.presenter.isOpen());
 
     // The next message opens the dialog again, with its own texts.
-    auto next = f.app.ctx.ShowSimpleAlert(QStringLiteral("Success"), QStringLiteral("Description saved successfully."));
+    auto next = f.app.ctx.showSimpleAlert(QStringLiteral("Success"), QStringLiteral("Description saved successfully."));
     QTRY_VERIFY(f.dialogOpened());
     QCOMPARE(title->property("text").toString(), QStringLiteral("Success"));
     f.click(f.dialogButtons().first());
@@ -427,7 +428,7 @@ void FrameTest::confirm()
     AppFrame f;
     QVERIFY(f.window);
     int confirmed = 0;
-    auto task = f.app.ctx.ShowSimpleConfirm(QStringLiteral("removeDevice"), QStringLiteral("removeThisDeviceAlarm"),
+    auto task = f.app.ctx.showSimpleConfirm(QStringLiteral("removeDevice"), QStringLiteral("removeThisDeviceAlarm"),
                                             [&confirmed]() -> QCoro::Task<> {
                                                 ++confirmed;
                                                 co_return;
@@ -459,7 +460,7 @@ void FrameTest::busyBar()
     QCOMPARE(bar->property("indeterminate").toBool(), true);
 
     // An open dialog stays below it: both live in the overlay layer, the bar on top.
-    f.state()._onBackPressed();
+    f.state()._confirmExit();
     QTRY_VERIFY(f.dialogOpened());
     QQuickItem *dialogBox = f.item(QStringLiteral("dialogTitle"))->parentItem();
     while (dialogBox->parentItem() && dialogBox->parentItem() != bar->parentItem())

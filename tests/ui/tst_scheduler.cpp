@@ -64,7 +64,7 @@ public:
         app.setList(boardSeven());
         ChannelProbe::setConnected(app.channel, true);
         app.state->setSelectedDeviceId(7);
-        show(true, QStringLiteral("DeviceDetail"));
+        show(Screen::DeviceDetail);
     }
 
     // Brings the item into the scheduler page's sight first.
@@ -400,7 +400,7 @@ void SchedulerPageTest::saveClosesAfterTheDialog()
     QVERIFY(ok);
     f.click(ok);
     QVERIFY(f.pageGone());
-    QCOMPARE(f.app.state->currentView(), QStringLiteral("DeviceDetail"));
+    QCOMPARE(f.app.state->currentView(), Screen::DeviceDetail);
 }
 
 void SchedulerPageTest::backWays_data()
@@ -438,7 +438,7 @@ void SchedulerPageTest::backWays()
     else
         QVERIFY(pressAccessibly(f.item(QStringLiteral("schedulerCancel"))));
     QVERIFY(f.pageGone());
-    QCOMPARE(f.app.state->currentView(), QStringLiteral("DeviceDetail"));
+    QCOMPARE(f.app.state->currentView(), Screen::DeviceDetail);
     QCOMPARE(f.app.state->screen(), QStringLiteral("ViewDeviceDetail"));
     QVERIFY(!f.presenter.isOpen()); // no exit question either
     QCOMPARE(f.server.requests().size(), 1);
@@ -446,7 +446,7 @@ void SchedulerPageTest::backWays()
     QCOMPARE(f.app.state->schedule()->relaySchedules()[0], relay);
     // Back on the detail screen, Escape is the detail screen's again.
     QTest::keyClick(f.window, Qt::Key_Escape);
-    QTRY_COMPARE(f.app.state->currentView(), QStringLiteral("Devices"));
+    QTRY_COMPARE(f.app.state->currentView(), Screen::Devices);
 }
 
 QTEST_MAIN(SchedulerPageTest)

@@ -32,7 +32,7 @@ void VersionTest::drawer()
     QCoreApplication::setApplicationVersion(version);
     AppFrame f;
     QVERIFY(f.window);
-    f.show(loggedIn, QString());
+    f.show(loggedIn ? Screen::Devices : Screen::Login);
     f.click(f.item(QStringLiteral("menuButton")));
     QTRY_VERIFY(f.object(QStringLiteral("drawer"))->property("opened").toBool());
 

@@ -44,7 +44,7 @@ void TestChannel::noTokenMeansNoChannel()
         auto tick = c.app.channel.serviceTick();
         QVERIFY(waitFor(tick));
     }
-    auto connect = c.app.channel.ConnectToServer();
+    auto connect = c.app.channel.connectToServer();
     QVERIFY(waitFor(connect));
     QTest::qWait(kQuietMs);
     QCOMPARE(c.server.connectionCount(), 0);
@@ -116,14 +116,14 @@ void TestChannel::throttle()
     QFETCH(bool, newChannel);
     Client c;
     QVERIFY(c.ok);
-    auto first = c.app.channel.ConnectToServer();
+    auto first = c.app.channel.connectToServer();
     QVERIFY(waitFor(first));
     QVERIFY(QTest::qWaitFor([&] { return c.channelOpen() && c.server.connectionCount() == 1; }, kWaitMs));
     ChannelSocket *firstSocket = c.app.channel.socket();
 
     // No text has come yet, so the channel is not up and a second attempt is up to the throttle.
     c.advance(elapsedMs);
-    auto second = c.app.channel.ConnectToServer();
+    auto second = c.app.channel.connectToServer();
     QVERIFY(waitFor(second));
     if (newChannel) {
         QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 2 && c.channelOpen(); }, kWaitMs));
@@ -158,7 +158,7 @@ void TestChannel::serverCertificateIsVerified()
         settings.caCertificates.clear();
     Client c({{QStringLiteral("devices"), kStoredList}}, settings, serverCertificate);
     QVERIFY(c.ok);
-    auto connect = c.app.channel.ConnectToServer();
+    auto connect = c.app.channel.connectToServer();
     QVERIFY(waitFor(connect));
     if (opens) {
         QVERIFY(QTest::qWaitFor([&] { return c.channelOpen() && c.server.connectionCount() == 1; }, kWaitMs));
@@ -200,7 +200,7 @@ void TestChannel::tokenIsOneQueryValue()
     Client c;
     QVERIFY(c.ok);
     c.app.ctx.session.signIn({}, token);
-    auto connect = c.app.channel.ConnectToServer();
+    auto connect = c.app.channel.connectToServer();
     QVERIFY(waitFor(connect));
     QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 1; }, kWaitMs));
 
@@ -253,7 +253,7 @@ void TestChannel::peerFailureRestoresAndReconnects()
     // The stored list is shown again, rebuilt once however many signals the failure raised.
     QCOMPARE(dump(c.app.store.listSwitches()), dump(listOf(kStoredList)));
     QCOMPARE(c.listsAtRebuild.last(), dump(listOf(kStoredList)));
-    QVERIFY(!QCoro::waitFor(c.app.channel.GetSwitches())); // nothing can be sent on the failed channel
+    QVERIFY(!QCoro::waitFor(c.app.channel.getSwitches())); // nothing can be sent on the failed channel
 
     if (throttlePassed) {
         QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 2; }, kWaitMs));
@@ -366,7 +366,7 @@ void TestChannel::pongs()
     QVERIFY(c.server.sendText(pong));
     QVERIFY(c.settle());                  // the pong has been handled when the marker after it rebuilds
     QCOMPARE(c.listsAtRebuild.size(), 1); // only the marker rebuilt: a pong is no command message
-    c.app.channel.SendData(QStringLiteral("after"));
+    c.app.channel.sendData(QStringLiteral("after"));
     QVERIFY(QTest::qWaitFor([&] { return c.server.received(QStringLiteral("after")) == 1; }, kWaitMs));
     // The first text is the request of the channel's opening.
     QCOMPARE(c.server.texts(0), asksForList ? QStringList() << kGetSwitches << kGetSwitches << QStringLiteral("after")
@@ -379,7 +379,7 @@ void TestChannel::replacedChannelClosingChangesNothing()
 {
     Client c({{QStringLiteral("devices"), kStoredList}});
     QVERIFY(c.ok);
-    auto first = c.app.channel.ConnectToServer();
+    auto first = c.app.channel.connectToServer();
     QVERIFY(waitFor(first));
     QVERIFY(QTest::qWaitFor([&] { return c.channelOpen() && c.server.isOpen(0); }, kWaitMs));
     // The first channel never says anything; after the throttle a tick replaces it.
@@ -401,7 +401,7 @@ void TestChannel::replacedChannelClosingChangesNothing()
     QCOMPARE(c.server.connectionCount(), 2);
     QVERIFY(c.server.isOpen(1));
     // The current channel still works.
-    c.app.channel.SendData(QStringLiteral("still here"));
+    c.app.channel.sendData(QStringLiteral("still here"));
     QVERIFY(
         QTest::qWaitFor([&] { return c.server.texts(1).contains(QStringLiteral("still here")); }, kWaitMs));
 }
@@ -431,14 +431,14 @@ void TestChannel::refusedConnectionWaitsForTheThrottle()
 
     // A sign-out ends the session the throttle was counting for: the next sign-in connects at once.
     c.server.refuse = false;
-    c.app.channel.CloseChannel();
-    auto signIn = c.app.channel.ConnectToServer();
+    c.app.channel.closeChannel();
+    auto signIn = c.app.channel.connectToServer();
     QVERIFY(waitFor(signIn));
     QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 2 && c.server.isOpen(1); }, kWaitMs));
-    c.app.channel.CloseChannel();
+    c.app.channel.closeChannel();
     QVERIFY(QTest::qWaitFor([&] { return !c.server.isOpen(1); }, kWaitMs));
     c.server.refuse = true;
-    auto refused = c.app.channel.ConnectToServer();
+    auto refused = c.app.channel.connectToServer();
     QVERIFY(waitFor(refused));
     QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 3; }, kWaitMs));
 
@@ -509,11 +509,11 @@ void TestChannel::closeChannelForSignOut()
     c.advance(400);
     c.listsAtRebuild.clear();
 
-    c.app.channel.CloseChannel();
+    c.app.channel.closeChannel();
     QVERIFY(!c.app.channel.socket());
     QVERIFY(!c.app.channel.socketConnected());
     QVERIFY(QTest::qWaitFor([&] { return !c.server.isOpen(0); }, kWaitMs));
-    QVERIFY(!QCoro::waitFor(c.app.channel.GetSwitches()));
+    QVERIFY(!QCoro::waitFor(c.app.channel.getSwitches()));
     QTest::qWait(kQuietMs);
     QCOMPARE(c.server.connectionCount(), 1);
     QVERIFY(c.listsAtRebuild.isEmpty());

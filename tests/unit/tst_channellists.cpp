@@ -240,7 +240,7 @@ void TestChannelLists::repeatedListTouchesNoRow()
     QFETCH(int, boards);
     Client c;
     QVERIFY(c.ok);
-    c.app.state->show(true, QStringLiteral("Devices"));
+    c.app.state->show(Screen::Devices);
     QVERIFY(c.bringUp());
     const QString list = boardList(boards, 1);
     QVERIFY(c.server.sendText(list));

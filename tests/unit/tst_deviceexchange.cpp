@@ -31,11 +31,11 @@ struct Rig
     explicit Rig(ScriptedWsServer *channel = nullptr) : app(settings(channel))
     {
         app.ctx.session.signIn({}, QStringLiteral("app-token"));
-        app.state->setIsLoggedIn(true);
+        app.state->show(Screen::Devices);
         app.state->setDeviceConnected(true); // pongs ask for nothing
         if (!channel)
             return;
-        auto connect = app.channel.ConnectToServer();
+        auto connect = app.channel.connectToServer();
         waitFor(connect);
         QTest::qWaitFor([&] { return channel->isOpen(); });
         channel->sendText(QStringLiteral("1"));
@@ -133,7 +133,7 @@ void DeviceExchangeTest::verify()
     QFETCH(bool, secondStage);
     Rig rig;
     rig.board.respond("/login", status, answer);
-    rig.app.state->deviceList()->onAddevice();
+    rig.app.state->deviceList()->addDevice();
     rig.app.state->exchange()->setVerifyMessage(QStringLiteral("an earlier failure"));
     // A board verified earlier: only what this login tells may be bound to the account afterwards.
     rig.app.state->exchange()->setDeviceMac(QStringLiteral("11:22"));
@@ -225,8 +225,8 @@ void DeviceExchangeTest::handOverNetwork()
     rig.board.respond("/login", 200, login);
     rig.board.respond("/changewifi", status, answer);
     NewDeviceState *screen = rig.app.state->newDevice();
-    screen->editNewWifiUsername(QStringLiteral("My Net"));
-    screen->editNewWifiPassword(QStringLiteral("p&ss=ü"));
+    screen->setNewWifiUsername(QStringLiteral("My Net"));
+    screen->setNewWifiPassword(QStringLiteral("p&ss=ü"));
     rig.app.dialogs.queueAnswer(QStringLiteral("OK"));
     rig.app.dialogs.queueAnswer(QStringLiteral("OK"));
     auto task = screen->_saveWifiNewDevice();
@@ -271,8 +271,8 @@ void DeviceExchangeTest::addDevice()
     s.caCertificates = ScriptedHttpServer::caCertificatesFile();
     TestApp app(s);
     app.ctx.session.signIn({}, QStringLiteral("app-token"));
-    app.state->setIsLoggedIn(true);
-    app.state->deviceList()->onAddevice();
+    app.state->show(Screen::Devices);
+    app.state->deviceList()->addDevice();
     app.state->exchange()->setDeviceChip(QStringLiteral("C9"));
     app.state->exchange()->setDeviceMac(QStringLiteral("AA:BB"));
 
@@ -281,7 +281,7 @@ void DeviceExchangeTest::addDevice()
     QCOMPARE(cloud.requests().size(), 1);
     QCOMPARE(cloud.requests()[0].body, QByteArray(R"({"chip":"C9","mac":"AA:BB","Token":"app-token"})"));
     QCOMPARE(cloud.requests()[0].header("Content-Type"), QByteArray("application/json; charset=UTF-8"));
-    QCOMPARE(app.state->currentView(), view);
+    QCOMPARE(screenName(app.state->currentView()), view);
     QCOMPARE(app.state->newDevice()->addDeviceMessage(), message);
     QVERIFY(app.dialogs.shown.isEmpty());
 }
@@ -313,15 +313,15 @@ void DeviceExchangeTest::startOverEmptiesEarlierProvisioning()
     exchange->setDeviceMac(QStringLiteral("m"));
     exchange->setDeviceChip(QStringLiteral("c"));
     exchange->setVerifyMessage(QStringLiteral("old failure"));
-    screen->editNewWifiUsername(QStringLiteral("Old Net"));
-    screen->editNewWifiPassword(QStringLiteral("old secret"));
+    screen->setNewWifiUsername(QStringLiteral("Old Net"));
+    screen->setNewWifiPassword(QStringLiteral("old secret"));
     screen->setNewWifiMessage(QStringLiteral("old message"));
     screen->setAddDeviceMessage(QStringLiteral("old add message"));
     screen->setNewWifiSent(true);
     app.state->setRestored(true);
-    app.state->setIsLoggedIn(true);
+    app.state->show(Screen::Devices);
 
-    app.state->deviceList()->onAddevice();
+    app.state->deviceList()->addDevice();
     QCOMPARE(app.state->screen(), QStringLiteral("ViewNewDevice"));
     QCOMPARE(app.state->appBarActions(), QStringList{QStringLiteral("back")});
     QCOMPARE(QStringList({exchange->deviceMac(), exchange->deviceChip(), exchange->verifyMessage(),
@@ -439,7 +439,7 @@ void DeviceExchangeTest::detailWifiChange()
     rig.board.respond("/login", 200, login);
     rig.board.respond("/changewifi", status, answer);
     DeviceDetailState *detail = rig.app.state->deviceDetail();
-    detail->editDetailWifiUsername(network);
+    detail->setDetailWifiUsername(network);
     detail->setDetailWifiPassword(password);
     rig.app.dialogs.queueAnswer(QStringLiteral("OK"));
     rig.app.dialogs.queueAnswer(QStringLiteral("OK"));

@@ -90,7 +90,7 @@ void DeviceListTest::groupsByFirstEntry()
     // The list shows the same rows in the same order.
     TestApp app;
     app.setList(list);
-    app.state->setIsLoggedIn(true);
+    app.state->show(Screen::Devices);
     app.state->rebuild();
     DeviceListModel *model = app.state->deviceList()->devices();
     QCOMPARE(model->rowCount(), 3);
@@ -141,7 +141,7 @@ void DeviceListTest::badges()
         extra["Device.Connected"] = boost::json::parse(connected.toStdString());
     app.setList({entry(1, 4, extra)});
     ChannelProbe::setConnected(app.channel, channelUp);
-    app.state->setIsLoggedIn(true);
+    app.state->show(Screen::Devices);
     app.state->rebuild();
     DeviceListModel *model = app.state->deviceList()->devices();
     QCOMPARE(model->data(model->index(0), DeviceListModel::OnlineRole).toBool(), online);
@@ -153,7 +153,7 @@ void DeviceListTest::badges()
     QCOMPARE(model->data(model->index(0), DeviceListModel::OnlineRole).toBool(), onlineAfter);
 
     // The detail screen's status line agrees with the badge.
-    app.state->setCurrentView(QStringLiteral("DeviceDetail"));
+    app.state->show(Screen::DeviceDetail);
     app.state->setSelectedDeviceId(4);
     app.state->rebuild();
     QCOMPARE(app.state->deviceConnected(), onlineAfter);
@@ -181,8 +181,8 @@ void DeviceListTest::switchRows()
         extra["Value"] = boost::json::parse(value.toStdString());
     // Another device's switch (12) is not shown.
     app.setList({entry(11, 4, extra), entry(12, 5), entry(13, 4, {{"Value", "1"}})});
-    app.state->setIsLoggedIn(true);
-    app.state->setCurrentView(QStringLiteral("DeviceDetail"));
+    app.state->show(Screen::Devices);
+    app.state->show(Screen::DeviceDetail);
     app.state->setSelectedDeviceId(4);
     app.state->rebuild();
 
@@ -195,7 +195,6 @@ void DeviceListTest::switchRows()
     QCOMPARE(at(0, SwitchListModel::OnRole).toBool(), on);
     QCOMPARE(at(1, SwitchListModel::IdRole).toLongLong(), 13);
     QCOMPARE(app.state->deviceDetail()->selectedDeviceKey(), QStringLiteral("dev4"));
-    QCOMPARE(app.state->viewState().value("BackView").toString(), QStringLiteral("Devices"));
     QCOMPARE(app.state->appBarActions(), QStringList{QStringLiteral("back")});
 }
 
@@ -204,7 +203,7 @@ void DeviceListTest::freshListKeepsRows()
     // Rows follow their board: a fresh list updates the rows of the boards it keeps where they are, so
     // the list keeps its delegates, focus and scroll position; a row never shows another board.
     TestApp app;
-    app.state->setIsLoggedIn(true);
+    app.state->show(Screen::Devices);
     app.setList({entry(1, 4, {{"Device.Name", "قدیم"}}), entry(2, 5), entry(3, 7)});
     app.state->rebuild();
     DeviceListModel *model = app.state->deviceList()->devices();
@@ -243,16 +242,16 @@ void DeviceListTest::freshListKeepsRows()
 void DeviceListTest::selectingAndAdding()
 {
     TestApp app;
-    app.state->setIsLoggedIn(true);
+    app.state->show(Screen::Devices);
     app.state->exchange()->setDeviceMac(QStringLiteral("old"));
     app.state->newDevice()->setNewWifiSent(true);
-    app.state->deviceList()->onDeviceSelected(9);
-    QCOMPARE(app.state->currentView(), QStringLiteral("DeviceDetail"));
+    app.state->deviceList()->openDevice(9);
+    QCOMPARE(app.state->currentView(), Screen::DeviceDetail);
     QCOMPARE(app.state->selectedDeviceId(), 9);
     QCOMPARE(app.state->screen(), QStringLiteral("ViewDeviceDetail"));
 
-    app.state->deviceList()->onAddevice();
-    QCOMPARE(app.state->currentView(), QStringLiteral("NewDevice"));
+    app.state->deviceList()->addDevice();
+    QCOMPARE(app.state->currentView(), Screen::NewDevice);
     QVERIFY(app.state->exchange()->deviceMac().isEmpty());
     QVERIFY(app.state->exchange()->deviceChip().isEmpty());
     QVERIFY(!app.state->newDevice()->newWifiSent());
@@ -263,7 +262,7 @@ void DeviceListTest::switchWhileChannelDown()
     TestApp app;
     ChannelProbe::setConnected(app.channel, false);
     app.dialogs.queueAnswer(QStringLiteral("OK"));
-    app.state->deviceDetail()->onSwitchChaged(12, QStringLiteral("k12"), true);
+    app.state->deviceDetail()->setRelay(12, QStringLiteral("k12"), true);
     QCOMPARE(app.dialogs.shown.size(), 1);
     QCOMPARE(app.dialogs.shown[0].title, QStringLiteral("خطا"));
     QCOMPARE(app.dialogs.shown[0].message, QStringLiteral("اتصال اینترنت شما قطع شده است."));
@@ -279,9 +278,9 @@ void DeviceListTest::commandsOnALiveChannel()
     TestApp app(settings);
     app.ctx.session.signIn({}, QStringLiteral("token"));
     app.setList({entry(12, 4, {{"Value", "0"}})});
-    app.state->setIsLoggedIn(true);
+    app.state->show(Screen::Devices);
     app.state->setDeviceConnected(true); // pongs ask for nothing
-    auto connect = app.channel.ConnectToServer();
+    auto connect = app.channel.connectToServer();
     QVERIFY(waitFor(connect));
     QTRY_VERIFY(server.isOpen());
     server.sendText(QStringLiteral("1"));
@@ -290,13 +289,13 @@ void DeviceListTest::commandsOnALiveChannel()
     QTRY_COMPARE(server.allTexts(), QStringList{QStringLiteral(R"({"command":"getswitches","data":""})")});
 
     // Selecting a device shows its detail first, then asks the service for fresh data.
-    QString viewWhenAsked;
+    Screen viewWhenAsked = Screen::None;
     QObject::connect(&server, &ScriptedWsServer::textReceived, &server,
                      [&] { viewWhenAsked = app.state->currentView(); });
-    app.state->deviceList()->onDeviceSelected(4);
+    app.state->deviceList()->openDevice(4);
     QTRY_COMPARE(server.allTexts().size(), 2);
     QCOMPARE(server.allTexts().constLast(), QStringLiteral(R"({"command":"readserverdeviceinfo","data":""})"));
-    QCOMPARE(viewWhenAsked, QStringLiteral("DeviceDetail"));
+    QCOMPARE(viewWhenAsked, Screen::DeviceDetail);
 
     // One flip sends exactly one command, with the entry's id and key; the row shows the state asked
     // for as pending until a list carries it.
@@ -305,7 +304,7 @@ void DeviceListTest::commandsOnALiveChannel()
         return std::pair(rows->data(rows->index(0), SwitchListModel::OnRole).toBool(),
                          rows->data(rows->index(0), SwitchListModel::PendingRole).toBool());
     };
-    app.state->deviceDetail()->onSwitchChaged(12, QStringLiteral("k\"12 کلید"), true);
+    app.state->deviceDetail()->setRelay(12, QStringLiteral("k\"12 کلید"), true);
     QTRY_COMPARE(server.allTexts().size(), 3);
     QCOMPARE(server.allTexts().constLast(),
              QStringLiteral("{\"command\":\"updatevalue\",\"data\":{\"Id\":12,\"Key\":\"k\\\"12 کلید\",\"Value\":true}}"));
@@ -319,14 +318,14 @@ void DeviceListTest::commandsOnALiveChannel()
     QCOMPARE(shown(), std::pair(true, false));
 
     // No list confirms the next flip: after the wait the row shows what the list says.
-    app.state->deviceDetail()->onSwitchChaged(12, QStringLiteral("k12"), false);
+    app.state->deviceDetail()->setRelay(12, QStringLiteral("k12"), false);
     QTRY_COMPARE(server.allTexts().size(), 4);
     QCOMPARE(server.allTexts().constLast(),
              QStringLiteral(R"({"command":"updatevalue","data":{"Id":12,"Key":"k12","Value":false}})"));
     QCOMPARE(shown(), std::pair(false, true));
     QTRY_COMPARE(shown(), std::pair(true, false));
     QVERIFY(app.dialogs.shown.isEmpty());
-    app.channel.CloseChannel();
+    app.channel.closeChannel();
 }
 
 void DeviceListTest::displayBounds_data()
@@ -357,7 +356,7 @@ void DeviceListTest::hugeTextsAreBounded()
     const std::string huge(4 * 1024 * 1024, 'x');
     TestApp app;
     app.setList({entry(1, 4, {{"Device.Name", huge}, {"Device.Description", huge}, {"Description", huge}})});
-    app.state->setIsLoggedIn(true);
+    app.state->show(Screen::Devices);
     app.state->rebuild();
     const DeviceListModel *model = app.state->deviceList()->devices();
     for (int role : {int(DeviceListModel::NameRole), int(DeviceListModel::DescriptionRole)}) {
@@ -365,7 +364,7 @@ void DeviceListTest::hugeTextsAreBounded()
         QVERIFY(shown.size() <= 501);
         QVERIFY(shown.startsWith(QStringLiteral("xxxx")));
     }
-    app.state->deviceList()->onDeviceSelected(4);
+    app.state->deviceList()->openDevice(4);
     const SwitchListModel *rows = app.state->deviceDetail()->switches();
     QVERIFY(rows->data(rows->index(0), SwitchListModel::DescriptionRole).toString().size() <= 501);
 }

@@ -40,8 +40,8 @@ void openBoard(TestApp &app, boost::json::object device = {})
 {
     app.ctx.session.signIn({}, QStringLiteral("tok-1"));
     app.setList({entry(std::move(device))});
-    app.state->setIsLoggedIn(true);
-    app.state->deviceList()->onDeviceSelected(4);
+    app.state->show(Screen::Devices);
+    app.state->deviceList()->openDevice(4);
 }
 
 boost::json::object sentBody(const ScriptedHttpServer &server)
@@ -165,7 +165,7 @@ void DeviceSettingsTest::saveTimeZone()
     TestApp app(settingsFor(server));
     openBoard(app);
     app.dialogs.queueAnswer(QStringLiteral("OK"));
-    app.state->deviceDetail()->editTimeZoneInput(typed);
+    app.state->deviceDetail()->setTimeZoneInput(typed);
 
     auto task = app.state->deviceDetail()->_saveTimeZone();
     QVERIFY(waitFor(task));
@@ -231,7 +231,7 @@ void DeviceSettingsTest::saveTimeout()
     openBoard(app, device);
     app.dialogs.queueAnswer(QStringLiteral("OK"));
     if (!typed.isEmpty())
-        app.state->deviceDetail()->editTimeoutInput(typed);
+        app.state->deviceDetail()->setTimeoutInput(typed);
 
     auto task = app.state->deviceDetail()->_changeDisconnectionTime();
     QVERIFY(waitFor(task));
@@ -258,13 +258,13 @@ void DeviceSettingsTest::inputsBelongToOneBoard()
     other["Device.Id"] = 9;
     app.setList({entry({{"Device.TimeZone", 3600}}), other});
     DeviceDetailState *detail = app.state->deviceDetail();
-    detail->editDescriptionInput(QStringLiteral("قدیم"));
-    detail->editTimeoutInput(QStringLiteral("30"));
-    detail->editTimeZoneInput(QStringLiteral("+05:00"));
-    detail->editDetailWifiUsername(QStringLiteral("home"));
-    detail->editDetailWifiPassword(QStringLiteral("secret"));
-    app.state->onBackButtonPress();
-    app.state->deviceList()->onDeviceSelected(9);
+    detail->setDescriptionInput(QStringLiteral("قدیم"));
+    detail->setTimeoutInput(QStringLiteral("30"));
+    detail->setTimeZoneInput(QStringLiteral("+05:00"));
+    detail->setDetailWifiUsername(QStringLiteral("home"));
+    detail->setDetailWifiPassword(QStringLiteral("secret"));
+    app.state->goBack();
+    app.state->deviceList()->openDevice(9);
     for (const QString &input : {detail->descriptionInput(), detail->timeoutInput(), detail->detailWifiUsername(),
                                  detail->detailWifiPassword()})
         QVERIFY(input.isEmpty());
@@ -276,10 +276,10 @@ void DeviceSettingsTest::wifiPasswordKeepsTheNetworkName()
     TestApp app;
     openBoard(app, {{"Device.WifiUsername", "home-net"}});
     DeviceDetailState *detail = app.state->deviceDetail();
-    detail->editDetailWifiPassword(QStringLiteral("p"));
+    detail->setDetailWifiPassword(QStringLiteral("p"));
     QCOMPARE(detail->detailWifiUsername(), QStringLiteral("home-net"));
-    detail->editDetailWifiUsername(QStringLiteral("other-net"));
-    detail->editDetailWifiPassword(QStringLiteral("pw"));
+    detail->setDetailWifiUsername(QStringLiteral("other-net"));
+    detail->setDetailWifiPassword(QStringLiteral("pw"));
     QCOMPARE(detail->detailWifiUsername(), QStringLiteral("other-net"));
 }
 
@@ -313,7 +313,7 @@ void DeviceSettingsTest::saveDescription()
     openBoard(app, {{"Device.Description", "قبلی"}});
     app.dialogs.queueAnswer(QStringLiteral("OK"));
     if (!typed.isEmpty())
-        app.state->deviceDetail()->editDescriptionInput(typed);
+        app.state->deviceDetail()->setDescriptionInput(typed);
 
     auto task = app.state->deviceDetail()->_saveDescription();
     QVERIFY(waitFor(task));
@@ -368,11 +368,11 @@ void DeviceSettingsTest::removal()
     if (!status) {
         QTest::qWait(50);
         QVERIFY(server.requests().isEmpty());
-        QCOMPARE(app.state->currentView(), view);
+        QCOMPARE(screenName(app.state->currentView()), view);
         return;
     }
     QVERIFY(server.waitForRequests(1));
-    QTRY_COMPARE(app.state->currentView(), view);
+    QTRY_COMPARE(screenName(app.state->currentView()), view);
     QCOMPARE(jsonSerialize(sentBody(server)), jsonSerialize(boost::json::object{{"Token", "tok-1"}, {"Key", "dk4"}}));
     if (!message.isEmpty()) {
         QTRY_COMPARE(app.dialogs.shown.size(), 2);

@@ -27,8 +27,6 @@ private Q_SLOTS:
     void signOutThatCannotBeStored();
     void drawerScreens_data();
     void drawerScreens();
-    void backButton_data();
-    void backButton();
     void backRequest_data();
     void backRequest();
     void locationPermission_data();
@@ -42,44 +40,55 @@ private Q_SLOTS:
 
 void HomePageTest::screenTable_data()
 {
-    QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<QString>("view");
-    QTest::addColumn<QString>("screen");
-    QTest::newRow("in, default") << true << "" << "ViewDevices";
-    QTest::newRow("in, Devices") << true << "Devices" << "ViewDevices";
-    QTest::newRow("in, DeviceDetail") << true << "DeviceDetail" << "ViewDeviceDetail";
-    QTest::newRow("in, NewDevice") << true << "NewDevice" << "ViewNewDevice";
-    QTest::newRow("in, ChangePassword") << true << "ChangePassword" << "ViewChangePassword";
-    QTest::newRow("in, Profile") << true << "Profile" << "ViewProfile";
-    QTest::newRow("in, Login is no screen") << true << "Login" << "";
-    QTest::newRow("in, unknown") << true << "Elsewhere" << "";
-    QTest::newRow("out, default") << false << "" << "ViewLogin";
-    QTest::newRow("out, Login") << false << "Login" << "ViewLogin";
-    QTest::newRow("out, Register") << false << "Register" << "ViewRegister";
-    QTest::newRow("out, ForgetPassword") << false << "ForgetPassword" << "ViewForgetPassword";
-    QTest::newRow("out, Devices is no screen") << false << "Devices" << "";
-    QTest::newRow("out, view names are case-sensitive") << false << "login" << "";
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<Screen>("back");
+    const QStringList back{QStringLiteral("back")};
+    QTest::newRow("Login") << Screen::Login << "ViewLogin" << false << QStringList{} << Screen::Login;
+    QTest::newRow("Register") << Screen::Register << "ViewRegister" << false << back << Screen::Login;
+    QTest::newRow("Recovery") << Screen::Recovery << "ViewForgetPassword" << false << back << Screen::Login;
+    QTest::newRow("Devices") << Screen::Devices << "ViewDevices" << true << QStringList{QStringLiteral("addDevice")}
+                             << Screen::Devices;
+    QTest::newRow("DeviceDetail") << Screen::DeviceDetail << "ViewDeviceDetail" << true << back << Screen::Devices;
+    QTest::newRow("NewDevice") << Screen::NewDevice << "ViewNewDevice" << true << back << Screen::Devices;
+    QTest::newRow("Profile") << Screen::Profile << "ViewProfile" << true << back << Screen::Devices;
+    QTest::newRow("ChangePassword") << Screen::ChangePassword << "ViewChangePassword" << true << back
+                                    << Screen::Devices;
 }
 
+// What each screen shows around itself: its file, the drawer's login set, the app bar's buttons, and where
+// its back button goes (a screen without one stays where it is).
 void HomePageTest::screenTable()
 {
-    QFETCH(bool, loggedIn);
-    QFETCH(QString, view);
-    QFETCH(QString, screen);
-    QCOMPARE(MyHomePageState::screenFor(loggedIn, view), screen);
+    QFETCH(Screen, screen);
+    QFETCH(QString, file);
+    QFETCH(bool, signedIn);
+    QFETCH(QStringList, actions);
+    QFETCH(Screen, back);
 
     TestApp app;
-    app.state->setIsLoggedIn(loggedIn);
-    app.state->setCurrentView(view);
-    app.state->rebuild();
-    QCOMPARE(app.state->screen(), screen);
+    app.state->setSelectedDeviceId(7);
+    app.state->show(screen);
+    QCOMPARE(app.state->screen(), file);
+    QCOMPARE(app.state->isLoggedIn(), signedIn);
+    QCOMPARE(app.state->drawerEntries().size(), signedIn ? 4 : 1);
+    QCOMPARE(app.state->appBarActions(), actions);
+
+    const int generation = app.state->screenGeneration();
+    app.state->goBack();
+    QCOMPARE(app.state->currentView(), back);
+    QCOMPARE(app.state->screenGeneration() != generation, back != screen);
+    // Back to the list leaves the board that was open.
+    QCOMPARE(app.state->selectedDeviceId(), back == Screen::Devices && screen != back ? 0 : 7);
 }
 
 void HomePageTest::restore_data()
 {
     QTest::addColumn<StoredPrefs>("stored");
     QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<QString>("view");
+    QTest::addColumn<Screen>("view");
     QTest::addColumn<QString>("token");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("email");
@@ -88,31 +97,31 @@ void HomePageTest::restore_data()
     using Prefs = StoredPrefs;
     const QString list = QStringLiteral(R"({"command":"ongetswitches","data":[{"Device.Id":1,"Device.Name":"B"}]})");
     const QStringList all{"IsloggedIn", "AppToken", "AppUsername", "Email", "Mobile", "devices"};
-    QTest::newRow("nothing stored") << Prefs{} << false << "" << "" << "" << "" << QStringList{};
+    QTest::newRow("nothing stored") << Prefs{} << false << Screen::Login << "" << "" << "" << QStringList{};
     QTest::newRow("signed in")
         << Prefs{{"IsloggedIn", "1"}, {"AppToken", "tok&en#%1"}, {"AppUsername", "علی"},
                  {"Email", "ali@example.com"}, {"Mobile", "0912"}, {"devices", list}}
-        << true << "" << "tok&en#%1" << "علی" << "ali@example.com" << all;
+        << true << Screen::Devices << "tok&en#%1" << "علی" << "ali@example.com" << all;
     // A stored login that is not active, or whose token is missing (or could not be opened): the session
     // stays empty (no channel writes lists behind the Login screen) and nothing of that account stays on
     // disk but its user name, which the Login screen offers.
     QTest::newRow("stored login not active")
         << Prefs{{"IsloggedIn", "0"}, {"AppToken", "t"}, {"AppUsername", "ali"}, {"Email", "ali@example.com"},
                  {"Mobile", "0912"}, {"devices", list}}
-        << false << "Login" << "" << "" << "" << QStringList{"AppUsername"};
+        << false << Screen::Login << "" << "" << "" << QStringList{"AppUsername"};
     QTest::newRow("signed in without a token")
         << Prefs{{"IsloggedIn", "1"}, {"AppUsername", "ali"}, {"Email", "ali@example.com"}, {"devices", list}}
-        << false << "Login" << "" << "" << "" << QStringList{"AppUsername"};
+        << false << Screen::Login << "" << "" << "" << QStringList{"AppUsername"};
     // Without "IsloggedIn" there is no login to restore.
     QTest::newRow("user name without a login")
-        << Prefs{{"AppUsername", "ali"}} << false << "" << "" << "" << "" << QStringList{"AppUsername"};
+        << Prefs{{"AppUsername", "ali"}} << false << Screen::Login << "" << "" << "" << QStringList{"AppUsername"};
 }
 
 void HomePageTest::restore()
 {
     QFETCH(StoredPrefs, stored);
     QFETCH(bool, loggedIn);
-    QFETCH(QString, view);
+    QFETCH(Screen, view);
     QFETCH(QString, token);
     QFETCH(QString, user);
     QFETCH(QString, email);
@@ -120,7 +129,7 @@ void HomePageTest::restore()
 
     TestApp app;
     app.seedPreferences(stored);
-    QSignalSpy rebuildSpy(app.state.get(), &MyHomePageState::rebuilt);
+    QSignalSpy rebuildSpy(app.state.get(), &PageRouter::rebuilt);
     QVERIFY(app.start());
 
     QCOMPARE(app.state->isLoggedIn(), loggedIn);
@@ -161,11 +170,11 @@ void HomePageTest::drawerSignOut()
     QVERIFY(app.state->isLoggedIn());
     app.setList({boost::json::object{{"Device.Id", 1}}});
 
-    auto task = app.state->_onItemTapped(item);
+    auto task = app.state->_openDrawerItem(item);
     QVERIFY(waitFor(task));
 
     QVERIFY(!app.state->isLoggedIn());
-    QCOMPARE(app.state->currentView(), QStringLiteral("Login"));
+    QCOMPARE(app.state->currentView(), Screen::Login);
     QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
     // The signed-out client keeps nothing of the account: no token, no user, no list, no channel.
     QVERIFY(app.ctx.session.token().isEmpty());
@@ -200,7 +209,7 @@ void HomePageTest::signOutThatCannotBeStored()
     QVERIFY(QDir().mkdir(file));
     app.dialogs.queueAnswer(QStringLiteral("OK"));
 
-    auto task = app.state->_onItemTapped(QStringLiteral("Logout"));
+    auto task = app.state->_openDrawerItem(QStringLiteral("Logout"));
     QVERIFY(waitFor(task));
     // The session on this client has ended, but the user is told that the next start will not know it.
     QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
@@ -211,27 +220,26 @@ void HomePageTest::signOutThatCannotBeStored()
 void HomePageTest::drawerScreens_data()
 {
     QTest::addColumn<QString>("item");
-    QTest::addColumn<QString>("view");
+    QTest::addColumn<Screen>("view");
     QTest::addColumn<bool>("holdersEmptied");
-    QTest::newRow("Devices") << "Devices" << "Devices" << false;
-    QTest::newRow("ChangePassword") << "ChangePassword" << "ChangePassword" << true;
-    QTest::newRow("Profile") << "Profile" << "Profile" << true;
-    QTest::newRow("unknown entry changes nothing") << "Settings" << "DeviceDetail" << false;
+    QTest::newRow("Devices") << "Devices" << Screen::Devices << false;
+    QTest::newRow("ChangePassword") << "ChangePassword" << Screen::ChangePassword << true;
+    QTest::newRow("Profile") << "Profile" << Screen::Profile << true;
+    QTest::newRow("unknown entry changes nothing") << "Settings" << Screen::DeviceDetail << false;
 }
 
 void HomePageTest::drawerScreens()
 {
     QFETCH(QString, item);
-    QFETCH(QString, view);
+    QFETCH(Screen, view);
     QFETCH(bool, holdersEmptied);
     TestApp app;
-    app.state->setIsLoggedIn(true);
-    app.state->setCurrentView(QStringLiteral("DeviceDetail"));
+    app.state->show(Screen::DeviceDetail);
     for (TextHolder *h : {app.state->changePassword()->currentPasswordController(), app.state->changePassword()->newPasswordController(),
                           app.state->changePassword()->confirmPasswordController()})
         h->setText(QStringLiteral("typed"));
 
-    auto task = app.state->_onItemTapped(item);
+    auto task = app.state->_openDrawerItem(item);
     QVERIFY(waitFor(task));
 
     QCOMPARE(app.state->currentView(), view);
@@ -241,61 +249,29 @@ void HomePageTest::drawerScreens()
         QCOMPARE(h->text().isEmpty(), holdersEmptied);
 }
 
-void HomePageTest::backButton_data()
-{
-    QTest::addColumn<QString>("backView");
-    QTest::addColumn<QString>("view");
-    QTest::addColumn<int>("selected");
-    QTest::newRow("to Devices") << "Devices" << "Devices" << 0;
-    QTest::newRow("to Login") << "Login" << "Login" << 7;
-    QTest::newRow("nowhere") << "" << "DeviceDetail" << 7;
-    QTest::newRow("unknown") << "Profile" << "DeviceDetail" << 7;
-}
-
-void HomePageTest::backButton()
-{
-    QFETCH(QString, backView);
-    QFETCH(QString, view);
-    QFETCH(int, selected);
-    TestApp app;
-    app.state->setIsLoggedIn(true);
-    app.state->setCurrentView(QStringLiteral("DeviceDetail"));
-    app.state->setSelectedDeviceId(7);
-    app.state->setViewState({{QStringLiteral("BackView"), backView}});
-
-    app.state->onBackButtonPress();
-    QCOMPARE(app.state->currentView(), view);
-    QCOMPARE(app.state->selectedDeviceId(), selected);
-}
-
 void HomePageTest::backRequest_data()
 {
-    QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<QString>("view");
+    QTest::addColumn<Screen>("view");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("dialog");
     QTest::addColumn<int>("exits");
-    QTest::addColumn<QString>("viewAfter");
-    QTest::newRow("Devices, no") << true << "Devices" << "no" << true << 0 << "Devices";
-    QTest::newRow("default, yes") << true << "" << "yes" << true << 1 << "";
-    QTest::newRow("Login, dismissed") << false << "Login" << "" << true << 0 << "Login";
-    QTest::newRow("detail goes back") << true << "DeviceDetail" << "" << false << 0 << "Devices";
-    QTest::newRow("register goes back") << false << "Register" << "" << false << 0 << "Login";
+    QTest::addColumn<Screen>("viewAfter");
+    QTest::newRow("Devices, no") << Screen::Devices << "no" << true << 0 << Screen::Devices;
+    QTest::newRow("Devices, yes") << Screen::Devices << "yes" << true << 1 << Screen::Devices;
+    QTest::newRow("Login, dismissed") << Screen::Login << "" << true << 0 << Screen::Login;
+    QTest::newRow("detail goes back") << Screen::DeviceDetail << "" << false << 0 << Screen::Devices;
+    QTest::newRow("register goes back") << Screen::Register << "" << false << 0 << Screen::Login;
 }
 
 void HomePageTest::backRequest()
 {
-    QFETCH(bool, loggedIn);
-    QFETCH(QString, view);
+    QFETCH(Screen, view);
     QFETCH(QString, answer);
     QFETCH(bool, dialog);
     QFETCH(int, exits);
-    QFETCH(QString, viewAfter);
+    QFETCH(Screen, viewAfter);
     TestApp app;
-    app.state->setIsLoggedIn(loggedIn);
-    app.state->setCurrentView(view);
-    app.state->rebuild();
-    app.state->setViewState({{QStringLiteral("BackView"), loggedIn ? QStringLiteral("Devices") : QStringLiteral("Login")}});
+    app.state->show(view);
     if (dialog)
         app.dialogs.queueAnswer(answer);
 
@@ -350,7 +326,7 @@ void HomePageTest::alertOutcomes()
     QFETCH(QString, answer);
     QFETCH(std::optional<QString>, outcome);
     TestApp app;
-    auto task = app.ctx.ShowSimpleAlert(title, QStringLiteral("internetDisconnected"));
+    auto task = app.ctx.showSimpleAlert(title, QStringLiteral("internetDisconnected"));
     QVERIFY(app.dialogs.open);
     const ShownDialog d = app.dialogs.shown.constLast();
     QCOMPARE(d.title, shownTitle);
@@ -384,7 +360,7 @@ void HomePageTest::confirmOutcomes()
     DialogOutcome outcome;
     {
         // The caller keeps nothing of the dialog once it has its outcome.
-        auto task = app.ctx.ShowSimpleConfirm(QStringLiteral("restartTitle"), QStringLiteral("restartConfirmation"),
+        auto task = app.ctx.showSimpleConfirm(QStringLiteral("restartTitle"), QStringLiteral("restartConfirmation"),
                                               [&, held]() -> QCoro::Task<> {
                                                   actionRan = true;
                                                   dialogOpenWhenRun = app.dialogs.open;
@@ -422,7 +398,7 @@ void HomePageTest::busyBar()
 
     first.reset(); // the first request ends; the second still runs
     QVERIFY(bar.isShown());
-    auto alert = app.ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+    auto alert = app.ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
     QVERIFY(app.dialogs.open);
     QVERIFY(bar.isShown());
 

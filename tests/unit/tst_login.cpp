@@ -128,8 +128,8 @@ void LoginTest::success()
         TestApp app(settingsFor(server), shortTiming(), config.path());
         QVERIFY(app.start());
         app.state->rebuild();
-        app.state->login()->editLoginUsername(QStringLiteral("علی"));
-        app.state->login()->editLoginPassword(QStringLiteral("p\"ss wörd"));
+        app.state->login()->setLoginUsername(QStringLiteral("علی"));
+        app.state->login()->setLoginPassword(QStringLiteral("p\"ss wörd"));
 
         auto task = app.state->login()->_doLogin();
         QVERIFY(waitFor(task));
@@ -142,7 +142,7 @@ void LoginTest::success()
         QCOMPARE(request.body, QStringLiteral(R"({"Username":"علی","Password":"p\"ss wörd"})").toUtf8());
 
         QVERIFY(app.state->isLoggedIn());
-        QCOMPARE(app.state->currentView(), QStringLiteral("Devices"));
+        QCOMPARE(app.state->currentView(), Screen::Devices);
         QCOMPARE(app.state->screen(), QStringLiteral("ViewDevices"));
         QVERIFY(app.state->login()->loginPassword().isEmpty());
         QVERIFY(app.state->login()->loginMessage().isEmpty());
@@ -217,8 +217,8 @@ void LoginTest::storedUserNamePrefillsOnce()
     QCOMPARE(app.state->login()->loginUsername(), QStringLiteral("ali"));
 
     // Erasing the field is what counts from then on: rebuilds do not put the name back.
-    app.state->login()->editLoginUsername(QString());
-    app.state->login()->editLoginPassword(QStringLiteral("pw"));
+    app.state->login()->setLoginUsername(QString());
+    app.state->login()->setLoginPassword(QStringLiteral("pw"));
     app.state->rebuild();
     QVERIFY(app.state->login()->loginUsername().isEmpty());
     auto task = app.state->login()->_doLogin();
@@ -240,8 +240,8 @@ void LoginTest::signInThatCannotBeStored()
     QVERIFY(QDir().mkdir(file));
     app.dialogs.queueAnswer(QStringLiteral("OK"));
     app.state->rebuild();
-    app.state->login()->editLoginUsername(QStringLiteral("ali"));
-    app.state->login()->editLoginPassword(QStringLiteral("pw"));
+    app.state->login()->setLoginUsername(QStringLiteral("ali"));
+    app.state->login()->setLoginPassword(QStringLiteral("pw"));
     auto task = app.state->login()->_doLogin();
     QVERIFY(waitFor(task));
     QVERIFY(app.state->isLoggedIn());

@@ -44,7 +44,7 @@ struct SignedIn
                              {"Email", "ali@example.com"},
                              {"Mobile", "09120000000"}});
         ok = app.start() && app.state->isLoggedIn();
-        auto tapped = app.state->_onItemTapped(view);
+        auto tapped = app.state->_openDrawerItem(view);
         ok = ok && waitFor(tapped);
     }
     TestApp app;
@@ -90,11 +90,10 @@ void ProfileTest::screens()
     SignedIn s(server);
     QVERIFY(s.ok);
     QCOMPARE(s.app.state->screen(), QStringLiteral("ViewProfile"));
-    QCOMPARE(s.app.state->viewState().value("BackView").toString(), QStringLiteral("Devices"));
     QCOMPARE(s.app.state->appBarActions(), QStringList{QStringLiteral("back")});
-    s.app.state->onBackButtonPress();
+    s.app.state->goBack();
     QCOMPARE(s.app.state->screen(), QStringLiteral("ViewDevices"));
-    auto tapped = s.app.state->_onItemTapped(QStringLiteral("ChangePassword"));
+    auto tapped = s.app.state->_openDrawerItem(QStringLiteral("ChangePassword"));
     QVERIFY(waitFor(tapped));
     QCOMPARE(s.app.state->screen(), QStringLiteral("ViewChangePassword"));
     QCOMPARE(s.app.state->appBarActions(), QStringList{QStringLiteral("back")});
@@ -117,8 +116,8 @@ void ProfileTest::saveProfileBody()
     server.respond("/saveprofile", 200, R"({"Success":true})");
     SignedIn s(server);
     QVERIFY(s.ok);
-    s.profile()->editProfileCurrentPassword(QStringLiteral("cur\"pw"));
-    s.profile()->editProfileEmail(QStringLiteral("علی@example.com"));
+    s.profile()->setProfileCurrentPassword(QStringLiteral("cur\"pw"));
+    s.profile()->setProfileEmail(QStringLiteral("علی@example.com"));
     run(s.profile(), &ProfileState::_saveProfile);
 
     QCOMPARE(posts(server).size(), 1);
@@ -133,7 +132,7 @@ void ProfileTest::saveProfileBody()
     QVERIFY(s.app.dialogs.shown.isEmpty());
 
     // Asking again while a code is pending sends the code typed so far.
-    s.profile()->editProfileVerifyCode(QStringLiteral("12"));
+    s.profile()->setProfileVerifyCode(QStringLiteral("12"));
     run(s.profile(), &ProfileState::_saveProfile);
     QVERIFY(posts(server).at(1).body.contains(R"("VerifyCode":"12")"));
 }
@@ -160,9 +159,9 @@ void ProfileTest::profileEmptyFields()
     SignedIn s(server);
     QVERIFY(s.ok);
     s.app.dialogs.queueAnswer(QStringLiteral("OK"));
-    s.profile()->editProfileCurrentPassword(password);
-    s.profile()->editProfileEmail(email);
-    s.profile()->editProfilePhone(phone);
+    s.profile()->setProfileCurrentPassword(password);
+    s.profile()->setProfileEmail(email);
+    s.profile()->setProfilePhone(phone);
     run(s.profile(), &ProfileState::_saveProfile);
     QVERIFY(posts(server).isEmpty());
     QCOMPARE(s.app.dialogs.shown.size(), 1);
@@ -217,8 +216,8 @@ void ProfileTest::profileFailures()
     SignedIn s(server);
     QVERIFY(s.ok);
     s.app.dialogs.queueAnswer(QStringLiteral("OK"));
-    s.profile()->editProfileCurrentPassword(QStringLiteral("pw-1"));
-    s.profile()->editProfileVerifyCode(QStringLiteral("123456"));
+    s.profile()->setProfileCurrentPassword(QStringLiteral("pw-1"));
+    s.profile()->setProfileVerifyCode(QStringLiteral("123456"));
     if (path == "/saveprofile") {
         run(s.profile(), &ProfileState::_saveProfile);
         QVERIFY(s.profile()->profileVerifyBlock().isEmpty());
@@ -266,10 +265,10 @@ void ProfileTest::verifySuccess()
     s.profile()->setProfileVerifyBlock({"codeSentPrompt", "verifyCode", "saveButton"});
     s.change()->currentPasswordController()->setText(QStringLiteral("pw-1"));
     s.change()->newPasswordController()->setText(QStringLiteral("x"));
-    s.profile()->editProfileCurrentPassword(QStringLiteral("pw-1"));
-    s.profile()->editProfileEmail(QStringLiteral("reza@example.com"));
-    s.profile()->editProfilePhone(QStringLiteral("09351111111"));
-    s.profile()->editProfileVerifyCode(QStringLiteral("654321"));
+    s.profile()->setProfileCurrentPassword(QStringLiteral("pw-1"));
+    s.profile()->setProfileEmail(QStringLiteral("reza@example.com"));
+    s.profile()->setProfilePhone(QStringLiteral("09351111111"));
+    s.profile()->setProfileVerifyCode(QStringLiteral("654321"));
     run(s.profile(), &ProfileState::_saveVerify);
 
     QCOMPARE(posts(server).constFirst().body,
@@ -314,8 +313,8 @@ void ProfileTest::verifyReplyCheckedBeforeAnyWrite()
     QVERIFY(s.ok);
     ChannelSocket *channel = s.app.channel.socket();
     s.profile()->setProfileVerifyBlock({"codeSentPrompt", "verifyCode", "saveButton"});
-    s.profile()->editProfileCurrentPassword(QStringLiteral("pw"));
-    s.profile()->editProfileVerifyCode(QStringLiteral("1"));
+    s.profile()->setProfileCurrentPassword(QStringLiteral("pw"));
+    s.profile()->setProfileVerifyCode(QStringLiteral("1"));
     run(s.profile(), &ProfileState::_saveVerify);
     QCOMPARE(posts(server).size(), 1);
     QCOMPARE(s.app.ctx.session.username(), QStringLiteral("ali@example.com"));
@@ -335,9 +334,9 @@ void ProfileTest::changePasswordBodyAndSuccess()
     QVERIFY(s.ok);
     ChangePasswordState *c = s.change();
     c->currentPasswordController()->setText(QStringLiteral("old"));
-    c->editChangeCurrentPassword(QStringLiteral("old"));
-    c->editChangeNewPassword(QStringLiteral("رمز-نو-1"));
-    c->editChangeConfirmPassword(QStringLiteral("رمز-نو-1"));
+    c->setChangeCurrentPassword(QStringLiteral("old"));
+    c->setChangeNewPassword(QStringLiteral("رمز-نو-1"));
+    c->setChangeConfirmPassword(QStringLiteral("رمز-نو-1"));
     run(c, &ChangePasswordState::_changePassword);
     QCOMPARE(posts(server).size(), 1);
     const auto request = posts(server).constFirst();
@@ -386,9 +385,9 @@ void ProfileTest::changePasswordFailures()
     SignedIn s(server, QStringLiteral("ChangePassword"));
     QVERIFY(s.ok);
     ChangePasswordState *c = s.change();
-    c->editChangeCurrentPassword(QStringLiteral("old"));
-    c->editChangeNewPassword(QStringLiteral("New-pw-1"));
-    c->editChangeConfirmPassword(QStringLiteral("New-pw-1"));
+    c->setChangeCurrentPassword(QStringLiteral("old"));
+    c->setChangeNewPassword(QStringLiteral("New-pw-1"));
+    c->setChangeConfirmPassword(QStringLiteral("New-pw-1"));
     run(c, &ChangePasswordState::_changePassword);
     QCOMPARE(c->changePasswordMessage(), message);
     // The fields stay as typed.
@@ -405,8 +404,8 @@ void ProfileTest::drawerEmptiesThePasswordBoxes()
     QVERIFY(s.ok);
     s.change()->currentPasswordController()->setText(QStringLiteral("a"));
     s.change()->confirmPasswordController()->setText(QStringLiteral("b"));
-    s.change()->editChangeCurrentPassword(QStringLiteral("a"));
-    auto tapped = s.app.state->_onItemTapped(QStringLiteral("Profile"));
+    s.change()->setChangeCurrentPassword(QStringLiteral("a"));
+    auto tapped = s.app.state->_openDrawerItem(QStringLiteral("Profile"));
     QVERIFY(waitFor(tapped));
     QVERIFY(s.change()->currentPasswordController()->text().isEmpty());
     QVERIFY(s.change()->confirmPasswordController()->text().isEmpty());

@@ -38,7 +38,6 @@ void RecoveryTest::screen()
     QVERIFY(app.start());
     app.state->login()->showForgetPassword();
     QCOMPARE(app.state->screen(), QStringLiteral("ViewForgetPassword"));
-    QCOMPARE(app.state->viewState().value("BackView").toString(), QStringLiteral("Login"));
     QCOMPARE(app.state->appBarActions(), QStringList{QStringLiteral("back")});
     app.state->backRequested();
     QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
@@ -56,21 +55,21 @@ void RecoveryTest::stagesAndBodies()
     RecoveryState *r = app.state->recovery();
     QVERIFY(!r->recoveryCodeSent());
 
-    r->editRecoveryEmail(QStringLiteral("ali@example.com"));
+    r->setRecoveryEmail(QStringLiteral("ali@example.com"));
     run(app, &RecoveryState::_sendCode);
     QVERIFY(r->recoveryCodeSent());
     QVERIFY(!r->recoveryPinVerified());
     QCOMPARE(r->recoveryEmailMessage(), fa("recoveryEmailSent"));
 
     // The address edited after the code was sent is the one that goes with the code.
-    r->editRecoveryEmail(QStringLiteral("ALI@example.com"));
-    r->editRecoveryPinCode(QStringLiteral("012345"));
+    r->setRecoveryEmail(QStringLiteral("ALI@example.com"));
+    r->setRecoveryPinCode(QStringLiteral("012345"));
     run(app, &RecoveryState::_verifyPin);
     QVERIFY(r->recoveryPinVerified());
     QCOMPARE(r->recoveryPinMessage(), fa("pinCodeVerified"));
 
-    r->editRecoveryNewPassword(QStringLiteral("نو-رمز1"));
-    r->editRecoveryConfirmPassword(QStringLiteral("نو-رمز2"));
+    r->setRecoveryNewPassword(QStringLiteral("نو-رمز1"));
+    r->setRecoveryConfirmPassword(QStringLiteral("نو-رمز2"));
     run(app, &RecoveryState::_setNewPassword);
     QCOMPARE(r->recoveryPasswordMessage(), fa("passwordChangedSuccessfully"));
 
@@ -111,19 +110,19 @@ void RecoveryTest::emptyFields()
     QCOMPARE(r->recoveryPinMessage(), fa("pinCodeEmpty"));
     QCOMPARE(r->fieldErrors().value("recoveryPinCode").toString(), fa("pinCodeEmpty"));
 
-    r->editRecoveryNewPassword(QStringLiteral("Secret-99"));
+    r->setRecoveryNewPassword(QStringLiteral("Secret-99"));
     run(app, &RecoveryState::_setNewPassword);
     QCOMPARE(r->recoveryPasswordMessage(), fa("passwordsCannotBeEmpty"));
     QCOMPARE(r->fieldErrors().value("recoveryConfirmPassword").toString(), fa("confirmNewPasswordEmpty"));
     QVERIFY(!r->fieldErrors().contains("recoveryNewPassword"));
-    r->editRecoveryNewPassword(QString());
+    r->setRecoveryNewPassword(QString());
     run(app, &RecoveryState::_setNewPassword);
     QCOMPARE(r->fieldErrors().value("recoveryNewPassword").toString(), fa("newPasswordEmpty"));
     // Each stage's check leaves the other stages' messages as they are.
     QCOMPARE(r->fieldErrors().size(), 4);
     QVERIFY(posts(server).isEmpty());
 
-    r->editRecoveryEmail(QStringLiteral("a@example.com"));
+    r->setRecoveryEmail(QStringLiteral("a@example.com"));
     QVERIFY(!r->fieldErrors().contains("recoveryEmail"));
 }
 
@@ -170,10 +169,10 @@ void RecoveryTest::failures()
     QVERIFY(app.start());
     app.state->login()->showForgetPassword();
     RecoveryState *r = app.state->recovery();
-    r->editRecoveryEmail(QStringLiteral("a@example.com"));
-    r->editRecoveryPinCode(QStringLiteral("123456"));
-    r->editRecoveryNewPassword(QStringLiteral("Secret-99"));
-    r->editRecoveryConfirmPassword(QStringLiteral("Secret-99"));
+    r->setRecoveryEmail(QStringLiteral("a@example.com"));
+    r->setRecoveryPinCode(QStringLiteral("123456"));
+    r->setRecoveryNewPassword(QStringLiteral("Secret-99"));
+    r->setRecoveryConfirmPassword(QStringLiteral("Secret-99"));
     // The stage before the one under test has been passed.
     if (path != "/forgetpassword")
         r->setRecoveryCodeSent(true);
@@ -206,12 +205,12 @@ void RecoveryTest::rejectedPinHidesThePasswordStage()
     QVERIFY(app.start());
     RecoveryState *r = app.state->recovery();
     r->setRecoveryCodeSent(true);
-    r->editRecoveryEmail(QStringLiteral("a@example.com"));
-    r->editRecoveryPinCode(QStringLiteral("111111"));
+    r->setRecoveryEmail(QStringLiteral("a@example.com"));
+    r->setRecoveryPinCode(QStringLiteral("111111"));
     run(app, &RecoveryState::_verifyPin);
     QVERIFY(r->recoveryPinVerified());
     server.respond("/verifypin", 200, R"({"Success":false,"Message":"منقضی"})");
-    r->editRecoveryPinCode(QStringLiteral("222222"));
+    r->setRecoveryPinCode(QStringLiteral("222222"));
     run(app, &RecoveryState::_verifyPin);
     QVERIFY(!r->recoveryPinVerified());
     QVERIFY(r->recoveryCodeSent());
@@ -227,10 +226,10 @@ void RecoveryTest::afterSuccessTheAddressMustBeTypedAgain()
     RecoveryState *r = app.state->recovery();
     r->setRecoveryCodeSent(true);
     r->setRecoveryPinVerified(true);
-    r->editRecoveryEmail(QStringLiteral("a@example.com"));
-    r->editRecoveryPinCode(QStringLiteral("111111"));
-    r->editRecoveryNewPassword(QStringLiteral("Secret-99"));
-    r->editRecoveryConfirmPassword(QStringLiteral("Secret-99"));
+    r->setRecoveryEmail(QStringLiteral("a@example.com"));
+    r->setRecoveryPinCode(QStringLiteral("111111"));
+    r->setRecoveryNewPassword(QStringLiteral("Secret-99"));
+    r->setRecoveryConfirmPassword(QStringLiteral("Secret-99"));
     run(app, &RecoveryState::_setNewPassword);
     run(app, &RecoveryState::_sendCode);
     QCOMPARE(r->recoveryEmailMessage(), fa("invalidCredentials"));

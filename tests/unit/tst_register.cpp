@@ -25,10 +25,10 @@ void typeNewAccount(TestApp &app, const QString &email, const QString &mobile, c
                     const QString &confirmation)
 {
     RegisterState *r = app.state->registration();
-    r->editRegisterEmail(email);
-    r->editRegisterMobile(mobile);
-    r->editRegisterPassword(password);
-    r->editRegisterConfirmPassword(confirmation);
+    r->setRegisterEmail(email);
+    r->setRegisterMobile(mobile);
+    r->setRegisterPassword(password);
+    r->setRegisterConfirmPassword(confirmation);
 }
 
 } // namespace
@@ -54,11 +54,10 @@ void RegisterTest::screen()
     QVERIFY(app.start());
     app.state->login()->showRegister();
     QCOMPARE(app.state->screen(), QStringLiteral("ViewRegister"));
-    QCOMPARE(app.state->viewState().value("BackView").toString(), QStringLiteral("Login"));
     QCOMPARE(app.state->appBarActions(), QStringList{QStringLiteral("back")});
-    app.state->onBackButtonPress();
+    app.state->goBack();
     QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
-    QCOMPARE(app.state->currentView(), QStringLiteral("Login"));
+    QCOMPARE(app.state->currentView(), Screen::Login);
 }
 
 void RegisterTest::requestBody()
@@ -124,8 +123,8 @@ void RegisterTest::emptyRequiredFields()
         QCOMPARE(r->fieldErrors().value("registerPassword").toString(), fa("passwordEmpty"));
 
     // Typing into a flagged field takes its message away.
-    r->editRegisterEmail(QStringLiteral("x@example.com"));
-    r->editRegisterPassword(QStringLiteral("pw"));
+    r->setRegisterEmail(QStringLiteral("x@example.com"));
+    r->setRegisterPassword(QStringLiteral("pw"));
     QVERIFY(r->fieldErrors().isEmpty());
 }
 
@@ -221,7 +220,7 @@ void RegisterTest::successWipesTheEarlierUser()
 
     // Signed in as the new account, on the device list.
     QVERIFY(app.state->isLoggedIn());
-    QCOMPARE(app.state->currentView(), QStringLiteral("Devices"));
+    QCOMPARE(app.state->currentView(), Screen::Devices);
     QCOMPARE(app.state->screen(), QStringLiteral("ViewDevices"));
     QCOMPARE(app.ctx.session.token(), QStringLiteral("new-token+/="));
     QCOMPARE(app.ctx.session.username(), QStringLiteral("new@example.com"));
@@ -274,7 +273,7 @@ void RegisterTest::typedValuesSurviveLeavingTheScreen()
     app.state->login()->showRegister();
     typeNewAccount(app, QStringLiteral("a@example.com"), QStringLiteral("0912"), QStringLiteral("pw1"),
                    QStringLiteral("pw2"));
-    app.state->onBackButtonPress();
+    app.state->goBack();
     app.state->login()->showRegister();
     auto task = app.state->registration()->_doRegister();
     QVERIFY(waitFor(task));

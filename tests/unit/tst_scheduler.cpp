@@ -101,7 +101,7 @@ struct Client
     explicit Client(quint16 port) : app(settingsFor(port))
     {
         app.ctx.session.signIn({}, QStringLiteral("tok-1"));
-        app.state->setIsLoggedIn(true);
+        app.state->show(Screen::Devices);
         app.state->setSelectedDeviceId(7);
     }
     ScheduleState *schedule() { return app.state->schedule(); }

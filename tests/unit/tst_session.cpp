@@ -37,7 +37,7 @@ struct Rig
         return listening && app->start() && app->state->isLoggedIn();
     }
     bool startSignedOut() { return listening && app->start() && !app->state->isLoggedIn(); }
-    MyHomePageState &page() { return *app->state; }
+    PageRouter &page() { return *app->state; }
 
     ScriptedHttpServer cloud;
     ScriptedWsServer ws;
@@ -50,19 +50,19 @@ enum class MoveOn { ToRegister, DrawerLogin, BackToLogin, Logout };
 
 QCoro::Task<> startAction(Rig &rig, Action action)
 {
-    MyHomePageState &page = rig.page();
+    PageRouter &page = rig.page();
     switch (action) {
     case Action::Login:
-        page.login()->editLoginUsername(QStringLiteral("new"));
-        page.login()->editLoginPassword(QStringLiteral("pw"));
+        page.login()->setLoginUsername(QStringLiteral("new"));
+        page.login()->setLoginPassword(QStringLiteral("pw"));
         return page.login()->_doLogin();
     case Action::Register:
         page.login()->showRegister();
-        page.registration()->editRegisterEmail(QStringLiteral("new@example.com"));
-        page.registration()->editRegisterPassword(QStringLiteral("pw"));
+        page.registration()->setRegisterEmail(QStringLiteral("new@example.com"));
+        page.registration()->setRegisterPassword(QStringLiteral("pw"));
         return page.registration()->_doRegister();
     case Action::VerifyProfile:
-        page.show(true, QStringLiteral("Profile"));
+        page.show(Screen::Profile);
         page.profile()->setProfileCurrentPassword(QStringLiteral("pw"));
         page.profile()->setProfileVerifyCode(QStringLiteral("123456"));
         return page.profile()->_saveVerify();
@@ -130,11 +130,11 @@ void SessionTest::answerAfterTheUserMovedOn()
         rig.page().login()->showRegister();
         break;
     case MoveOn::BackToLogin:
-        rig.page().onBackButtonPress();
+        rig.page().goBack();
         break;
     case MoveOn::DrawerLogin:
     case MoveOn::Logout: {
-        auto tapped = rig.page()._onItemTapped(moveOn == MoveOn::Logout ? QStringLiteral("Logout")
+        auto tapped = rig.page()._openDrawerItem(moveOn == MoveOn::Logout ? QStringLiteral("Logout")
                                                                          : QStringLiteral("Login"));
         QVERIFY(waitFor(tapped));
         break;
@@ -175,7 +175,7 @@ void SessionTest::aSecondPressSendsNothing()
     Rig rig;
     QVERIFY(which <= 1 ? rig.startSignedOut() : rig.startSignedIn());
     rig.cloud.hold(path);
-    MyHomePageState &page = rig.page();
+    PageRouter &page = rig.page();
     int pages = 0;
     QObject::connect(page.schedule(), &ScheduleState::schedulerPageRequested, page.schedule(),
                      [&](SchedulerScreenState *opened) {
@@ -188,14 +188,14 @@ void SessionTest::aSecondPressSendsNothing()
     switch (which) {
     case 0:
         screen = page.login();
-        page.login()->editLoginUsername(QStringLiteral("ali"));
-        page.login()->editLoginPassword(QStringLiteral("pw"));
+        page.login()->setLoginUsername(QStringLiteral("ali"));
+        page.login()->setLoginPassword(QStringLiteral("pw"));
         press = [&] { return page.login()->_doLogin(); };
         break;
     case 1:
         screen = page.registration();
-        page.registration()->editRegisterEmail(QStringLiteral("new@example.com"));
-        page.registration()->editRegisterPassword(QStringLiteral("pw"));
+        page.registration()->setRegisterEmail(QStringLiteral("new@example.com"));
+        page.registration()->setRegisterPassword(QStringLiteral("pw"));
         press = [&] { return page.registration()->_doRegister(); };
         break;
     case 2:
@@ -205,13 +205,13 @@ void SessionTest::aSecondPressSendsNothing()
         break;
     case 3:
         screen = page.deviceDetail();
-        page.deviceList()->onDeviceSelected(5);
-        page.deviceDetail()->editDescriptionInput(QStringLiteral("hall"));
+        page.deviceList()->openDevice(5);
+        page.deviceDetail()->setDescriptionInput(QStringLiteral("hall"));
         press = [&] { return page.deviceDetail()->_saveDescription(); };
         break;
     case 4:
         screen = page.schedule();
-        page.deviceList()->onDeviceSelected(5);
+        page.deviceList()->openDevice(5);
         press = [&] { return page.schedule()->_showScheduler(); };
         break;
     }
@@ -259,9 +259,9 @@ void SessionTest::rejectedSessionEnds()
     if (!byChannel) {
         QTRY_VERIFY(rig.app->channel.socketConnected() || rig.ws.openConnections() == 1);
         ChangePasswordState *change = rig.page().changePassword();
-        change->editChangeCurrentPassword(QStringLiteral("a"));
-        change->editChangeNewPassword(QStringLiteral("b"));
-        change->editChangeConfirmPassword(QStringLiteral("b"));
+        change->setChangeCurrentPassword(QStringLiteral("a"));
+        change->setChangeNewPassword(QStringLiteral("b"));
+        change->setChangeConfirmPassword(QStringLiteral("b"));
         auto task = change->_changePassword();
         QVERIFY(waitFor(task));
     }
@@ -312,10 +312,10 @@ void SessionTest::everyNewChannelAsksForTheList()
     QCOMPARE(firstText(1), kGetSwitches);
 
     // Sign out, sign in again: the new session's channel asks at once too.
-    auto logout = rig.page()._onItemTapped(QStringLiteral("Logout"));
+    auto logout = rig.page()._openDrawerItem(QStringLiteral("Logout"));
     QVERIFY(waitFor(logout));
-    rig.page().login()->editLoginUsername(QStringLiteral("new"));
-    rig.page().login()->editLoginPassword(QStringLiteral("pw"));
+    rig.page().login()->setLoginUsername(QStringLiteral("new"));
+    rig.page().login()->setLoginPassword(QStringLiteral("pw"));
     auto login = rig.page().login()->_doLogin();
     QVERIFY(waitFor(login));
     QVERIFY(rig.page().isLoggedIn());
@@ -340,7 +340,7 @@ void SessionTest::schedulerOpensAfterARegistration()
     QVERIFY(rig.page().isLoggedIn());
 
     rig.app->setList({boost::json::object{{"Id", 1}, {"DeviceId", 7}, {"Device.Id", 7}}});
-    rig.page().deviceList()->onDeviceSelected(7);
+    rig.page().deviceList()->openDevice(7);
     auto show = rig.page().schedule()->_showScheduler();
     QTRY_VERIFY(opened);
     QVERIFY(rig.app->dialogs.shown.isEmpty());

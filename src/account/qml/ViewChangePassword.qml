@@ -12,7 +12,7 @@ FocusScope {
 
     implicitHeight: card.implicitHeight + 48
     focus: true
-    readonly property ChangePasswordState s: MyHomePageState.changePassword
+    readonly property ChangePasswordState s: Router.changePassword
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
     Component.onCompleted: current.field.forceActiveFocus()
@@ -36,7 +36,7 @@ FocusScope {
                 id: current
                 objectName: "changeCurrentPassword"
                 Layout.fillWidth: true
-                label: MyHomePageState.tr("currentPasswordLabel")
+                label: Router.tr("currentPasswordLabel")
                 error: screen.s.fieldErrors.changeCurrentPassword || ""
                 password: true
                 holder: screen.s.currentPasswordController
@@ -47,7 +47,7 @@ FocusScope {
                 id: newPassword
                 objectName: "changeNewPassword"
                 Layout.fillWidth: true
-                label: MyHomePageState.tr("newPasswordLabel")
+                label: Router.tr("newPasswordLabel")
                 error: screen.s.fieldErrors.changeNewPassword || ""
                 password: true
                 holder: screen.s.newPasswordController
@@ -58,7 +58,7 @@ FocusScope {
                 id: confirm
                 objectName: "changeConfirmPassword"
                 Layout.fillWidth: true
-                label: MyHomePageState.tr("confirmNewPasswordLabel")
+                label: Router.tr("confirmNewPasswordLabel")
                 error: screen.s.fieldErrors.changeConfirmPassword || ""
                 password: true
                 holder: screen.s.confirmPasswordController
@@ -71,7 +71,7 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 highlighted: true
-                text: MyHomePageState.tr("saveButton")
+                text: Router.tr("saveButton")
                 onClicked: screen.s.changePassword()
                 enabled: !screen.s.running
             }

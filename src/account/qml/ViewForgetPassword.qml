@@ -13,7 +13,7 @@ FocusScope {
 
     implicitHeight: card.implicitHeight + 48
     focus: true
-    readonly property RecoveryState s: MyHomePageState.recovery
+    readonly property RecoveryState s: Router.recovery
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
     Component.onCompleted: email.field.forceActiveFocus()
@@ -38,7 +38,7 @@ FocusScope {
                 id: email
                 objectName: "recoveryEmail"
                 Layout.fillWidth: true
-                label: MyHomePageState.tr("emailLabel")
+                label: Router.tr("emailLabel")
                 error: screen.s.fieldErrors.recoveryEmail || ""
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                 onEdited: text => screen.s.recoveryEmail = text
@@ -48,7 +48,7 @@ FocusScope {
                 objectName: "sendCodeButton"
                 Layout.fillWidth: true
                 highlighted: true
-                text: MyHomePageState.tr("sendVerificationCode")
+                text: Router.tr("sendVerificationCode")
                 onClicked: screen.s.sendCode()
                 enabled: !screen.s.running
             }
@@ -74,7 +74,7 @@ FocusScope {
                     id: pin
                     objectName: "recoveryPinCode"
                     Layout.fillWidth: true
-                    label: MyHomePageState.tr("verifyPinCode")
+                    label: Router.tr("verifyPinCode")
                     error: screen.s.fieldErrors.recoveryPinCode || ""
                     inputMethodHints: Qt.ImhDigitsOnly
                     onEdited: text => screen.s.recoveryPinCode = text
@@ -84,7 +84,7 @@ FocusScope {
                     objectName: "verifyPinButton"
                     Layout.fillWidth: true
                     highlighted: true
-                    text: MyHomePageState.tr("verifyPinCode")
+                    text: Router.tr("verifyPinCode")
                     onClicked: screen.s.verifyPin()
                     enabled: !screen.s.running
                 }
@@ -111,7 +111,7 @@ FocusScope {
                     id: newPassword
                     objectName: "recoveryNewPassword"
                     Layout.fillWidth: true
-                    label: MyHomePageState.tr("newPasswordLabel")
+                    label: Router.tr("newPasswordLabel")
                     error: screen.s.fieldErrors.recoveryNewPassword || ""
                     password: true
                     onEdited: text => screen.s.recoveryNewPassword = text
@@ -121,7 +121,7 @@ FocusScope {
                     id: confirm
                     objectName: "recoveryConfirmPassword"
                     Layout.fillWidth: true
-                    label: MyHomePageState.tr("confirmNewPasswordLabel")
+                    label: Router.tr("confirmNewPasswordLabel")
                     error: screen.s.fieldErrors.recoveryConfirmPassword || ""
                     password: true
                     onEdited: text => screen.s.recoveryConfirmPassword = text
@@ -131,7 +131,7 @@ FocusScope {
                     objectName: "setPasswordButton"
                     Layout.fillWidth: true
                     highlighted: true
-                    text: MyHomePageState.tr("saveButton")
+                    text: Router.tr("saveButton")
                     onClicked: screen.s.setNewPassword()
                     enabled: !screen.s.running
                 }

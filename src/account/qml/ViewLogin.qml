@@ -11,7 +11,7 @@ FocusScope {
 
     implicitHeight: card.implicitHeight + 48
     focus: true
-    readonly property LoginState s: MyHomePageState.login
+    readonly property LoginState s: Router.login
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
     // The user-name field has the keyboard when the screen opens.
@@ -34,7 +34,7 @@ FocusScope {
 
             Label {
                 objectName: "usernameLabel"
-                text: MyHomePageState.tr("usernameLabel")
+                text: Router.tr("usernameLabel")
                 font.pixelSize: 13
                 color: usernameField.activeFocus ? Material.accentColor : Material.secondaryTextColor
                 Layout.fillWidth: true
@@ -45,7 +45,7 @@ FocusScope {
                 objectName: "usernameField"
                 Layout.fillWidth: true
                 focus: true
-                Accessible.name: MyHomePageState.tr("usernameLabel")
+                Accessible.name: Router.tr("usernameLabel")
                 horizontalAlignment: TextInput.AlignLeft
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 // The starting text is taken once, when the screen is created.
@@ -57,7 +57,7 @@ FocusScope {
 
             Label {
                 objectName: "passwordLabel"
-                text: MyHomePageState.tr("passwordLabel")
+                text: Router.tr("passwordLabel")
                 font.pixelSize: 13
                 color: passwordField.activeFocus ? Material.accentColor : Material.secondaryTextColor
                 Layout.fillWidth: true
@@ -68,7 +68,7 @@ FocusScope {
                 id: passwordField
                 objectName: "passwordField"
                 Layout.fillWidth: true
-                Accessible.name: MyHomePageState.tr("passwordLabel")
+                Accessible.name: Router.tr("passwordLabel")
                 horizontalAlignment: TextInput.AlignLeft
                 echoMode: TextInput.Password
                 inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
@@ -81,7 +81,7 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 highlighted: true
-                text: MyHomePageState.tr("login")
+                text: Router.tr("login")
                 onClicked: screen.s.doLogin()
                 enabled: !screen.s.running
             }
@@ -103,12 +103,12 @@ FocusScope {
 
                 AppButton {
                     objectName: "registerButton"
-                    text: MyHomePageState.tr("register")
+                    text: Router.tr("register")
                     onClicked: screen.s.showRegister()
                 }
                 AppButton {
                     objectName: "forgetPasswordButton"
-                    text: MyHomePageState.tr("forgetPassword")
+                    text: Router.tr("forgetPassword")
                     onClicked: screen.s.showForgetPassword()
                 }
             }
@@ -117,14 +117,14 @@ FocusScope {
                 objectName: "downloadWindowsButton"
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
-                text: MyHomePageState.tr("downloadWindowsApp")
+                text: Router.tr("downloadWindowsApp")
                 onClicked: screen.s.openDownloadLink("windowsapp.zip")
             }
             AppButton {
                 objectName: "downloadAndroidButton"
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
-                text: MyHomePageState.tr("downloadAndroidApp")
+                text: Router.tr("downloadAndroidApp")
                 onClicked: screen.s.openDownloadLink("app-release.apk")
             }
         }

@@ -13,7 +13,7 @@ FocusScope {
 
     implicitHeight: card.implicitHeight + 48
     focus: true
-    readonly property ProfileState s: MyHomePageState.profile
+    readonly property ProfileState s: Router.profile
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
     readonly property bool codePending: s.profileVerifyBlock.length > 0
 
@@ -38,11 +38,11 @@ FocusScope {
                 id: current
                 objectName: "profileCurrentPassword"
                 Layout.fillWidth: true
-                label: MyHomePageState.tr("currentPasswordLabel")
-                hint: MyHomePageState.tr("currentPasswordHint")
+                label: Router.tr("currentPasswordLabel")
+                hint: Router.tr("currentPasswordHint")
                 error: screen.s.fieldErrors.profileCurrentPassword || ""
                 password: true
-                holder: MyHomePageState.changePassword.currentPasswordController
+                holder: Router.changePassword.currentPasswordController
                 onEdited: text => screen.s.profileCurrentPassword = text
                 onAccepted: email.field.forceActiveFocus()
             }
@@ -50,7 +50,7 @@ FocusScope {
                 id: email
                 objectName: "profileEmail"
                 Layout.fillWidth: true
-                label: MyHomePageState.tr("emailLabel")
+                label: Router.tr("emailLabel")
                 error: screen.s.fieldErrors.profileEmail || ""
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                 holder: screen.s.profileEmailController
@@ -61,7 +61,7 @@ FocusScope {
                 id: phone
                 objectName: "profilePhone"
                 Layout.fillWidth: true
-                label: MyHomePageState.tr("phoneLabel")
+                label: Router.tr("phoneLabel")
                 error: screen.s.fieldErrors.profilePhone || ""
                 inputMethodHints: Qt.ImhDialableCharactersOnly | Qt.ImhNoPredictiveText
                 holder: screen.s.profilePhoneController
@@ -73,7 +73,7 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 highlighted: true
-                text: MyHomePageState.tr("sendVerificationCode")
+                text: Router.tr("sendVerificationCode")
                 onClicked: screen.s.saveProfile()
                 enabled: !screen.s.running
             }
@@ -89,7 +89,7 @@ FocusScope {
                 Label {
                     objectName: "codeSentPrompt"
                     Layout.fillWidth: true
-                    text: MyHomePageState.tr("codeSentPrompt")
+                    text: Router.tr("codeSentPrompt")
                     font.pixelSize: 12
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft
@@ -97,7 +97,7 @@ FocusScope {
                 LabeledField {
                     objectName: "profileVerifyCode"
                     Layout.fillWidth: true
-                    label: MyHomePageState.tr("verifyCodeLabel")
+                    label: Router.tr("verifyCodeLabel")
                     error: screen.s.fieldErrors.profileVerifyCode || ""
                     inputMethodHints: Qt.ImhDigitsOnly
                     onEdited: text => screen.s.profileVerifyCode = text
@@ -107,7 +107,7 @@ FocusScope {
                     objectName: "saveProfileButton"
                     Layout.fillWidth: true
                     highlighted: true
-                    text: MyHomePageState.tr("saveButton")
+                    text: Router.tr("saveButton")
                     onClicked: screen.s.saveVerify()
                     enabled: !screen.s.running
                 }

@@ -12,7 +12,7 @@ FocusScope {
 
     implicitHeight: card.implicitHeight + 48
     focus: true
-    readonly property RegisterState s: MyHomePageState.registration
+    readonly property RegisterState s: Router.registration
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
     Component.onCompleted: email.field.forceActiveFocus()
@@ -36,7 +36,7 @@ FocusScope {
                 id: email
                 objectName: "registerEmail"
                 Layout.fillWidth: true
-                label: MyHomePageState.tr("emailLabel")
+                label: Router.tr("emailLabel")
                 error: screen.s.fieldErrors.registerEmail || ""
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                 onEdited: text => screen.s.registerEmail = text
@@ -46,7 +46,7 @@ FocusScope {
                 id: phone
                 objectName: "registerMobile"
                 Layout.fillWidth: true
-                label: MyHomePageState.tr("phoneLabel")
+                label: Router.tr("phoneLabel")
                 error: screen.s.fieldErrors.registerMobile || ""
                 inputMethodHints: Qt.ImhDialableCharactersOnly
                 onEdited: text => screen.s.registerMobile = text
@@ -56,7 +56,7 @@ FocusScope {
                 id: password
                 objectName: "registerPassword"
                 Layout.fillWidth: true
-                label: MyHomePageState.tr("passwordLabel")
+                label: Router.tr("passwordLabel")
                 error: screen.s.fieldErrors.registerPassword || ""
                 password: true
                 onEdited: text => screen.s.registerPassword = text
@@ -66,7 +66,7 @@ FocusScope {
                 id: confirm
                 objectName: "registerConfirmPassword"
                 Layout.fillWidth: true
-                label: MyHomePageState.tr("confirmNewPasswordLabel")
+                label: Router.tr("confirmNewPasswordLabel")
                 error: screen.s.fieldErrors.registerConfirmPassword || ""
                 password: true
                 onEdited: text => screen.s.registerConfirmPassword = text
@@ -78,7 +78,7 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 highlighted: true
-                text: MyHomePageState.tr("register")
+                text: Router.tr("register")
                 onClicked: screen.s.doRegister()
                 enabled: !screen.s.running
             }

@@ -38,23 +38,23 @@ Drawer {
                 sourceSize.height: 120
                 fillMode: Image.PreserveAspectFit
                 Accessible.role: Accessible.Graphic
-                Accessible.name: MyHomePageState.title
+                Accessible.name: Router.title
             }
         }
 
         Repeater {
-            model: MyHomePageState.drawerEntries
+            model: Router.drawerEntries
             delegate: ItemDelegate {
                 required property var modelData
                 objectName: "drawerEntry_" + modelData.item
                 Layout.fillWidth: true
                 focusPolicy: Qt.StrongFocus
-                text: MyHomePageState.tr(modelData.key)
+                text: Router.tr(modelData.key)
                 Accessible.name: text
                 // The drawer is closed first: signing out rebuilds the entries, and this one with them.
                 onClicked: {
                     drawer.close()
-                    MyHomePageState.onItemTapped(modelData.item)
+                    Router.openDrawerItem(modelData.item)
                 }
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
@@ -68,7 +68,7 @@ Drawer {
             Layout.fillWidth: true
             Layout.margins: 16
             visible: Qt.application.version !== ""
-            text: MyHomePageState.tr("appTitle") + " " + Qt.application.version
+            text: Router.tr("appTitle") + " " + Qt.application.version
             font.pixelSize: 12
             color: Material.hintTextColor
             Accessible.role: Accessible.StaticText

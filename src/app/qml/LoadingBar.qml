@@ -19,5 +19,5 @@ ProgressBar {
     // Amber, so that it stands out on the blue app bar.
     Material.accent: Material.Amber
     visible: shown
-    Accessible.name: MyHomePageState.tr("loading")
+    Accessible.name: Router.tr("loading")
 }

@@ -14,7 +14,7 @@ ApplicationWindow {
     minimumWidth: 320
     minimumHeight: 480
     visible: true
-    title: MyHomePageState.tr("appTitle")
+    title: Router.tr("appTitle")
 
     Material.theme: Material.Light
     Material.primary: Material.Blue
@@ -23,7 +23,7 @@ ApplicationWindow {
     // Closing the window asks first; only the exit dialog's "yes" ends the program.
     onClosing: close => {
         close.accepted = false
-        MyHomePageState.onBackPressed()
+        Router.confirmExit()
     }
 
     // The home page, and the pages pushed over it (the scheduler page). The stack makes and owns them.
@@ -47,7 +47,7 @@ ApplicationWindow {
     }
 
     Connections {
-        target: MyHomePageState.schedule
+        target: Router.schedule
         function onSchedulerPageRequested(page) {
             navigator.push(schedulerScreen, { screenState: page })
         }
@@ -59,16 +59,16 @@ ApplicationWindow {
         objectName: "backButtonArea"
         anchors.fill: parent
         acceptedButtons: Qt.BackButton
-        onClicked: navigator.depth > 1 ? navigator.currentItem.goBack() : MyHomePageState.backRequested()
+        onClicked: navigator.depth > 1 ? navigator.currentItem.goBack() : Router.backRequested()
     }
 
     MessageDialog {
-        presenter: MyHomePageState.dialogs
+        presenter: Router.dialogs
         softwareRendering: navigator.softwareRendering
     }
 
     LoadingBar {
         parent: Overlay.overlay
-        shown: MyHomePageState.loadingOverlay.shown
+        shown: Router.loadingOverlay.shown
     }
 }

@@ -18,7 +18,7 @@ Page {
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
     // The page's first build; later builds come from the state.
-    Component.onCompleted: MyHomePageState.rebuild()
+    Component.onCompleted: Router.rebuild()
 
     header: ToolBar {
         id: appBar
@@ -34,7 +34,7 @@ Page {
             ToolButton {
                 id: menuButton
                 objectName: "menuButton"
-                Accessible.name: MyHomePageState.tr("openNavigationMenu")
+                Accessible.name: Router.tr("openNavigationMenu")
                 Accessible.onPressAction: clicked()
                 focusPolicy: Qt.StrongFocus
                 onClicked: drawer.open()
@@ -64,21 +64,21 @@ Page {
                 Layout.fillWidth: true
                 leftPadding: 8
                 rightPadding: 8
-                text: MyHomePageState.title
+                text: Router.title
                 font.pixelSize: 20
                 elide: Label.ElideRight
                 verticalAlignment: Qt.AlignVCenter
             }
 
             Repeater {
-                model: MyHomePageState.appBarActions
+                model: Router.appBarActions
                 delegate: AppBarButton {
                     required property string modelData
                     objectName: "action_" + modelData
                     glyph: modelData === "back" ? "back" : "plus"
-                    tip: MyHomePageState.tr(modelData === "back" ? "back" : "addDevice")
-                    onClicked: modelData === "back" ? MyHomePageState.onBackButtonPress()
-                                                     : MyHomePageState.deviceList.onAddevice()
+                    tip: Router.tr(modelData === "back" ? "back" : "addDevice")
+                    onClicked: modelData === "back" ? Router.goBack()
+                                                     : Router.deviceList.addDevice()
                 }
             }
         }
@@ -131,7 +131,7 @@ Page {
 
             // A new generation means the screen is created anew, so its fields take their starting
             // texts again; rebuilds within one generation keep the screen and what was typed.
-            readonly property int generation: MyHomePageState.screenGeneration
+            readonly property int generation: Router.screenGeneration
             property int shownGeneration: -1
 
             function showCurrentScreen() {
@@ -140,8 +140,8 @@ Page {
                 shownGeneration = generation
                 active = false
                 // Until the stored state has been read no screen is shown, only the logo.
-                source = !MyHomePageState.restored || MyHomePageState.screen === ""
-                         ? "" : "qrc:/Lumivoke/" + MyHomePageState.screen + ".qml"
+                source = !Router.restored || Router.screen === ""
+                         ? "" : "qrc:/Lumivoke/" + Router.screen + ".qml"
                 body.contentY = 0
                 active = true
             }
@@ -154,12 +154,12 @@ Page {
     Image {
         objectName: "startLogo"
         anchors.centerIn: parent
-        visible: !MyHomePageState.restored
+        visible: !Router.restored
         source: "qrc:/Lumivoke/logo.png"
         sourceSize.width: 120
         sourceSize.height: 120
         Accessible.role: Accessible.Graphic
-        Accessible.name: MyHomePageState.title
+        Accessible.name: Router.title
     }
 
     // Back requests: Escape, Alt+Left or the platform's back key. Blocked while a dialog or the drawer
@@ -167,8 +167,8 @@ Page {
     Shortcut {
         sequences: ["Esc", "Alt+Left", StandardKey.Back]
         enabled: page.StackView.view === null || page.StackView.status === StackView.Active
-        onActivated: MyHomePageState.backRequested()
+        onActivated: Router.backRequested()
         // StandardKey.Back repeats Alt+Left on some platforms; the repeat must not swallow the key.
-        onActivatedAmbiguously: MyHomePageState.backRequested()
+        onActivatedAmbiguously: Router.backRequested()
     }
 }

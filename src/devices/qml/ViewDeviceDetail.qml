@@ -13,7 +13,7 @@ FocusScope {
 
     implicitHeight: content.implicitHeight + 32
     focus: true
-    readonly property DeviceDetailState s: MyHomePageState.deviceDetail
+    readonly property DeviceDetailState s: Router.deviceDetail
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
     ColumnLayout {
@@ -33,14 +33,14 @@ FocusScope {
             Label {
                 objectName: "missingText"
                 Layout.fillWidth: true
-                text: MyHomePageState.tr("deviceNotInList")
+                text: Router.tr("deviceNotInList")
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
             }
             AppButton {
                 objectName: "missingBack"
-                text: MyHomePageState.tr("back")
-                onClicked: MyHomePageState.onBackButtonPress()
+                text: Router.tr("back")
+                onClicked: Router.goBack()
             }
         }
 
@@ -60,12 +60,12 @@ FocusScope {
                     Layout.preferredWidth: 12
                     Layout.preferredHeight: 12
                     radius: 6
-                    color: MyHomePageState.deviceConnected ? "#2E7D32" : "#C62828"
+                    color: Router.deviceConnected ? "#2E7D32" : "#C62828"
                 }
                 Label {
                     objectName: "statusText"
                     Layout.fillWidth: true
-                    text: MyHomePageState.tr(MyHomePageState.deviceConnected ? "connected" : "disConnected")
+                    text: Router.tr(Router.deviceConnected ? "connected" : "disConnected")
                     font.pixelSize: 15
                     horizontalAlignment: Text.AlignLeft
                 }
@@ -95,10 +95,10 @@ FocusScope {
                     // A flipped relay waits for the list that confirms it: shown as asked, not switchable,
                     // with a small busy sign. It keeps the keyboard focus.
                     opacity: pending ? 0.6 : 1
-                    Accessible.description: pending ? MyHomePageState.tr("loading") : ""
+                    Accessible.description: pending ? Router.tr("loading") : ""
                     onToggled: {
                         if (!pending)
-                            screen.s.onSwitchChaged(switchId, switchKey, checked)
+                            screen.s.setRelay(switchId, switchKey, checked)
                         checked = Qt.binding(() => switchRow.on)
                     }
                     FlatWithoutShaders { part: switchRow.indicator.handle; software: screen.softwareRendering }
@@ -132,9 +132,9 @@ FocusScope {
                 AppButton {
                     objectName: "schedulerButton"
                     Layout.fillWidth: true
-                    text: MyHomePageState.tr("SchedulerButton")
-                    onClicked: MyHomePageState.schedule.showScheduler()
-                    enabled: !MyHomePageState.schedule.running
+                    text: Router.tr("SchedulerButton")
+                    onClicked: Router.schedule.showScheduler()
+                    enabled: !Router.schedule.running
                 }
             }
 
@@ -142,7 +142,7 @@ FocusScope {
                 objectName: "descriptionCard"
                 Label {
                     Layout.fillWidth: true
-                    text: MyHomePageState.tr("changeDeviceDescription")
+                    text: Router.tr("changeDeviceDescription")
                     font.pixelSize: 12
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft
@@ -150,7 +150,7 @@ FocusScope {
                 LabeledField {
                     objectName: "description"
                     Layout.fillWidth: true
-                    label: MyHomePageState.tr("yourDeviceDescription")
+                    label: Router.tr("yourDeviceDescription")
                     initialText: screen.s.storedDescription
                     onEdited: text => screen.s.descriptionInput = text
                     onAccepted: screen.s.saveDescription()
@@ -159,7 +159,7 @@ FocusScope {
                     objectName: "saveDescriptionButton"
                     Layout.fillWidth: true
                     highlighted: true
-                    text: MyHomePageState.tr("saveDescription")
+                    text: Router.tr("saveDescription")
                     onClicked: screen.s.saveDescription()
                     enabled: !screen.s.running
                 }
@@ -169,7 +169,7 @@ FocusScope {
                 objectName: "timeoutCard"
                 Label {
                     Layout.fillWidth: true
-                    text: MyHomePageState.tr("deviceDisconnectMessage")
+                    text: Router.tr("deviceDisconnectMessage")
                     font.pixelSize: 12
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft
@@ -177,7 +177,7 @@ FocusScope {
                 LabeledField {
                     objectName: "timeout"
                     Layout.fillWidth: true
-                    label: MyHomePageState.tr("deviceDisconnectHint")
+                    label: Router.tr("deviceDisconnectHint")
                     initialText: screen.s.storedTimeout
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     onEdited: text => screen.s.timeoutInput = text
@@ -187,7 +187,7 @@ FocusScope {
                     objectName: "saveTimeoutButton"
                     Layout.fillWidth: true
                     highlighted: true
-                    text: MyHomePageState.tr("saveTimeout")
+                    text: Router.tr("saveTimeout")
                     onClicked: screen.s.changeDisconnectionTime()
                     enabled: !screen.s.running
                 }
@@ -198,7 +198,7 @@ FocusScope {
                 LabeledField {
                     objectName: "timeZone"
                     Layout.fillWidth: true
-                    label: MyHomePageState.tr("timeZone").trim()
+                    label: Router.tr("timeZone").trim()
                     initialText: screen.s.storedTimeZone
                     onEdited: text => screen.s.timeZoneInput = text
                     onAccepted: screen.s.saveTimeZone()
@@ -207,7 +207,7 @@ FocusScope {
                     objectName: "saveTimeZoneButton"
                     Layout.fillWidth: true
                     highlighted: true
-                    text: MyHomePageState.tr("saveTimeZone")
+                    text: Router.tr("saveTimeZone")
                     onClicked: screen.s.saveTimeZone()
                     enabled: !screen.s.running
                 }
@@ -218,14 +218,14 @@ FocusScope {
                 LabeledField {
                     objectName: "wifiName"
                     Layout.fillWidth: true
-                    label: MyHomePageState.tr("usernameLabel")
+                    label: Router.tr("usernameLabel")
                     initialText: screen.s.storedWifiUsername
                     onEdited: text => screen.s.detailWifiUsername = text
                 }
                 LabeledField {
                     objectName: "wifiPassword"
                     Layout.fillWidth: true
-                    label: MyHomePageState.tr("passwordLabel")
+                    label: Router.tr("passwordLabel")
                     password: true
                     onEdited: text => screen.s.detailWifiPassword = text
                 }
@@ -233,7 +233,7 @@ FocusScope {
                     objectName: "saveWifiButton"
                     Layout.fillWidth: true
                     highlighted: true
-                    text: MyHomePageState.tr("saveWifiSettings")
+                    text: Router.tr("saveWifiSettings")
                     onClicked: screen.s.saveWifiDeviceDetail()
                     enabled: !screen.s.running
                 }
@@ -251,34 +251,34 @@ FocusScope {
                 AppButton {
                     objectName: "refreshButton"
                     Layout.fillWidth: true
-                    text: MyHomePageState.tr("refresh")
+                    text: Router.tr("refresh")
                     onClicked: screen.s.refresh()
                 }
                 AppButton {
                     objectName: "restartButton"
                     Layout.fillWidth: true
-                    text: MyHomePageState.tr("restartDevice")
+                    text: Router.tr("restartDevice")
                     onClicked: screen.s.restartDevice()
                     enabled: !screen.s.running
                 }
                 AppButton {
                     objectName: "updateFirmwareButton"
                     Layout.fillWidth: true
-                    text: MyHomePageState.tr("updateFirmware")
+                    text: Router.tr("updateFirmware")
                     onClicked: screen.s.updateDevice()
                     enabled: !screen.s.running
                 }
                 AppButton {
                     objectName: "resetFactoryButton"
                     Layout.fillWidth: true
-                    text: MyHomePageState.tr("resetFactory")
+                    text: Router.tr("resetFactory")
                     onClicked: screen.s.resetFactoryDevice()
                     enabled: !screen.s.running
                 }
                 AppButton {
                     objectName: "removeDeviceButton"
                     Layout.fillWidth: true
-                    text: MyHomePageState.tr("removeDevice")
+                    text: Router.tr("removeDevice")
                     onClicked: screen.s.removeDevice()
                     enabled: !screen.s.running
                 }

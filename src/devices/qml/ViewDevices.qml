@@ -13,7 +13,7 @@ FocusScope {
     // No height of its own: the page gives it the visible area.
     implicitHeight: 0
     focus: true
-    readonly property DeviceListState s: MyHomePageState.deviceList
+    readonly property DeviceListState s: Router.deviceList
 
     // Until the cloud's first list arrives the rows are the stored ones, every board offline.
     RowLayout {
@@ -37,7 +37,7 @@ FocusScope {
         Label {
             objectName: "connectingText"
             Layout.fillWidth: true
-            text: MyHomePageState.tr("connectingToServer")
+            text: Router.tr("connectingToServer")
             color: Material.secondaryTextColor
             horizontalAlignment: Text.AlignLeft
         }
@@ -57,7 +57,7 @@ FocusScope {
         keyNavigationEnabled: true
         ScrollBar.vertical: ScrollBar { }
         Accessible.role: Accessible.List
-        Accessible.name: MyHomePageState.tr("devices")
+        Accessible.name: Router.tr("devices")
 
         delegate: ItemDelegate {
             id: row
@@ -74,7 +74,7 @@ FocusScope {
             Accessible.name: name
             Accessible.description: description
 
-            onClicked: screen.s.onDeviceSelected(deviceId)
+            onClicked: screen.s.openDevice(deviceId)
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             Accessible.onPressAction: clicked()

@@ -12,8 +12,8 @@ FocusScope {
 
     implicitHeight: card.implicitHeight + 48
     focus: true
-    readonly property NewDeviceState s: MyHomePageState.newDevice
-    readonly property DeviceExchange exchange: MyHomePageState.exchange
+    readonly property NewDeviceState s: Router.newDevice
+    readonly property DeviceExchange exchange: Router.exchange
     readonly property bool verified: exchange.deviceMac.length > 0 && exchange.deviceChip.length > 0
 
     // The keyboard starts on the first step.
@@ -31,7 +31,7 @@ FocusScope {
             objectName: "verifyButton"
             Layout.fillWidth: true
             highlighted: !screen.verified
-            text: MyHomePageState.tr("verifyDevice")
+            text: Router.tr("verifyDevice")
             onClicked: screen.s.verifyNewDevice()
             enabled: !screen.s.running
         }
@@ -49,7 +49,7 @@ FocusScope {
             Label {
                 objectName: "fillNetworkWifi"
                 Layout.fillWidth: true
-                text: MyHomePageState.tr("fillNetworkWifi")
+                text: Router.tr("fillNetworkWifi")
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
@@ -58,7 +58,7 @@ FocusScope {
                 id: networkName
                 objectName: "networkName"
                 Layout.fillWidth: true
-                label: MyHomePageState.tr("usernameLabel")
+                label: Router.tr("usernameLabel")
                 onEdited: text => screen.s.newWifiUsername = text
                 onAccepted: networkPassword.field.forceActiveFocus()
             }
@@ -66,7 +66,7 @@ FocusScope {
                 id: networkPassword
                 objectName: "networkPassword"
                 Layout.fillWidth: true
-                label: MyHomePageState.tr("passwordLabel")
+                label: Router.tr("passwordLabel")
                 password: true
                 onEdited: text => screen.s.newWifiPassword = text
                 onAccepted: screen.s.saveWifiNewDevice()
@@ -75,7 +75,7 @@ FocusScope {
                 objectName: "saveNetworkButton"
                 Layout.fillWidth: true
                 highlighted: !screen.s.newWifiSent
-                text: MyHomePageState.tr("saveNetworkWifi")
+                text: Router.tr("saveNetworkWifi")
                 onClicked: screen.s.saveWifiNewDevice()
                 enabled: !screen.s.running
             }
@@ -95,7 +95,7 @@ FocusScope {
                 objectName: "addDeviceButton"
                 Layout.fillWidth: true
                 highlighted: true
-                text: MyHomePageState.tr("addDevice")
+                text: Router.tr("addDevice")
                 onClicked: screen.s.addNewDevice()
                 enabled: !screen.s.running
             }

@@ -14,6 +14,7 @@
 #include "devices/NewDeviceState.h"
 #include "scheduler/ScheduleState.h"
 
+#include <array>
 #include <optional>
 #include <QCoroQmlTask>
 #include <QCoroTask>
@@ -26,24 +27,24 @@ class AppContext;
 class Channel;
 class DeviceListStore;
 
-// The state of the client's one page: the router. It holds the fields that several screens share,
-// chooses the screen from `isLoggedIn` and `currentView`, runs the shown screen's build step on every
-// rebuild, and handles the drawer, the back logic and the exit dialog. Each screen's own state lives in
-// its subsystem and is owned here for the page's whole life, so typed values survive screen changes. The
-// screens see the page only as its Navigation; what one screen tells another goes through the signals
-// connected here.
-class MyHomePageState : public QObject, public Navigation
+// The client's one page: the router. It shows one screen at a time from the screen table (each screen's QML
+// file, build step, back target and app-bar action), runs the shown screen's build step when it is shown
+// and when the device list changes, and handles the drawer, the back logic and the exit dialog. Each
+// screen's own state lives in its subsystem and is owned here for the page's whole life, so typed values
+// survive screen changes. The screens see the page only as its Navigation; what one screen tells another
+// goes through the signals connected here.
+class PageRouter : public QObject, public Navigation
 {
     Q_OBJECT
 
-    LV_FIELD(bool, isLoggedIn, IsLoggedIn, false)
+    Q_PROPERTY(Screen currentView READ currentView NOTIFY currentViewChanged)
+    // Whether the shown screen belongs to a signed-in account (the drawer's entries follow it).
+    Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY currentViewChanged)
+    // The app bar's action buttons by name ("addDevice", "back").
+    Q_PROPERTY(QStringList appBarActions READ appBarActions NOTIFY currentViewChanged)
     // Whether the selected board was online at the detail screen's last build.
     LV_FIELD(bool, deviceConnected, DeviceConnected, false)
-    LV_FIELD(QString, currentView, CurrentView)
     LV_FIELD(qint64, selectedDeviceId, SelectedDeviceId, 0)
-    LV_FIELD(QVariantMap, viewState, ViewState, {{QStringLiteral("BackView"), QString()}})
-    // The app bar's action buttons by name ("addDevice", "back"); each build starts it empty.
-    LV_FIELD(QStringList, appBarActions, AppBarActions)
     LV_FIELD(QString, language, Language, QStringLiteral("fa"))
     // The stored state has been read: until then the page shows no screen, so that the first screen is
     // the right one with its starting texts.
@@ -59,7 +60,7 @@ class MyHomePageState : public QObject, public Navigation
     // The QML dialog presenter when the real one is installed (null in tests).
     Q_PROPERTY(QObject *dialogs READ dialogsObject CONSTANT)
 
-    Q_PROPERTY(QVariantList drawerEntries READ drawerEntries NOTIFY isLoggedInChanged)
+    Q_PROPERTY(QVariantList drawerEntries READ drawerEntries NOTIFY currentViewChanged)
 
     Q_PROPERTY(LoginState *login READ login CONSTANT)
     Q_PROPERTY(RegisterState *registration READ registration CONSTANT)
@@ -73,16 +74,16 @@ class MyHomePageState : public QObject, public Navigation
     Q_PROPERTY(ScheduleState *schedule READ schedule CONSTANT)
 
 public:
-    MyHomePageState(AppContext &context, Channel &channel, DeviceListStore &store, QObject *parent = nullptr);
-    ~MyHomePageState() override;
+    PageRouter(AppContext &context, Channel &channel, DeviceListStore &store, QObject *parent = nullptr);
+    ~PageRouter() override;
 
-    // The instance QML sees as the singleton `MyHomePageState` (the one made last).
-    static MyHomePageState *create(QQmlEngine *, QJSEngine *);
+    // The instance QML sees as the singleton `Router` (the one made last).
+    static PageRouter *create(QQmlEngine *, QJSEngine *);
 
-    // The screen method for a login state and a view name; "" when the table has none.
-    static QString screenFor(bool isLoggedIn, const QString &currentView);
-
-    QString screen() const { return m_screen; }
+    Screen currentView() const override { return m_current; }
+    bool isLoggedIn() const;
+    QStringList appBarActions() const;
+    QString screen() const;
     int screenGeneration() const override { return m_screenGeneration; }
     QString title() const;
     bool socketConnected() const;
@@ -105,10 +106,7 @@ public:
 
     // Runs the current screen's build step, then tells the view that the page was rebuilt.
     Q_INVOKABLE void rebuild() override;
-    // Shows another screen: the login set and the view name, then a rebuild.
-    void show(bool loggedIn, const QString &view) override;
-    // Screens add their app bar buttons during their build step.
-    void addAppBarAction(const QString &action) override { m_pendingActions << action; }
+    void show(Screen screen) override;
 
     // Start-up: loads the preferences and restores a stored login.
     QCoro::Task<> initState();
@@ -133,23 +131,37 @@ public:
     QCoro::Task<> endSession(bool rejected);
 
     // Drawer entries: "Devices", "ChangePassword", "Profile", "Logout", "Login".
-    QCoro::Task<> _onItemTapped(QString item);
-    Q_INVOKABLE QCoro::QmlTask onItemTapped(const QString &item) { return _onItemTapped(item); }
+    QCoro::Task<> _openDrawerItem(QString item);
+    Q_INVOKABLE QCoro::QmlTask openDrawerItem(const QString &item) { return _openDrawerItem(item); }
     // The drawer's entries for the login state: maps with the dictionary "key" and the "item".
     QVariantList drawerEntries() const;
-    // The back buttons of the screens.
-    Q_INVOKABLE void onBackButtonPress();
-    // A back request from the window (Escape, Alt+Left, the mouse's back button).
+    // The app bar's back button: the shown screen's back target.
+    Q_INVOKABLE void goBack();
+    // A back request from the window (Escape, Alt+Left, the mouse's back button): the back target, or
+    // the exit dialog on a screen that has none.
     Q_INVOKABLE void backRequested();
     // The exit dialog: false for "no", nothing when dismissed; "yes" ends the program.
-    QCoro::Task<std::optional<bool>> _onBackPressed();
-    Q_INVOKABLE QCoro::QmlTask onBackPressed() { return _onBackPressed(); }
+    QCoro::Task<std::optional<bool>> _confirmExit();
+    Q_INVOKABLE QCoro::QmlTask confirmExit() { return _confirmExit(); }
 
 Q_SIGNALS:
     void rebuilt();
+    void currentViewChanged();
     void socketConnectedChanged();
 
 private:
+    // One row of the screen table.
+    struct Route
+    {
+        Screen screen;
+        const char *file;  // the QML file, without ".qml"
+        bool signedIn;     // shown to a signed-in account
+        Screen back;       // where the back button goes; None: no back button (Back asks to exit)
+        const char *action; // the app bar's action, or nullptr
+        ScreenState *state; // whose build step runs; nullptr: none
+    };
+    const Route &route(Screen screen) const;
+    void setCurrentView(Screen screen);
 
     AppContext &m_ctx;
     Channel &m_channel;
@@ -165,21 +177,21 @@ private:
     DeviceExchange m_exchange;
     ScheduleState m_schedule;
 
-    QString m_screen;
-    QString m_lastBuiltView;
+    const std::array<Route, 9> m_routes;
+    Screen m_current = Screen::None;
+    Screen m_lastBuilt = Screen::None;
     int m_screenGeneration = 0;
-    QStringList m_pendingActions; // app bar buttons of the build in progress
 };
 
-// Makes the C++-owned page state the QML singleton `MyHomePageState` of the module. Registered through
+// Makes the C++-owned router the QML singleton `Router` of the module. Registered through
 // this wrapper because Qt 6.4 constructs a default-constructible singleton class itself instead of
 // calling its create().
-struct MyHomePageStateSingleton
+struct PageRouterSingleton
 {
     Q_GADGET
-    QML_FOREIGN(MyHomePageState)
-    QML_NAMED_ELEMENT(MyHomePageState)
+    QML_FOREIGN(PageRouter)
+    QML_NAMED_ELEMENT(Router)
     QML_SINGLETON
 public:
-    static MyHomePageState *create(QQmlEngine *engine, QJSEngine *js) { return MyHomePageState::create(engine, js); }
+    static PageRouter *create(QQmlEngine *engine, QJSEngine *js) { return PageRouter::create(engine, js); }
 };

@@ -1,6 +1,6 @@
 // The page state: start-up restore, the screen table, the drawer, the back logic and the exit dialog.
 // Screens and their actions live in their own subsystems.
-#include "app/MyHomePageState.h"
+#include "app/PageRouter.h"
 
 #include "core/AppContext.h"
 #include "core/AppDictionary.h"
@@ -13,22 +13,33 @@
 #include <QPointer>
 
 namespace {
-const QString kLogin = QStringLiteral("Login");
-const QString kDevices = QStringLiteral("Devices");
-const QString kBackView = QStringLiteral("BackView");
-
-MyHomePageState *s_qmlInstance = nullptr;
+PageRouter *s_qmlInstance = nullptr;
 } // namespace
 
-MyHomePageState::MyHomePageState(AppContext &context, Channel &channel, DeviceListStore &store, QObject *parent)
+PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &store, QObject *parent)
     : QObject(parent), m_ctx(context), m_channel(channel), m_login(context, *this, this),
       m_register(context, *this, this), m_recovery(context, *this, this), m_profile(context, *this, this),
       m_changePassword(context, *this, this),
       m_deviceList(channel, store, *this, this),
       m_deviceDetail(context, channel, store, m_deviceList, m_exchange, *this, this),
       m_newDevice(context, channel, m_exchange, *this, this), m_exchange(context, *this, this),
-      m_schedule(context, *this, this)
+      m_schedule(context, *this, this),
+      m_routes{{
+          // screen                 QML file              signed in  back             action       build step
+          {Screen::None,           "",                   false,     Screen::None,    nullptr,     nullptr},
+          {Screen::Login,          "ViewLogin",          false,     Screen::None,    nullptr,     &m_login},
+          {Screen::Register,       "ViewRegister",       false,     Screen::Login,   "back",      nullptr},
+          {Screen::Recovery,       "ViewForgetPassword", false,     Screen::Login,   "back",      nullptr},
+          {Screen::Devices,        "ViewDevices",        true,      Screen::None,    "addDevice", &m_deviceList},
+          {Screen::DeviceDetail,   "ViewDeviceDetail",   true,      Screen::Devices, "back",      &m_deviceDetail},
+          {Screen::NewDevice,      "ViewNewDevice",      true,      Screen::Devices, "back",      nullptr},
+          {Screen::Profile,        "ViewProfile",        true,      Screen::Devices, "back",      nullptr},
+          {Screen::ChangePassword, "ViewChangePassword", true,      Screen::Devices, "back",      nullptr},
+      }}
 {
+    for (std::size_t i = 0; i < m_routes.size(); ++i)
+        Q_ASSERT(m_routes[i].screen == Screen(i));
+
     s_qmlInstance = this;
 
     // What one screen tells the others.
@@ -41,31 +52,27 @@ MyHomePageState::MyHomePageState(AppContext &context, Channel &channel, DeviceLi
     connect(&m_deviceList, &DeviceListState::aboutToAddDevice, &m_newDevice, &NewDeviceState::startOver);
 
     // The one place where what the channel and the screens report turns into rebuilds.
-    connect(&m_channel, &Channel::deviceListArrived, this, &MyHomePageState::rebuild);
-    connect(&m_channel, &Channel::refreshNeeded, this, &MyHomePageState::rebuild);
-    connect(&m_channel, &Channel::socketConnectedChanged, this, &MyHomePageState::socketConnectedChanged);
-    for (ScreenState *screen : std::initializer_list<ScreenState *>{
-             &m_login, &m_register, &m_recovery, &m_profile, &m_changePassword, &m_deviceList, &m_deviceDetail,
-             &m_newDevice, &m_exchange, &m_schedule})
-        connect(screen, &ScreenState::edited, this, &MyHomePageState::rebuild);
+    connect(&m_channel, &Channel::deviceListArrived, this, &PageRouter::rebuild);
+    connect(&m_channel, &Channel::refreshNeeded, this, &PageRouter::rebuild);
+    connect(&m_channel, &Channel::socketConnectedChanged, this, &PageRouter::socketConnectedChanged);
 
     // The cloud no longer takes the session's token: the session ends, and the user is told.
     connect(&m_ctx.session, &Session::rejected, this, [this] { endSession(true); });
 
     // While the shown board is not known to be online, every pong asks for a fresh list.
     m_channel.setListRequestOnPong(!deviceConnected());
-    connect(this, &MyHomePageState::deviceConnectedChanged, this,
+    connect(this, &PageRouter::deviceConnectedChanged, this,
             [this] { m_channel.setListRequestOnPong(!deviceConnected()); });
 }
 
-MyHomePageState::~MyHomePageState()
+PageRouter::~PageRouter()
 {
     m_channel.setListRequestOnPong(false);
     if (s_qmlInstance == this)
         s_qmlInstance = nullptr;
 }
 
-MyHomePageState *MyHomePageState::create(QQmlEngine *, QJSEngine *)
+PageRouter *PageRouter::create(QQmlEngine *, QJSEngine *)
 {
     static const bool registered = [] {
         QCoro::Qml::registerTypes(); // the typed asynchronous calls hand QML a QmlTask
@@ -76,117 +83,102 @@ MyHomePageState *MyHomePageState::create(QQmlEngine *, QJSEngine *)
     return s_qmlInstance;
 }
 
-QString MyHomePageState::screenFor(bool isLoggedIn, const QString &currentView)
+const PageRouter::Route &PageRouter::route(Screen screen) const
 {
-    if (isLoggedIn) {
-        if (currentView == kDevices || currentView.isEmpty())
-            return QStringLiteral("ViewDevices");
-        if (currentView == QLatin1String("DeviceDetail"))
-            return QStringLiteral("ViewDeviceDetail");
-        if (currentView == QLatin1String("NewDevice"))
-            return QStringLiteral("ViewNewDevice");
-        if (currentView == QLatin1String("ChangePassword"))
-            return QStringLiteral("ViewChangePassword");
-        if (currentView == QLatin1String("Profile"))
-            return QStringLiteral("ViewProfile");
-        return {};
-    }
-    if (currentView == kLogin || currentView.isEmpty())
-        return QStringLiteral("ViewLogin");
-    if (currentView == QLatin1String("Register"))
-        return QStringLiteral("ViewRegister");
-    if (currentView == QLatin1String("ForgetPassword"))
-        return QStringLiteral("ViewForgetPassword");
-    return {};
+    return m_routes[std::size_t(screen)];
 }
 
-QString MyHomePageState::title() const
+QString PageRouter::screen() const
+{
+    return QString::fromLatin1(route(m_current).file);
+}
+
+bool PageRouter::isLoggedIn() const
+{
+    return route(m_current).signedIn;
+}
+
+QStringList PageRouter::appBarActions() const
+{
+    const char *action = route(m_current).action;
+    return action ? QStringList{QString::fromLatin1(action)} : QStringList{};
+}
+
+QString PageRouter::title() const
 {
     return AppDictionary::get(QStringLiteral("appTitle"), language());
 }
 
-bool MyHomePageState::socketConnected() const
+bool PageRouter::socketConnected() const
 {
     return m_channel.socketConnected();
 }
 
-LoadingOverlay *MyHomePageState::loadingOverlay() const
+LoadingOverlay *PageRouter::loadingOverlay() const
 {
     return &m_ctx.loadingOverlay();
 }
 
-QObject *MyHomePageState::dialogsObject() const
+QObject *PageRouter::dialogsObject() const
 {
     return dynamic_cast<QObject *>(m_ctx.dialogs);
 }
 
-QString MyHomePageState::tr(const QString &key) const
+QString PageRouter::tr(const QString &key) const
 {
     return AppDictionary::get(key, language());
 }
 
-void MyHomePageState::rebuild()
+void PageRouter::rebuild()
 {
-    m_pendingActions.clear();
-    m_screen = screenFor(isLoggedIn(), currentView());
-    // The screen is created anew whenever the shown view changes; its fields then take their
-    // starting texts again.
-    const QString viewKey =
-        QString::number(restored()) + QString::number(isLoggedIn()) + QLatin1Char('/') + currentView();
-    if (viewKey != m_lastBuiltView) {
-        m_lastBuiltView = viewKey;
+    // The screen is created anew whenever another screen is shown; its fields then take their starting
+    // texts again.
+    if (m_current != m_lastBuilt) {
+        m_lastBuilt = m_current;
         ++m_screenGeneration;
     }
-    if (m_screen == QLatin1String("ViewLogin"))
-        m_login.ViewLogin();
-    else if (m_screen == QLatin1String("ViewDevices"))
-        m_deviceList.ViewDevices();
-    else if (m_screen == QLatin1String("ViewDeviceDetail"))
-        m_deviceDetail.ViewDeviceDetail();
-    else if (m_screen == QLatin1String("ViewNewDevice"))
-        m_newDevice.ViewNewDevice();
-    else if (m_screen == QLatin1String("ViewRegister"))
-        m_register.ViewRegister();
-    else if (m_screen == QLatin1String("ViewForgetPassword"))
-        m_recovery.ViewForgetPassword();
-    else if (m_screen == QLatin1String("ViewProfile"))
-        m_profile.ViewProfile();
-    else if (m_screen == QLatin1String("ViewChangePassword"))
-        m_changePassword.ViewChangePassword();
-    setAppBarActions(m_pendingActions);
+    if (ScreenState *state = route(m_current).state)
+        state->build();
     m_deviceList.setChannelUp(m_channel.socketConnected());
     Q_EMIT rebuilt();
 }
 
-void MyHomePageState::show(bool loggedIn, const QString &view)
+void PageRouter::setCurrentView(Screen screen)
 {
-    setIsLoggedIn(loggedIn);
-    setCurrentView(view);
+    if (m_current == screen)
+        return;
+    m_current = screen;
+    Q_EMIT currentViewChanged();
+}
+
+void PageRouter::show(Screen screen)
+{
+    setCurrentView(screen);
     rebuild();
 }
 
-QCoro::Task<> MyHomePageState::initState()
+QCoro::Task<> PageRouter::initState()
 {
-    QPointer<MyHomePageState> self(this);
+    QPointer<PageRouter> self(this);
     auto store = co_await Preferences::load(m_ctx.effectiveConfigDir(), m_ctx.tokenProtector);
     if (!self)
         co_return;
     if (!store) {
         setRestored(true);
-        rebuild();
+        show(Screen::Login);
         co_return;
     }
     m_ctx.setPrefs(std::move(store));
     co_await restore();
 }
 
-QCoro::Task<> MyHomePageState::restore()
+QCoro::Task<> PageRouter::restore()
 {
-    QPointer<MyHomePageState> self(this);
+    QPointer<PageRouter> self(this);
     setRestored(true);
     const auto stored = m_ctx.prefGet(QStringLiteral("IsloggedIn"));
     if (!stored) {
-        show(false, {}); // the first screen, now with what the store holds
+        show(Screen::Login); // the first screen, now with what the store holds
         co_return;
     }
     const QString username = m_ctx.prefGet(QStringLiteral("AppUsername")).value_or(QString());
@@ -201,7 +193,7 @@ QCoro::Task<> MyHomePageState::restore()
             co_return;
         if (!wiped)
             qCWarning(lcPrefs) << "the earlier account's stored data could not be removed";
-        show(false, kLogin);
+        show(Screen::Login);
         co_return;
     }
     m_ctx.session.signIn(username, token);
@@ -209,14 +201,14 @@ QCoro::Task<> MyHomePageState::restore()
     m_profile.setAccount(m_ctx.prefGet(QStringLiteral("Email")).value_or(QString()),
                          m_ctx.prefGet(QStringLiteral("Mobile")).value_or(QString()));
     // The boards of the last session are listed (offline) until the cloud sends a list.
-    co_await m_channel.RestoreOffline();
+    co_await m_channel.restoreOffline();
     if (!self || !session)
         co_return;
-    show(true, {});
-    m_channel.ConnectToServer();
+    show(Screen::Devices);
+    m_channel.connectToServer();
 }
 
-QCoro::Task<> MyHomePageState::afterFirstFrame()
+QCoro::Task<> PageRouter::afterFirstFrame()
 {
     LocationPermission *permission = m_ctx.locationPermission;
     if (!permission)
@@ -230,7 +222,7 @@ QCoro::Task<> MyHomePageState::afterFirstFrame()
     co_await QCoro::sleepFor(m_ctx.timing.permissionWait);
 }
 
-QCoro::Task<bool> MyHomePageState::resetFields()
+QCoro::Task<bool> PageRouter::resetFields()
 {
     // Every screen's fields as at creation; the text boxes stay the same objects (the password boxes keep
     // their text, the Profile's e-mail and phone boxes are emptied).
@@ -241,20 +233,18 @@ QCoro::Task<bool> MyHomePageState::resetFields()
     m_profile.profileEmailController()->clear();
     m_profile.profilePhoneController()->clear();
     // The page's own fields; the back target and the shown board's online mark stay.
-    setIsLoggedIn(false);
-    setCurrentView({});
+    setCurrentView(Screen::Login);
     setSelectedDeviceId(0);
-    setAppBarActions({});
     setLanguage(QStringLiteral("fa"));
     // The earlier session: its channel, token and device list.
     m_ctx.session.signOut();
     co_return co_await m_ctx.prefClear();
 }
 
-QCoro::Task<std::optional<bool>> MyHomePageState::startSession(QString username, QString token,
+QCoro::Task<std::optional<bool>> PageRouter::startSession(QString username, QString token,
                                                                QList<QPair<QString, QString>> stored)
 {
-    QPointer<MyHomePageState> self(this);
+    QPointer<PageRouter> self(this);
     AppContext &ctx = m_ctx;
     ctx.session.signIn(username, token);
     const Session::Guard session = ctx.session.guard();
@@ -267,17 +257,17 @@ QCoro::Task<std::optional<bool>> MyHomePageState::startSession(QString username,
     }
     if (!self || !session)
         co_return std::nullopt;
-    show(true, kDevices);
+    show(Screen::Devices);
     // Signed in for this session; the user learns that the next start will not remember it.
     if (!written)
-        ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("preferencesNotSaved"));
-    m_channel.ConnectToServer();
+        ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("preferencesNotSaved"));
+    m_channel.connectToServer();
     co_return written;
 }
 
-QCoro::Task<> MyHomePageState::endSession(bool rejected)
+QCoro::Task<> PageRouter::endSession(bool rejected)
 {
-    QPointer<MyHomePageState> self(this);
+    QPointer<PageRouter> self(this);
     AppContext &ctx = m_ctx;
     const QString username = ctx.session.username();
     // The session ends here, before the store is cleared, so that no device list of the old account can
@@ -289,19 +279,19 @@ QCoro::Task<> MyHomePageState::endSession(bool rejected)
         saved = co_await ctx.prefSet(QStringLiteral("AppUsername"), username) && saved;
     if (!self || !signedOut)
         co_return; // a new session has begun meanwhile: it decides what is shown
-    setCurrentView(kLogin);
+    setCurrentView(Screen::Login);
     if (!rejected)
         saved = co_await ctx.prefRemove(QStringLiteral("IsloggedIn")) && saved;
     if (!self || !signedOut)
         co_return;
-    show(false, kLogin);
+    show(Screen::Login);
     if (rejected)
-        co_await ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("sessionEnded"));
+        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("sessionEnded"));
     if (!saved)
-        ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("logoutNotSaved"));
+        ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("logoutNotSaved"));
 }
 
-QVariantList MyHomePageState::drawerEntries() const
+QVariantList PageRouter::drawerEntries() const
 {
     const auto entry = [](const char *key, const char *item) {
         return QVariantMap{{QStringLiteral("key"), QString::fromLatin1(key)},
@@ -313,50 +303,48 @@ QVariantList MyHomePageState::drawerEntries() const
     return {entry("login", "Login")};
 }
 
-QCoro::Task<> MyHomePageState::_onItemTapped(QString item)
+QCoro::Task<> PageRouter::_openDrawerItem(QString item)
 {
     if (item == QLatin1String("Logout")) {
         co_await endSession(false);
     } else if (item == QLatin1String("Login")) {
         m_ctx.session.signOut(); // whatever sign-in was under way is dropped
         const bool cleared = co_await m_ctx.prefClear();
-        show(false, kLogin);
+        show(Screen::Login);
         if (!cleared)
-            m_ctx.ShowSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("logoutNotSaved"));
-    } else if (item == kDevices) {
-        setCurrentView(kDevices);
-        rebuild();
-    } else if (item == QLatin1String("ChangePassword") || item == QLatin1String("Profile")) {
+            m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("logoutNotSaved"));
+    } else if (item == QLatin1String("Devices")) {
+        show(Screen::Devices);
+    } else if (item == QLatin1String("ChangePassword")) {
         m_changePassword.clearPasswordBoxes();
-        setCurrentView(item);
-        rebuild();
+        show(Screen::ChangePassword);
+    } else if (item == QLatin1String("Profile")) {
+        m_changePassword.clearPasswordBoxes();
+        show(Screen::Profile);
     }
 }
 
-void MyHomePageState::onBackButtonPress()
+void PageRouter::goBack()
 {
-    const QString back = viewState().value(kBackView).toString();
-    if (back == kDevices) {
-        setCurrentView(kDevices);
+    const Screen back = route(m_current).back;
+    if (back == Screen::None)
+        return;
+    if (back == Screen::Devices)
         setSelectedDeviceId(0);
-        rebuild();
-        m_channel.GetSwitches();
-    } else if (back == kLogin) {
-        setCurrentView(kLogin);
-        rebuild();
-    }
+    show(back);
+    if (back == Screen::Devices)
+        m_channel.getSwitches();
 }
 
-void MyHomePageState::backRequested()
+void PageRouter::backRequested()
 {
-    const QString view = currentView();
-    if (view == kDevices || view.isEmpty() || view == kLogin)
-        _onBackPressed();
+    if (route(m_current).back == Screen::None)
+        _confirmExit();
     else
-        onBackButtonPress();
+        goBack();
 }
 
-QCoro::Task<std::optional<bool>> MyHomePageState::_onBackPressed()
+QCoro::Task<std::optional<bool>> PageRouter::_confirmExit()
 {
     if (!m_ctx.dialogs)
         co_return std::nullopt;
