@@ -135,7 +135,6 @@ QCoro::Task<> LoginState::_doLogin()
 
     setLoginPassword({});
     setLoginMessage({});
-    // Built outside the co_await expression: GCC 12 mishandles an initializer list inside one.
     QList<QPair<QString, QString>> stored{{QStringLiteral("IsloggedIn"), QStringLiteral("1")},
                                            {QStringLiteral("IsAdmin"), reply.isAdmin},
                                            {QStringLiteral("AppUsername"), username},

@@ -80,7 +80,6 @@ QCoro::Task<> RegisterState::_doRegister()
     if (!self)
         co_return;
     Q_EMIT usernameKnown(email);
-    // Built outside the co_await expression: GCC 12 mishandles an initializer list inside one.
     QList<QPair<QString, QString>> stored{{QStringLiteral("IsloggedIn"), QStringLiteral("1")},
                                            {QStringLiteral("IsAdmin"), isAdmin},
                                            {QStringLiteral("AppUsername"), email},

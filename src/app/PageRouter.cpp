@@ -51,7 +51,7 @@ PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &s
     connect(&m_deviceList, &DeviceListState::aboutToOpenDevice, &m_deviceDetail, &DeviceDetailState::clearInputs);
     connect(&m_deviceList, &DeviceListState::aboutToAddDevice, &m_newDevice, &NewDeviceState::startOver);
 
-    // The one place where what the channel and the screens report turns into rebuilds.
+    // The one place where what the channel reports turns into rebuilds.
     connect(&m_channel, &Channel::deviceListArrived, this, &PageRouter::rebuild);
     connect(&m_channel, &Channel::refreshNeeded, this, &PageRouter::rebuild);
     connect(&m_channel, &Channel::socketConnectedChanged, this, &PageRouter::socketConnectedChanged);

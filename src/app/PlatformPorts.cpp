@@ -53,7 +53,6 @@ void QmlDialogPresenter::finish(const QString &result)
     Q_EMIT finished(result);
 }
 
-// Note: GCC 12 cannot keep brace-initialised lists alive across co_await, so the lists are built with <<.
 QCoro::Task<DialogOutcome> QmlDialogPresenter::alert(QString title, QString message, QString okText)
 {
     QStringList buttons, results;

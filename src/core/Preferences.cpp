@@ -40,8 +40,7 @@ bool isTokenKey(const QString &key)
     return key == QLatin1String(kTokenKey);
 }
 
-// The work of the writer thread, started outside the coroutines: GCC 12 mishandles a lambda that is
-// built inside a co_await expression.
+// The work of the writer thread.
 QFuture<bool> startLargeValueWrite(QThreadPool *pool, QString path, QString dir, std::optional<QByteArray> utf8)
 {
     return QtConcurrent::run(pool, [path, dir, utf8 = std::move(utf8)]() mutable {

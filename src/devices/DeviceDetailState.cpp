@@ -262,7 +262,6 @@ QCoro::Task<> DeviceDetailState::_saveDescription()
 
 QCoro::Task<> DeviceDetailState::_removeDevice()
 {
-    // Built outside the co_await expression: GCC 12 mishandles a lambda made inside one.
     BoardAction remove = [key = selectedDeviceKey()](DeviceDetailState &self) { return self.removeConfirmed(key); };
     co_await confirmThen(QStringLiteral("removeDevice"), QStringLiteral("removeThisDeviceAlarm"), std::move(remove));
 }
@@ -275,7 +274,6 @@ QCoro::Task<> DeviceDetailState::confirmThen(QString title, QString message, Boa
     // The screen runs from the question to the end of the confirmed action, which the dialog starts after
     // it has closed and keeps (with this run) until it has finished.
     auto held = std::make_shared<Run>(std::move(*run));
-    // Built outside the co_await expression: GCC 12 mishandles a lambda made inside one.
     std::function<QCoro::Task<>()> confirmed = [self = QPointer<DeviceDetailState>(this), held,
                                                 action = std::move(action)]() -> QCoro::Task<> {
         if (self)

@@ -50,7 +50,6 @@ QCoro::Task<> DeviceDetailState::_saveWifiDeviceDetail()
 
 QCoro::Task<> DeviceDetailState::_restartDevice()
 {
-    // Built outside the co_await expression: GCC 12 mishandles a lambda made inside one.
     BoardAction restart = [](DeviceDetailState &self) {
         return self.runBoardCommand(QStringLiteral("restart?"), QStringLiteral("restartSuccess"));
     };

@@ -67,8 +67,7 @@ bool isPong(const QString &text)
     return text == QLatin1String("1") || text == QLatin1String("pong");
 }
 
-// Started outside the coroutines: GCC 12 mishandles a lambda built inside a co_await expression. The
-// worker holds the only reference to the text, so its wide copy goes as soon as it has been converted.
+// The worker holds the only reference to the text, so its wide copy goes as soon as it has been converted.
 QFuture<std::shared_ptr<ReadText>> startRead(QString text, TextFingerprint known, bool checkRepeat,
                                              ListDigester digester)
 {
