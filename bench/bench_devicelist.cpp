@@ -1,12 +1,111 @@
 // Parse + group of an "ongetswitches" message against the raw parse of the same text with the same JSON
-// library, for 30, 300 and 3,000 boards of three relays with Persian names.
+// library, for 30, 300 and 3,000 boards of three relays with Persian names; and the whole list path (the
+// text as the WebSocket hands it, to the rows of the list model) against the one a Qt developer would
+// write first: QJsonDocument::fromJson, the entries grouped into a QVariantList of maps, a model reset.
+// Beside the time, each path reports what it keeps allocated once the list is shown (the list for the
+// detail screen and the model's rows), from the allocator's own count.
+#include "devices/DeviceListModel.h"
 #include "devices/DeviceSummary.h"
 #include "link/DeviceListMessage.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/json.hpp>
+#include <QAbstractListModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QVariantList>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
+
+// Bytes the allocator has handed out and not been given back.
+double heapInUse()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+#else
+    return 0;
+#endif
+}
+
+// The first model a Qt developer would write: the grouped boards as maps, replaced by a reset.
+class PeerListModel : public QAbstractListModel
+{
+public:
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QVariant data(const QModelIndex &index, int) const override { return m_rows.value(index.row()); }
+    void setRows(QVariantList rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+
+private:
+    QVariantList m_rows;
+};
+
+// The list kept for the detail screen and the model's rows, the first way.
+struct PeerList
+{
+    QJsonArray list;
+    PeerListModel model;
+};
+
+void peerShow(const QString &text, PeerList &out)
+{
+    const QJsonArray list = QJsonDocument::fromJson(text.toUtf8()).object().value(QLatin1String("data")).toArray();
+    QVariantList rows;
+    QHash<qint64, int> rowOf;
+    for (const QJsonValue &v : list) {
+        const QJsonObject e = v.toObject();
+        const qint64 id = e.value(QLatin1String("Device.Id")).toInteger();
+        auto it = rowOf.constFind(id);
+        if (it == rowOf.constEnd()) {
+            rowOf.insert(id, int(rows.size()));
+            rows.append(QVariantMap{{QStringLiteral("Id"), id},
+                                    {QStringLiteral("Name"), e.value(QLatin1String("Device.Name")).toString()},
+                                    {QStringLiteral("Description"), e.value(QLatin1String("Device.Description")).toString()},
+                                    {QStringLiteral("Connected"), e.value(QLatin1String("Device.Connected")).toInt() != 0},
+                                    {QStringLiteral("Switches"), 1}});
+        } else {
+            QVariantMap row = rows[*it].toMap();
+            row[QStringLiteral("Switches")] = row.value(QStringLiteral("Switches")).toInt() + 1;
+            rows[*it] = row;
+        }
+    }
+    out.list = list;
+    out.model.setRows(std::move(rows));
+}
+
+// Ours: the text converted and parsed once, the summaries made beside the parse, the rows updated.
+struct OurList
+{
+    boost::json::array list;
+    DeviceListModel model;
+};
+
+struct Summaries : ListDigest
+{
+    std::vector<DeviceSummary> rows;
+};
+
+void ourShow(const QString &text, OurList &out)
+{
+    static const ListDigester digester = [](const boost::json::array &list) {
+        auto digest = std::make_shared<Summaries>();
+        digest->rows = summarizeDevices(list);
+        return std::shared_ptr<ListDigest>(digest);
+    };
+    ReadText read = readChannelText(text, {}, false, digester);
+    out.list = std::move(read.message.list);
+    out.model.setSummaries(std::move(static_cast<Summaries &>(*read.digest).rows));
+}
 
 std::string makeMessage(int boards)
 {
@@ -62,8 +161,41 @@ void BM_ParseAndGroup(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+// One list path, shown over and over into the same kept state, as lists arrive on the channel; the
+// counter `kept_bytes` is what stays allocated once the list is shown.
+template<typename Kept, void (*show)(const QString &, Kept &)>
+void listPath(benchmark::State &state)
+{
+    const QString text = QString::fromStdString(makeMessage(int(state.range(0))));
+    const double before = heapInUse();
+    double kept = 0;
+    {
+        Kept shown;
+        show(text, shown);
+        kept = heapInUse() - before;
+        for (auto _ : state) {
+            show(text, shown);
+            benchmark::ClobberMemory();
+        }
+    }
+    state.counters["kept_bytes"] = kept;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()) * 2);
+}
+
+void BM_OurListPath(benchmark::State &state)
+{
+    listPath<OurList, ourShow>(state);
+}
+
+void BM_PeerListPath(benchmark::State &state)
+{
+    listPath<PeerList, peerShow>(state);
+}
+
 } // namespace
 
+BENCHMARK(BM_OurListPath)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeerListPath)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawParse)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParseAndGroup)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
