@@ -1,13 +1,26 @@
 #include "link/DeviceListMessage.h"
 
+#include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
 #include <QHash>
+
+namespace {
+
+// An arena for one parsed text: every node and string of the tree is carved from a few large blocks and
+// freed with them, instead of one allocation each (most of the cost of a large list was the allocator).
+// The first block is about as large as the tree of a device list of that text.
+boost::json::storage_ptr arenaFor(size_t textBytes)
+{
+    return boost::json::make_shared_resource<boost::json::monotonic_resource>(textBytes + 1024);
+}
+
+} // namespace
 
 ChannelMessage parseChannelMessage(std::string_view text)
 {
     ChannelMessage out;
     boost::system::error_code ec;
-    boost::json::value v = boost::json::parse(text, ec);
+    boost::json::value v = boost::json::parse(text, ec, arenaFor(text.size()));
     if (ec)
         return out;
     auto *obj = v.if_object();
@@ -19,7 +32,7 @@ ChannelMessage parseChannelMessage(std::string_view text)
         if (!data || !data->is_array())
             return out;
         out.isDeviceList = true;
-        out.list = std::move(data->get_array());
+        adoptList(out.list, std::move(data->get_array()));
     }
     out.ok = true;
     return out;
@@ -32,30 +45,36 @@ TextFingerprint TextFingerprint::of(QByteArrayView utf8)
 
 namespace {
 
-// Cuts a string to at most `max` bytes at a character boundary of its UTF-8.
-void cutText(boost::json::string &s, size_t max)
+// Cuts a string to at most `max` bytes at a character boundary of its UTF-8; true when it was cut.
+bool cutText(boost::json::string &s, size_t max)
 {
     if (s.size() <= max)
-        return;
+        return false;
     size_t cut = max;
     while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
         --cut; // never inside a character
     s.resize(cut);
-    s.shrink_to_fit();
+    return true;
 }
 
 void boundFreeTexts(boost::json::array &entries)
 {
     static constexpr std::string_view keys[] = {"Description", "Device.Description", "Device.Name",
                                                 "Device.WifiUsername"};
+    bool cut = false;
     for (auto &e : entries) {
         auto *entry = e.if_object();
         if (!entry)
             continue;
         for (std::string_view key : keys) {
             if (auto *v = entry->if_contains(key); v && v->is_string())
-                cutText(v->get_string(), kMaxListTextBytes);
+                cut = cutText(v->get_string(), kMaxListTextBytes) || cut;
         }
+    }
+    // The arena still holds the long texts in full: a copy into a new one keeps only what was kept.
+    if (cut) {
+        boost::json::array bounded(entries, arenaFor(0));
+        adoptList(entries, std::move(bounded));
     }
 }
 

@@ -13,7 +13,18 @@ struct ChannelMessage
 {
     bool ok = false;              // the text is a JSON object (and, for "ongetswitches", "data" is a list)
     bool isDeviceList = false;    // "command" is "ongetswitches"
-    boost::json::array list;      // its "data" when isDeviceList
+    boost::json::array list;      // its "data" when isDeviceList, in an arena of its own
+
+    ChannelMessage() = default;
+    ChannelMessage(ChannelMessage &&) noexcept = default;
+    // Keeps the list's arena (see adoptList).
+    ChannelMessage &operator=(ChannelMessage &&other) noexcept
+    {
+        ok = other.ok;
+        isDeviceList = other.isDeviceList;
+        adoptList(list, std::move(other.list));
+        return *this;
+    }
 };
 
 // Parses one text of the channel. Never throws.

@@ -5,6 +5,15 @@
 #include <memory>
 #include <QtGlobal>
 
+// Moves a list into `to` together with the memory it lives in. A device list is parsed into a memory
+// resource of its own (one arena, freed in one go), and Boost.JSON's move assignment would copy it into
+// the target's resource instead; moving by construction keeps the arena.
+inline void adoptList(boost::json::array &to, boost::json::array &&from) noexcept
+{
+    std::destroy_at(&to);
+    std::construct_at(&to, std::move(from));
+}
+
 // What a screen derives from a device list (the device summaries), made off the UI thread together with
 // the parse, and kept with the list it was made from. The screens define what it holds.
 struct ListDigest
@@ -28,10 +37,11 @@ public:
     // Puts a new list in and hands the one it replaces back (to be freed where it costs nothing).
     boost::json::array replace(boost::json::array list, std::shared_ptr<ListDigest> digest = {})
     {
-        std::swap(m_list, list);
+        boost::json::array old(std::move(m_list));
+        adoptList(m_list, std::move(list));
         m_digest = std::move(digest);
         ++m_generation;
-        return list;
+        return old;
     }
 
 private:
