@@ -59,11 +59,12 @@ ApplicationWindow {
         objectName: "backButtonArea"
         anchors.fill: parent
         acceptedButtons: Qt.BackButton
-        onClicked: navigator.depth > 1 ? navigator.currentItem.goBack() : MyHomePageState.backRequested()
+        onClicked: navigator.depth > 1 ? (navigator.currentItem as SchedulerScreen).goBack()
+                                       : MyHomePageState.backRequested()
     }
 
     MessageDialog {
-        presenter: MyHomePageState.dialogs
+        presenter: MyHomePageState.dialogs as QmlDialogPresenter
         softwareRendering: navigator.softwareRendering
     }
 
