@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 // The desktop implementations of the platform ports.
 
@@ -32,6 +33,8 @@ public:
 class QmlDialogPresenter : public QObject, public DialogPresenter
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the program")
     Q_PROPERTY(bool open READ isOpen NOTIFY changed)
     Q_PROPERTY(QString kind READ kind NOTIFY changed) // "alert", "confirm" or "exit"
     Q_PROPERTY(QString title READ title NOTIFY changed)

@@ -572,3 +572,12 @@ QString AppDictionary::get(const QString &key, const QString &lang)
     const auto it = table.constFind(key);
     return it == table.cend() ? key : it.value();
 }
+
+QStringList AppDictionary::keys()
+{
+    QStringList out;
+    out.reserve(qsizetype(std::size(kEntries)));
+    for (const Entry &e : kEntries)
+        out << QString::fromLatin1(e.key);
+    return out;
+}

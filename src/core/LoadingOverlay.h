@@ -10,6 +10,7 @@
 class LoadingOverlay : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(bool shown READ isShown NOTIFY shownChanged)
 public:
     using QObject::QObject;

@@ -2,12 +2,15 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 // The editable text behind a text field. Fields bound to a holder follow it both ways, so emptying the
 // holder empties the field.
 class TextHolder : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the screen states")
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
 public:
     explicit TextHolder(QString text = {}, QObject *parent = nullptr)

@@ -1,9 +1,9 @@
 // The account screens against lumivoke-sim: registration, password recovery with the code read from the
 // sim's outbox, the profile's verified change with its new token and channel, and the password change.
 // Nothing secret may reach the log on the way.
+#include "support/SimClient.h"
 #include "support/TestApp.h"
 
-#include "SimServer.h"
 #include "core/AppDictionary.h"
 #include "core/CloudReply.h"
 #include "core/HttpService.h"
@@ -101,7 +101,6 @@ private Q_SLOTS:
 
 private:
     void startSim(std::chrono::milliseconds codeLifetime = std::chrono::minutes(10));
-    Settings settings() const;
     bool signIn(TestApp &app, const QString &user, const QString &password);
     // The newest code mailed to the address.
     QString codeFor(const QString &to);
@@ -133,17 +132,12 @@ void AccountsTest::startSim(std::chrono::milliseconds codeLifetime)
 {
     m_sim.reset();
     m_outbox = std::make_unique<QTemporaryDir>();
-    m_sim = std::make_unique<SimServer>();
     SimOptions o;
-    o.cloudPort = 0;
-    o.devicePort = 0;
-    o.certFile = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/server.pem");
-    o.keyFile = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/server.key");
-    o.seedFile = QStringLiteral(LUMIVOKE_TEST_DATA_DIR "/sim-seed.json");
     o.outboxDir = m_outbox->path() + QStringLiteral("/outbox"); // made by the first mail
     o.codeLifetime = codeLifetime;
     QString error;
-    QVERIFY2(m_sim->start(o, &error), qPrintable(error));
+    m_sim = startSeededSim(&error, o);
+    QVERIFY2(m_sim, qPrintable(error));
 }
 
 void AccountsTest::cleanup()
@@ -157,15 +151,6 @@ void AccountsTest::cleanup()
         for (const QString &line : std::as_const(g_log))
             QVERIFY2(!line.contains(secret), qPrintable(QStringLiteral("the log holds a secret: ") + line));
     }
-}
-
-Settings AccountsTest::settings() const
-{
-    Settings s;
-    s.cloudHost = QStringLiteral("localhost:%1").arg(m_sim->cloudPort());
-    s.caCertificates = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/ca.pem");
-    s.deviceAddress = QStringLiteral("127.0.0.1:%1").arg(m_sim->devicePort());
-    return s;
 }
 
 bool AccountsTest::signIn(TestApp &app, const QString &user, const QString &password)
@@ -199,7 +184,7 @@ CloudReply AccountsTest::post(TestApp &app, const QString &path, boost::json::ob
 
 void AccountsTest::registrationSignsInAndWipesTheEarlierAccount()
 {
-    TestApp app(settings());
+    TestApp app(settingsFor(*m_sim));
     app.channel.initializeService();
     QVERIFY(signIn(app, QStringLiteral("demo"), kDemoPassword));
     QTRY_COMPARE_WITH_TIMEOUT(app.state->deviceList()->devices()->rowCount(), 2, 10000);
@@ -235,7 +220,7 @@ void AccountsTest::registrationSignsInAndWipesTheEarlierAccount()
     QCOMPARE(app.state->deviceList()->devices()->rowCount(), 0);
 
     // A later start signs in with the address the account was registered with.
-    TestApp next(settings());
+    TestApp next(settingsFor(*m_sim));
     QVERIFY(signIn(next, QStringLiteral("neda@test.example"), password));
     QCOMPARE(next.ctx.prefGet("Mobile").value_or(QString()), QStringLiteral("09123456789"));
 }
@@ -272,7 +257,7 @@ void AccountsTest::registrationRefusals()
     QFETCH(QString, message);
     remember(password);
     remember(confirmation);
-    TestApp app(settings());
+    TestApp app(settingsFor(*m_sim));
     QVERIFY(app.start());
     app.state->login()->showRegister();
     RegisterState *r = app.state->registration();
@@ -289,7 +274,7 @@ void AccountsTest::registrationRefusals()
 
 void AccountsTest::recovery()
 {
-    TestApp app(settings());
+    TestApp app(settingsFor(*m_sim));
     QVERIFY(app.start());
     app.state->login()->showForgetPassword();
     RecoveryState *r = app.state->recovery();
@@ -362,7 +347,7 @@ void AccountsTest::recovery()
 void AccountsTest::recoveryCodeExpires()
 {
     startSim(std::chrono::milliseconds(300));
-    TestApp app(settings());
+    TestApp app(settingsFor(*m_sim));
     QVERIFY(app.start());
     RecoveryState *r = app.state->recovery();
     r->setRecoveryEmail(kDemoEmail);
@@ -386,7 +371,7 @@ void AccountsTest::recoveryCodeExpires()
 
 void AccountsTest::recoveryCodeDiesAfterFiveWrongTries()
 {
-    TestApp app(settings());
+    TestApp app(settingsFor(*m_sim));
     QVERIFY(app.start());
     RecoveryState *r = app.state->recovery();
     r->setRecoveryEmail(kDemoEmail);
@@ -417,7 +402,7 @@ void AccountsTest::recoveryCodeDiesAfterFiveWrongTries()
 
 void AccountsTest::recoveryNewCodeReplacesTheOld()
 {
-    TestApp app(settings());
+    TestApp app(settingsFor(*m_sim));
     QVERIFY(app.start());
     RecoveryState *r = app.state->recovery();
     r->setRecoveryEmail(kDemoEmail);
@@ -442,7 +427,7 @@ void AccountsTest::recoveryNewCodeReplacesTheOld()
 
 void AccountsTest::profileVerificationMovesTheChannelToTheNewToken()
 {
-    TestApp app(settings());
+    TestApp app(settingsFor(*m_sim));
     app.channel.initializeService();
     QVERIFY(signIn(app, QStringLiteral("demo"), kDemoPassword));
     QTRY_VERIFY_WITH_TIMEOUT(app.channel.hasFreshList(), 10000);
@@ -519,7 +504,7 @@ void AccountsTest::profileVerificationMovesTheChannelToTheNewToken()
 
 void AccountsTest::registeredAccountIsKnownByItsNewAddress()
 {
-    TestApp app(settings());
+    TestApp app(settingsFor(*m_sim));
     QVERIFY(app.start());
     app.state->login()->showRegister();
     const QString password = QStringLiteral("Avval-Ramz-1");
@@ -548,15 +533,15 @@ void AccountsTest::registeredAccountIsKnownByItsNewAddress()
     // Known by its address, the account takes the new one as its user name.
     QCOMPARE(app.ctx.session.username(), QStringLiteral("mina.b@test.example"));
     QCOMPARE(app.ctx.prefGet("AppUsername").value_or(QString()), QStringLiteral("mina.b@test.example"));
-    TestApp next(settings());
+    TestApp next(settingsFor(*m_sim));
     QVERIFY(signIn(next, QStringLiteral("mina.b@test.example"), password));
     QCOMPARE(next.ctx.prefGet("Mobile").value_or(QString()), QStringLiteral("+989120001111"));
 }
 
 void AccountsTest::passwordChangeKeepsOtherSessions()
 {
-    TestApp first(settings());
-    TestApp second(settings());
+    TestApp first(settingsFor(*m_sim));
+    TestApp second(settingsFor(*m_sim));
     QVERIFY(signIn(first, QStringLiteral("sara"), QStringLiteral("sara-test-pw")));
     QVERIFY(signIn(second, QStringLiteral("sara"), QStringLiteral("sara-test-pw")));
     remember(QStringLiteral("sara-test-pw"));
@@ -588,7 +573,7 @@ void AccountsTest::passwordChangeKeepsOtherSessions()
                                        {"Token", app->ctx.session.token().toStdString()}});
         QCOMPARE(reply.message, QStringLiteral("رمز عبور فعلی اشتباه است."));
     }
-    TestApp third(settings());
+    TestApp third(settingsFor(*m_sim));
     QVERIFY(!signIn(third, QStringLiteral("sara"), QStringLiteral("sara-test-pw")));
     QVERIFY(signIn(third, QStringLiteral("sara"), newPassword));
 }

@@ -1,9 +1,9 @@
 // The client against lumivoke-sim: sign in, the device list arrives over the channel, a relay is switched
 // and the next list shows it; after signing out nothing of the account reaches the client any more.
+#include "support/SimClient.h"
 #include "support/TestApp.h"
 #include "devices/SwitchListModel.h"
 
-#include "SimServer.h"
 #include "devices/DeviceListModel.h"
 #include "link/Channel.h"
 
@@ -34,16 +34,11 @@ private:
 
 void EndToEndTest::init()
 {
-    m_sim = std::make_unique<SimServer>();
     SimOptions o;
-    o.cloudPort = 0;
-    o.devicePort = 0;
-    o.certFile = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/server.pem");
-    o.keyFile = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/server.key");
-    o.seedFile = QStringLiteral(LUMIVOKE_TEST_DATA_DIR "/sim-seed.json");
     o.restartDowntime = std::chrono::milliseconds(400);
     QString error;
-    QVERIFY2(m_sim->start(o, &error), qPrintable(error));
+    m_sim = startSeededSim(&error, o);
+    QVERIFY2(m_sim, qPrintable(error));
 }
 
 void EndToEndTest::cleanup()
@@ -53,10 +48,7 @@ void EndToEndTest::cleanup()
 
 Settings EndToEndTest::settings() const
 {
-    Settings s;
-    s.cloudHost = QStringLiteral("localhost:%1").arg(m_sim->cloudPort());
-    s.caCertificates = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/ca.pem");
-    s.deviceAddress = QStringLiteral("127.0.0.1:%1").arg(m_sim->devicePort());
+    Settings s = settingsFor(*m_sim);
     s.deviceAdminPassword = QStringLiteral("admin-test-pw");
     return s;
 }

@@ -46,11 +46,7 @@ private slots:
         file.write(seed);
         file.flush();
         SimServer sim;
-        SimOptions options;
-        options.cloudPort = 0;
-        options.devicePort = 0;
-        options.certFile = kCertDir + QStringLiteral("/server.pem");
-        options.keyFile = kCertDir + QStringLiteral("/server.key");
+        SimOptions options = seededSimOptions();
         options.seedFile = file.fileName();
         QString error;
         QVERIFY(!sim.start(options, &error));

@@ -1,7 +1,7 @@
 // lumivoke-sim's fault switches seen from the wire: a refused port, HTTP replies cut or trickled, garbage
 // and oversize texts on the channel, a flood of lists, and a restart. Every test runs against a fresh
 // in-process SimServer.
-#include "SimServer.h"
+#include "support/SimClient.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -22,7 +22,6 @@ namespace json = boost::json;
 using lumivoke::sim::Flood;
 using lumivoke::sim::FloodReport;
 using lumivoke::sim::ReplyFault;
-using lumivoke::sim::SimOptions;
 using lumivoke::sim::SimServer;
 
 namespace {
@@ -177,15 +176,9 @@ private:
 private slots:
     void init()
     {
-        m_sim = std::make_unique<SimServer>();
-        SimOptions options;
-        options.cloudPort = 0;
-        options.devicePort = 0;
-        options.certFile = kCertDir + QStringLiteral("/server.pem");
-        options.keyFile = kCertDir + QStringLiteral("/server.key");
-        options.seedFile = QStringLiteral(LUMIVOKE_TEST_DATA_DIR "/sim-seed.json");
         QString error;
-        QVERIFY2(m_sim->start(options, &error), qPrintable(error));
+        m_sim = startSeededSim(&error);
+        QVERIFY2(m_sim, qPrintable(error));
     }
 
     void cleanup() { m_sim.reset(); }

@@ -1,7 +1,7 @@
 // lumivoke-sim's password checks give nothing away through their cost: every login runs exactly one
 // password-hash verification, whether the user name exists or not.
 #include "SimSecrets.h"
-#include "SimServer.h"
+#include "support/SimClient.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -15,7 +15,6 @@
 #include <memory>
 
 namespace json = boost::json;
-using lumivoke::sim::SimOptions;
 using lumivoke::sim::SimSecrets;
 using lumivoke::sim::SimServer;
 
@@ -66,15 +65,9 @@ private:
 private slots:
     void init()
     {
-        m_sim = std::make_unique<SimServer>();
-        SimOptions options;
-        options.cloudPort = 0;
-        options.devicePort = 0;
-        options.certFile = kCertDir + QStringLiteral("/server.pem");
-        options.keyFile = kCertDir + QStringLiteral("/server.key");
-        options.seedFile = QStringLiteral(LUMIVOKE_TEST_DATA_DIR "/sim-seed.json");
         QString error;
-        QVERIFY2(m_sim->start(options, &error), qPrintable(error));
+        m_sim = startSeededSim(&error);
+        QVERIFY2(m_sim, qPrintable(error));
     }
 
     void cleanup() { m_sim.reset(); }

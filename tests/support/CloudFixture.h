@@ -8,13 +8,20 @@
 #include "core/AppDictionary.h"
 #include "core/Settings.h"
 
-// A client's settings for the scripted cloud: its port on this machine, trusted through the test CA.
-inline Settings settingsFor(const ScriptedHttpServer &server)
+// A client's settings for a cloud on this port of this machine, trusted through the test CA (the port may
+// be one where nothing listens).
+inline Settings settingsFor(quint16 port)
 {
     Settings s;
-    s.cloudHost = QStringLiteral("localhost:%1").arg(server.port());
+    s.cloudHost = QStringLiteral("localhost:%1").arg(port);
     s.caCertificates = ScriptedHttpServer::caCertificatesFile();
     return s;
+}
+
+// A client's settings for the scripted cloud.
+inline Settings settingsFor(const ScriptedHttpServer &server)
+{
+    return settingsFor(server.port());
 }
 
 // The requests the screens sent (the channel's WebSocket upgrade, a GET, is not one of them).

@@ -9,17 +9,24 @@
 
 #include <memory>
 
-// A started sim; null, with the reason in *error, when it did not start.
-inline std::unique_ptr<lumivoke::sim::SimServer> startSeededSim(QString *error)
+// The options of a test sim: free ports, the test certificate and the seed. What else `base` sets (an
+// outbox, shorter timings) stays.
+inline lumivoke::sim::SimOptions seededSimOptions(lumivoke::sim::SimOptions base = {})
+{
+    base.cloudPort = 0;
+    base.devicePort = 0;
+    base.certFile = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/server.pem");
+    base.keyFile = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/server.key");
+    base.seedFile = QStringLiteral(LUMIVOKE_TEST_DATA_DIR "/sim-seed.json");
+    return base;
+}
+
+// A started sim with seededSimOptions(base); null, with the reason in *error, when it did not start.
+inline std::unique_ptr<lumivoke::sim::SimServer> startSeededSim(QString *error,
+                                                                const lumivoke::sim::SimOptions &base = {})
 {
     auto sim = std::make_unique<lumivoke::sim::SimServer>();
-    lumivoke::sim::SimOptions o;
-    o.cloudPort = 0;
-    o.devicePort = 0;
-    o.certFile = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/server.pem");
-    o.keyFile = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/server.key");
-    o.seedFile = QStringLiteral(LUMIVOKE_TEST_DATA_DIR "/sim-seed.json");
-    if (!sim->start(o, error))
+    if (!sim->start(seededSimOptions(base), error))
         return nullptr;
     return sim;
 }

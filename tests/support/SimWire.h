@@ -2,7 +2,7 @@
 // lumivoke-sim seen from the wire, for the tests of the sim itself: a fresh in-process SimServer seeded
 // from tests/data/sim-seed.json, an HTTPS client of its cloud, WebSocket channels, and an HTTP client of
 // its board.
-#include "SimServer.h"
+#include "SimClient.h"
 
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
@@ -309,15 +309,9 @@ protected:
 
     void startSim(const SimOptions &base = {})
     {
-        m_sim = std::make_unique<SimServer>();
-        SimOptions options = base;
-        options.cloudPort = 0;
-        options.devicePort = 0;
-        options.certFile = kCertDir + QStringLiteral("/server.pem");
-        options.keyFile = kCertDir + QStringLiteral("/server.key");
-        options.seedFile = QStringLiteral(LUMIVOKE_TEST_DATA_DIR "/sim-seed.json");
         QString error;
-        QVERIFY2(m_sim->start(options, &error), qPrintable(error));
+        m_sim = startSeededSim(&error, base);
+        QVERIFY2(m_sim, qPrintable(error));
         QVERIFY(m_sim->cloudPort() != 0);
         QVERIFY(m_sim->devicePort() != 0);
         m_nam = std::make_unique<QNetworkAccessManager>();

@@ -1,28 +1,14 @@
 // A board's time zone and disconnection timeout: the text form of the zone, the checks of what was
 // typed, what is sent to the cloud and what the user is shown for each answer.
-#include "support/ScriptedHttpServer.h"
+#include "support/CloudFixture.h"
 #include "support/TestApp.h"
 
-#include "core/AppDictionary.h"
 #include "core/Json.h"
 #include "devices/TimeZoneText.h"
 
 #include <QTest>
 
 namespace {
-
-Settings settingsFor(const ScriptedHttpServer &server)
-{
-    Settings s;
-    s.cloudHost = QStringLiteral("localhost:%1").arg(server.port());
-    s.caCertificates = ScriptedHttpServer::caCertificatesFile();
-    return s;
-}
-
-QString fa(const char *key)
-{
-    return AppDictionary::get(QString::fromLatin1(key), QStringLiteral("fa"));
-}
 
 // One relay of board 4, whose key is "dk4", with the given board fields.
 boost::json::object entry(boost::json::object device)

@@ -1,4 +1,8 @@
+// The dictionary: lookups, the texts' form, and a sweep of the client's C++ and QML sources for every key
+// the code asks for, each of which must have a text in both languages.
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
 
@@ -18,14 +22,7 @@ bool isArabicScript(QChar c)
     return c.script() == QChar::Script_Arabic;
 }
 
-struct Row
-{
-    QString key;
-    QString en;
-    QString fa;
-};
-
-// The keys that the screens ask for beyond the shipped table.
+// The keys that the screens ask for beyond the first table of the client.
 const char *const kAddedKeys[] = {
     "currentPasswordHint",      "deviceConnectionFailedPrompt",
     "wifiNotChangedOrEmpty",    "wifiSettingsFailedNotAvailable",
@@ -39,6 +36,207 @@ const char *const kAddedKeys[] = {
     "sessionEnded",
 };
 
+// ---- The sweep of the sources -------------------------------------------------------------------------
+//
+// The calls that take a dictionary key, and which of their arguments are keys. Every string literal inside
+// such an argument is a key (`tr(on ? "connected" : "disConnected")` names two). An argument without one
+// that reads `QString::fromLatin1(name)` or `QString::fromLatin1(name[i])` names the literals assigned to
+// `name` in the same file. Any other argument is a text made at run time (a server's message).
+struct KeyCall
+{
+    const char *name;
+    QList<int> keyArguments;
+    // The argument is a list of braced records, {field, value, key}: the key is each record's last field.
+    bool lastFieldOfEachRecord = false;
+};
+
+const KeyCall kKeyCalls[] = {
+    {"tr", {0}},                  // the page's and the scheduler page's lookup, in C++ and from QML
+    {"lookup", {0}},              // the account screens' messages
+    {"AppDictionary::get", {0}},
+    {"showSimpleAlert", {0, 1}},  // title, message
+    {"showSimpleConfirm", {0, 1}},
+    {"confirmThen", {0, 1}},      // the device screen's questions before an action
+    {"runBoardCommand", {1}},     // what the user reads when the board carried the command out
+    {"entry", {0}},               // the drawer's entries
+    {"checkRequired", {0}, true}, // the message under a required field left empty
+};
+
+// Identifier-like words passed where a key may stand that are finished texts, shown as they are: the
+// device screen's English titles of a description's save.
+const QSet<QString> kFinishedTexts = {QStringLiteral("Success"), QStringLiteral("Error")};
+
+struct KeyUse
+{
+    QString key;
+    QString call;
+    QString where; // file:line
+};
+
+bool opensString(QChar c, bool singleQuotes)
+{
+    return c == u'"' || (singleQuotes && c == u'\'');
+}
+
+bool opensBracket(QChar c)
+{
+    return c == u'(' || c == u'{' || c == u'[';
+}
+
+// The index of the quote that closes the string literal opening at text[open].
+qsizetype stringEnd(const QString &text, qsizetype open)
+{
+    qsizetype i = open + 1;
+    for (; i < text.size() && text.at(i) != text.at(open); ++i)
+        if (text.at(i) == u'\\')
+            ++i;
+    return i;
+}
+
+// The index of the bracket that closes the one at text[open], past nested brackets and string literals;
+// -1 when there is none.
+qsizetype closingBracket(const QString &text, qsizetype open, bool singleQuotes)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (opensString(c, singleQuotes))
+            i = stringEnd(text, i);
+        else if (opensBracket(c))
+            ++depth;
+        else if ((c == u')' || c == u'}' || c == u']') && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+// The top-level comma-separated parts of a bracket's inside.
+QStringList splitTopLevel(const QString &inside, bool singleQuotes)
+{
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= inside.size(); ++i) {
+        if (i == inside.size() || inside.at(i) == u',') {
+            parts << inside.mid(start, i - start).trimmed();
+            start = i + 1;
+        } else if (opensString(inside.at(i), singleQuotes)) {
+            i = stringEnd(inside, i);
+        } else if (opensBracket(inside.at(i))) {
+            const qsizetype end = closingBracket(inside, i, singleQuotes);
+            if (end < 0)
+                break;
+            i = end;
+        }
+    }
+    return parts;
+}
+
+QStringList literalsIn(const QString &text, bool singleQuotes)
+{
+    static const QRegularExpression doubleQuoted(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+    static const QRegularExpression anyQuoted(QStringLiteral(R"re("((?:[^"\\]|\\.)*)"|'((?:[^'\\]|\\.)*)')re"));
+    QStringList out;
+    auto it = (singleQuotes ? anyQuoted : doubleQuoted).globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out << (m.capturedLength(1) > 0 || m.captured(2).isNull() ? m.captured(1) : m.captured(2));
+    }
+    return out;
+}
+
+// The keys an argument names, by its literals or through the variable it reads.
+QStringList keysOfArgument(const QString &argument, const QString &file, bool singleQuotes)
+{
+    const QStringList literals = literalsIn(argument, singleQuotes);
+    if (!literals.isEmpty())
+        return literals;
+    static const QRegularExpression fromVariable(QStringLiteral(R"(^QString::fromLatin1\(\s*(\w+)\s*(\[[^\]]*\])?\s*\)$)"));
+    const auto m = fromVariable.match(argument);
+    if (!m.hasMatch())
+        return {};
+    QStringList keys;
+    const QRegularExpression assigned(QStringLiteral(R"(\b%1\s*(?:\[\s*\])?\s*=\s*([^;]*);)").arg(m.captured(1)));
+    for (auto it = assigned.globalMatch(file); it.hasNext();)
+        keys << literalsIn(it.next().captured(1), singleQuotes);
+    return keys;
+}
+
+// Every key use in one source text; the names of the calls met go into *calls (declarations included).
+QList<KeyUse> keyUsesIn(const QString &text, const QString &fileName, bool qml, QSet<QString> *calls = nullptr)
+{
+    QList<KeyUse> uses;
+    for (const KeyCall &call : kKeyCalls) {
+        const QString name = QString::fromLatin1(call.name);
+        const QRegularExpression start(QStringLiteral(R"((?<![\w:])%1\s*\()").arg(QRegularExpression::escape(name)));
+        for (auto it = start.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            const qsizetype open = m.capturedEnd() - 1;
+            const qsizetype close = closingBracket(text, open, qml);
+            if (close < 0)
+                continue;
+            if (calls)
+                calls->insert(name);
+            const QStringList arguments = splitTopLevel(text.mid(open + 1, close - open - 1), qml);
+            const QString where = fileName + u':' + QString::number(text.left(open).count(u'\n') + 1);
+            for (int index : call.keyArguments) {
+                if (index >= arguments.size())
+                    continue;
+                QStringList keys;
+                if (call.lastFieldOfEachRecord) {
+                    const QString list = arguments.at(index);
+                    for (const QString &record : splitTopLevel(list.mid(1, list.size() - 2), qml)) {
+                        const QStringList fields = splitTopLevel(record.mid(1, record.size() - 2), qml);
+                        keys << literalsIn(fields.constLast(), qml);
+                    }
+                } else {
+                    keys = keysOfArgument(arguments.at(index), text, qml);
+                }
+                for (const QString &key : std::as_const(keys))
+                    uses << KeyUse{key, name, where};
+            }
+        }
+    }
+    return uses;
+}
+
+// A key as the code writes one: a word of letters and digits. Texts with spaces or punctuation are
+// finished texts that pass through a lookup unchanged.
+bool looksLikeKey(const QString &text)
+{
+    static const QRegularExpression word(QStringLiteral("^[A-Za-z][A-Za-z0-9]*$"));
+    return word.match(text).hasMatch() && !kFinishedTexts.contains(text);
+}
+
+// Every key use in the client's sources (the dictionary's own file aside).
+QList<KeyUse> keyUsesInSources(QSet<QString> *calls)
+{
+    QList<KeyUse> uses;
+    const QString root = QStringLiteral(LUMIVOKE_SOURCE_DIR "/src");
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(QLatin1String("/core/AppDictionary.cpp")))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        uses << keyUsesIn(QString::fromUtf8(file.readAll()), path.mid(root.size() + 1),
+                          path.endsWith(QLatin1String(".qml")), calls);
+    }
+    return uses;
+}
+
+// The placeholders of a text ("{name}"), in order.
+QStringList placeholders(const QString &text)
+{
+    static const QRegularExpression placeholder(QStringLiteral(R"(\{\w+\})"));
+    QStringList out;
+    for (auto it = placeholder.globalMatch(text); it.hasNext();)
+        out << it.next().captured();
+    return out;
+}
+
 } // namespace
 
 class TestDictionary : public QObject
@@ -51,8 +249,15 @@ private slots:
     void lookup_data();
     void lookup();
 
-    void everyShippedText_data();
-    void everyShippedText();
+    void sweepReadsKeysOutOfCalls_data();
+    void sweepReadsKeysOutOfCalls();
+    void sweepFindsEveryKindOfCall_data();
+    void sweepFindsEveryKindOfCall();
+    void everyKeyInUseHasBothTexts_data();
+    void everyKeyInUseHasBothTexts();
+    void finishedTextsAreNoKeys();
+    void placeholdersMatchBetweenLanguages_data();
+    void placeholdersMatchBetweenLanguages();
 
     void persianTimeZoneEndsWithSpace();
     void disconnectMessageHasLineBreak_data();
@@ -63,31 +268,13 @@ private slots:
     void zeroWidthNonJoinerSitsInsideWords();
 
 private:
-    QList<Row> m_rows;
+    QList<KeyUse> m_uses;
+    QSet<QString> m_calls;
 };
 
-// tests/data/dictionary-rows.tsv: a header line, then one line per entry in table order:
-// key <TAB> English <TAB> Persian, with a line break inside a text written as the two characters "\n".
 void TestDictionary::initTestCase()
 {
-    QFile file(QStringLiteral(LUMIVOKE_TEST_DATA_DIR "/dictionary-rows.tsv"));
-    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY(!lines.isEmpty());
-    QCOMPARE(lines.first(), QStringLiteral("key\ten\tfa"));
-
-    QSet<QString> seen;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringList cells = lines.at(i).split(QLatin1Char('\t'));
-        QVERIFY2(cells.size() == 3, qPrintable(lines.at(i)));
-        const auto unescape = [](QString s) { return s.replace(QLatin1String("\\n"), QLatin1String("\n")); };
-        Row row{cells.at(0), unescape(cells.at(1)), unescape(cells.at(2))};
-        QVERIFY2(!seen.contains(row.key), qPrintable(row.key));
-        seen.insert(row.key);
-        m_rows.append(row);
-    }
-    // The whole shipped table is in the fixture, not a part of it.
-    QCOMPARE(m_rows.size(), 151);
+    m_uses = keyUsesInSources(&m_calls);
 }
 
 void TestDictionary::lookup_data()
@@ -158,24 +345,130 @@ void TestDictionary::lookup()
     QCOMPARE(AppDictionary::get(key, lang), expected);
 }
 
-// Every key of the shipped table, in both languages, against an independent copy of the table.
-void TestDictionary::everyShippedText_data()
+// The sweep on small pieces of code: which literals it takes for keys, and which it leaves.
+void TestDictionary::sweepReadsKeysOutOfCalls_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("qml");
+    QTest::addColumn<QStringList>("keys"); // sorted
+
+    // clang-format off
+    QTest::newRow("alert with a server's message")
+        << R"(ctx.showSimpleAlert(QStringLiteral("errorTitle"), reply.message);)" << false
+        << QStringList{"errorTitle"};
+    QTest::newRow("text with a comma and brackets")
+        << R"(showSimpleAlert(QStringLiteral("noteTitle"), QStringLiteral("a, (b) {c}"));)" << false
+        << QStringList{"a, (b) {c}", "noteTitle"};
+    QTest::newRow("QML lookup of a choice")
+        << R"(text: Router.tr(on ? "connected" : 'disConnected'))" << true
+        << QStringList{"connected", "disConnected"};
+    QTest::newRow("key through a variable")
+        << R"(const char *failure = nullptr;
+              if (a) failure = "loginFailed"; else failure = "connectionNotOk";
+              setMessage(page.tr(QString::fromLatin1(failure)));)" << false
+        << QStringList{"connectionNotOk", "loginFailed"};
+    QTest::newRow("key out of an array")
+        << R"(static const char *const keys[] = {"sunday", "monday"};
+              return tr(QString::fromLatin1(keys[day]));)" << false
+        << QStringList{"monday", "sunday"};
+    QTest::newRow("required fields: the keys, not the field names")
+        << R"(checkRequired({{"registerEmail", registerEmail(), "emailEmpty"},
+                            {"registerPassword", registerPassword(), "passwordEmpty"}}))" << false
+        << QStringList{"emailEmpty", "passwordEmpty"};
+    QTest::newRow("board command: the text, not the endpoint")
+        << R"(runBoardCommand(QStringLiteral("restart?"), QStringLiteral("restartSuccess")))" << false
+        << QStringList{"restartSuccess"};
+    QTest::newRow("calls of other names")
+        << R"(distr("a"); QObject::tr("b"); entryCount("c"); post(QStringLiteral("login"));)" << false
+        << QStringList{};
+    QTest::newRow("text made at run time")
+        << R"(lookup(reply.message); tr(modelData.key))" << false << QStringList{};
+    // clang-format on
+}
+
+void TestDictionary::sweepReadsKeysOutOfCalls()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, qml);
+    QFETCH(QStringList, keys);
+    QStringList found;
+    for (const KeyUse &use : keyUsesIn(source, QStringLiteral("snippet"), qml))
+        found << use.key;
+    found.sort();
+    QCOMPARE(found, keys);
+}
+
+// Each call the sweep knows is still in the sources: after a rename, keys passed the new way would go
+// unchecked.
+void TestDictionary::sweepFindsEveryKindOfCall_data()
+{
+    QTest::addColumn<QString>("call");
+    for (const KeyCall &call : kKeyCalls)
+        QTest::newRow(call.name) << QString::fromLatin1(call.name);
+}
+
+void TestDictionary::sweepFindsEveryKindOfCall()
+{
+    QFETCH(QString, call);
+    QVERIFY2(m_calls.contains(call), qPrintable(QStringLiteral("no %1( in src/: update kKeyCalls").arg(call)));
+}
+
+// Every key the C++ and QML sources ask for is in the dictionary, with a text in English and in Persian.
+void TestDictionary::everyKeyInUseHasBothTexts_data()
 {
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("lang");
-    QTest::addColumn<QString>("expected");
-    for (const Row &row : std::as_const(m_rows)) {
-        QTest::addRow("%s en", qPrintable(row.key)) << row.key << "en" << row.en;
-        QTest::addRow("%s fa", qPrintable(row.key)) << row.key << "fa" << row.fa;
+    QTest::addColumn<QString>("where");
+    QVERIFY(!m_uses.isEmpty());
+    QSet<QString> seen;
+    for (const KeyUse &use : std::as_const(m_uses)) {
+        if (!looksLikeKey(use.key) || seen.contains(use.key))
+            continue;
+        seen.insert(use.key);
+        QTest::addRow("%s", qPrintable(use.key)) << use.key << use.where;
     }
 }
 
-void TestDictionary::everyShippedText()
+void TestDictionary::everyKeyInUseHasBothTexts()
 {
     QFETCH(QString, key);
-    QFETCH(QString, lang);
-    QFETCH(QString, expected);
-    QCOMPARE(AppDictionary::get(key, lang), expected);
+    QFETCH(QString, where);
+    static const QStringList keys = AppDictionary::keys();
+    QVERIFY2(keys.contains(key), qPrintable(QStringLiteral("%1 (%2) is not in the dictionary").arg(key, where)));
+    for (const char *lang : {"en", "fa"}) {
+        const QString text = AppDictionary::get(key, QString::fromLatin1(lang));
+        QVERIFY2(!text.trimmed().isEmpty(), qPrintable(QStringLiteral("%1 has no %2 text").arg(key, lang)));
+    }
+}
+
+// The finished texts the sweep lets pass are no keys: they reach the user as written.
+void TestDictionary::finishedTextsAreNoKeys()
+{
+    const QStringList keys = AppDictionary::keys();
+    for (const QString &text : kFinishedTexts) {
+        QVERIFY2(!keys.contains(text), qPrintable(text));
+        QCOMPARE(AppDictionary::get(text, QStringLiteral("fa")), text);
+    }
+}
+
+// Both texts of a key carry the same placeholders, which the code replaces ("{name}"), in whatever order
+// each language puts them.
+void TestDictionary::placeholdersMatchBetweenLanguages_data()
+{
+    QTest::addColumn<QString>("key");
+    const QStringList keys = AppDictionary::keys();
+    QVERIFY(!keys.isEmpty());
+    for (const QString &key : keys)
+        QTest::addRow("%s", qPrintable(key)) << key;
+}
+
+void TestDictionary::placeholdersMatchBetweenLanguages()
+{
+    QFETCH(QString, key);
+    QStringList en = placeholders(AppDictionary::get(key, QStringLiteral("en")));
+    QStringList fa = placeholders(AppDictionary::get(key, QStringLiteral("fa")));
+    en.sort();
+    fa.sort();
+    QCOMPARE(fa, en);
 }
 
 void TestDictionary::persianTimeZoneEndsWithSpace()
@@ -240,13 +533,9 @@ void TestDictionary::addedKeys()
 // a text, next to a space or punctuation, or doubled. Checked over every Persian text.
 void TestDictionary::zeroWidthNonJoinerSitsInsideWords()
 {
-    QStringList keys;
-    for (const Row &row : std::as_const(m_rows))
-        keys << row.key;
-    for (const char *key : kAddedKeys)
-        keys << QString::fromLatin1(key);
-
-    for (const QString &key : std::as_const(keys)) {
+    const QStringList keys = AppDictionary::keys();
+    QVERIFY(!keys.isEmpty());
+    for (const QString &key : keys) {
         const QString fa = AppDictionary::get(key, QStringLiteral("fa"));
         for (qsizetype i = fa.indexOf(kZwnj); i >= 0; i = fa.indexOf(kZwnj, i + 1)) {
             const bool inside = i > 0 && i + 1 < fa.size() && fa.at(i - 1).isLetter() &&

@@ -1,5 +1,5 @@
 // Signing in: what is sent, what the user reads on failure, and what is kept after a success.
-#include "support/ScriptedHttpServer.h"
+#include "support/CloudFixture.h"
 #include "support/TestApp.h"
 
 #include "core/AppDictionary.h"
@@ -9,14 +9,6 @@
 #include <QTest>
 
 namespace {
-
-Settings settingsFor(const ScriptedHttpServer &server)
-{
-    Settings s;
-    s.cloudHost = QStringLiteral("localhost:%1").arg(server.port());
-    s.caCertificates = ScriptedHttpServer::caCertificatesFile();
-    return s;
-}
 
 const QByteArray kGoodReply =
     R"({"Success":true,"Token":"tok+/=&#%","IsAdmin":true,"Email":"ali@example.com","Mobile":"09120000000"})";

@@ -1,36 +1,12 @@
 // Profile and password change: what each request carries, the dialogs and message lines of their
 // failures, what a verified profile keeps, and the channel that moves to the new token.
-#include "support/ScriptedHttpServer.h"
+#include "support/CloudFixture.h"
 #include "support/TestApp.h"
 
-#include "core/AppDictionary.h"
 
 #include <QTest>
 
 namespace {
-
-Settings settingsFor(const ScriptedHttpServer &server)
-{
-    Settings s;
-    s.cloudHost = QStringLiteral("localhost:%1").arg(server.port());
-    s.caCertificates = ScriptedHttpServer::caCertificatesFile();
-    return s;
-}
-
-// The requests the screens sent (the channel's WebSocket upgrade, a GET, is not one of them).
-QList<ScriptedHttpServer::Request> posts(const ScriptedHttpServer &server)
-{
-    QList<ScriptedHttpServer::Request> out;
-    for (const auto &request : server.requests())
-        if (request.method == "POST")
-            out << request;
-    return out;
-}
-
-QString fa(const char *key)
-{
-    return AppDictionary::get(QString::fromLatin1(key), QStringLiteral("fa"));
-}
 
 // A client signed in as ali, on the Profile screen entered from the drawer.
 struct SignedIn

@@ -1,6 +1,6 @@
 // The scheduler page's state (opening, labels, the time picker, the save check) and the schedule
 // exchange against a scripted cloud: what is sent, which page opens, what the user is shown.
-#include "support/ScriptedHttpServer.h"
+#include "support/CloudFixture.h"
 #include "support/TestApp.h"
 
 #include "core/AppDictionary.h"
@@ -13,14 +13,6 @@
 #include <QTest>
 
 namespace {
-
-Settings settingsFor(quint16 port)
-{
-    Settings s;
-    s.cloudHost = QStringLiteral("localhost:%1").arg(port);
-    s.caCertificates = ScriptedHttpServer::caCertificatesFile();
-    return s;
-}
 
 QString text(const char *key, const char *language = "fa")
 {

@@ -13,6 +13,9 @@ FocusScope {
     implicitHeight: card.implicitHeight + 48
     focus: true
     readonly property ChangePasswordState s: Router.changePassword
+    // The message under each field, by field name. Held as a var: through the QVariantMap type, qmllint
+    // would take the field names for unknown properties.
+    readonly property var fieldErrors: screen.s.fieldErrors
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
     Component.onCompleted: current.field.forceActiveFocus()
@@ -37,7 +40,7 @@ FocusScope {
                 objectName: "changeCurrentPassword"
                 Layout.fillWidth: true
                 label: Router.tr("currentPasswordLabel")
-                error: screen.s.fieldErrors.changeCurrentPassword || ""
+                error: screen.fieldErrors.changeCurrentPassword || ""
                 password: true
                 holder: screen.s.currentPasswordController
                 onEdited: text => screen.s.changeCurrentPassword = text
@@ -48,7 +51,7 @@ FocusScope {
                 objectName: "changeNewPassword"
                 Layout.fillWidth: true
                 label: Router.tr("newPasswordLabel")
-                error: screen.s.fieldErrors.changeNewPassword || ""
+                error: screen.fieldErrors.changeNewPassword || ""
                 password: true
                 holder: screen.s.newPasswordController
                 onEdited: text => screen.s.changeNewPassword = text
@@ -59,7 +62,7 @@ FocusScope {
                 objectName: "changeConfirmPassword"
                 Layout.fillWidth: true
                 label: Router.tr("confirmNewPasswordLabel")
-                error: screen.s.fieldErrors.changeConfirmPassword || ""
+                error: screen.fieldErrors.changeConfirmPassword || ""
                 password: true
                 holder: screen.s.confirmPasswordController
                 onEdited: text => screen.s.changeConfirmPassword = text

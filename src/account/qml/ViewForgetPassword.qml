@@ -14,6 +14,9 @@ FocusScope {
     implicitHeight: card.implicitHeight + 48
     focus: true
     readonly property RecoveryState s: Router.recovery
+    // The message under each field, by field name. Held as a var: through the QVariantMap type, qmllint
+    // would take the field names for unknown properties.
+    readonly property var fieldErrors: screen.s.fieldErrors
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
     Component.onCompleted: email.field.forceActiveFocus()
@@ -39,7 +42,7 @@ FocusScope {
                 objectName: "recoveryEmail"
                 Layout.fillWidth: true
                 label: Router.tr("emailLabel")
-                error: screen.s.fieldErrors.recoveryEmail || ""
+                error: screen.fieldErrors.recoveryEmail || ""
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                 onEdited: text => screen.s.recoveryEmail = text
                 onAccepted: screen.s.sendCode()
@@ -75,7 +78,7 @@ FocusScope {
                     objectName: "recoveryPinCode"
                     Layout.fillWidth: true
                     label: Router.tr("verifyPinCode")
-                    error: screen.s.fieldErrors.recoveryPinCode || ""
+                    error: screen.fieldErrors.recoveryPinCode || ""
                     inputMethodHints: Qt.ImhDigitsOnly
                     onEdited: text => screen.s.recoveryPinCode = text
                     onAccepted: screen.s.verifyPin()
@@ -112,7 +115,7 @@ FocusScope {
                     objectName: "recoveryNewPassword"
                     Layout.fillWidth: true
                     label: Router.tr("newPasswordLabel")
-                    error: screen.s.fieldErrors.recoveryNewPassword || ""
+                    error: screen.fieldErrors.recoveryNewPassword || ""
                     password: true
                     onEdited: text => screen.s.recoveryNewPassword = text
                     onAccepted: confirm.field.forceActiveFocus()
@@ -122,7 +125,7 @@ FocusScope {
                     objectName: "recoveryConfirmPassword"
                     Layout.fillWidth: true
                     label: Router.tr("confirmNewPasswordLabel")
-                    error: screen.s.fieldErrors.recoveryConfirmPassword || ""
+                    error: screen.fieldErrors.recoveryConfirmPassword || ""
                     password: true
                     onEdited: text => screen.s.recoveryConfirmPassword = text
                     onAccepted: screen.s.setNewPassword()

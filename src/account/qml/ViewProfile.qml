@@ -14,6 +14,9 @@ FocusScope {
     implicitHeight: card.implicitHeight + 48
     focus: true
     readonly property ProfileState s: Router.profile
+    // The message under each field, by field name. Held as a var: through the QVariantMap type, qmllint
+    // would take the field names for unknown properties.
+    readonly property var fieldErrors: screen.s.fieldErrors
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
     readonly property bool codePending: s.profileVerifyBlock.length > 0
 
@@ -40,7 +43,7 @@ FocusScope {
                 Layout.fillWidth: true
                 label: Router.tr("currentPasswordLabel")
                 hint: Router.tr("currentPasswordHint")
-                error: screen.s.fieldErrors.profileCurrentPassword || ""
+                error: screen.fieldErrors.profileCurrentPassword || ""
                 password: true
                 holder: Router.changePassword.currentPasswordController
                 onEdited: text => screen.s.profileCurrentPassword = text
@@ -51,7 +54,7 @@ FocusScope {
                 objectName: "profileEmail"
                 Layout.fillWidth: true
                 label: Router.tr("emailLabel")
-                error: screen.s.fieldErrors.profileEmail || ""
+                error: screen.fieldErrors.profileEmail || ""
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                 holder: screen.s.profileEmailController
                 onEdited: text => screen.s.profileEmail = text
@@ -62,7 +65,7 @@ FocusScope {
                 objectName: "profilePhone"
                 Layout.fillWidth: true
                 label: Router.tr("phoneLabel")
-                error: screen.s.fieldErrors.profilePhone || ""
+                error: screen.fieldErrors.profilePhone || ""
                 inputMethodHints: Qt.ImhDialableCharactersOnly | Qt.ImhNoPredictiveText
                 holder: screen.s.profilePhoneController
                 onEdited: text => screen.s.profilePhone = text
@@ -98,7 +101,7 @@ FocusScope {
                     objectName: "profileVerifyCode"
                     Layout.fillWidth: true
                     label: Router.tr("verifyCodeLabel")
-                    error: screen.s.fieldErrors.profileVerifyCode || ""
+                    error: screen.fieldErrors.profileVerifyCode || ""
                     inputMethodHints: Qt.ImhDigitsOnly
                     onEdited: text => screen.s.profileVerifyCode = text
                     onAccepted: screen.s.saveVerify()

@@ -13,6 +13,9 @@ FocusScope {
     implicitHeight: card.implicitHeight + 48
     focus: true
     readonly property RegisterState s: Router.registration
+    // The message under each field, by field name. Held as a var: through the QVariantMap type, qmllint
+    // would take the field names for unknown properties.
+    readonly property var fieldErrors: screen.s.fieldErrors
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
     Component.onCompleted: email.field.forceActiveFocus()
@@ -37,7 +40,7 @@ FocusScope {
                 objectName: "registerEmail"
                 Layout.fillWidth: true
                 label: Router.tr("emailLabel")
-                error: screen.s.fieldErrors.registerEmail || ""
+                error: screen.fieldErrors.registerEmail || ""
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                 onEdited: text => screen.s.registerEmail = text
                 onAccepted: phone.field.forceActiveFocus()
@@ -47,7 +50,7 @@ FocusScope {
                 objectName: "registerMobile"
                 Layout.fillWidth: true
                 label: Router.tr("phoneLabel")
-                error: screen.s.fieldErrors.registerMobile || ""
+                error: screen.fieldErrors.registerMobile || ""
                 inputMethodHints: Qt.ImhDialableCharactersOnly
                 onEdited: text => screen.s.registerMobile = text
                 onAccepted: password.field.forceActiveFocus()
@@ -57,7 +60,7 @@ FocusScope {
                 objectName: "registerPassword"
                 Layout.fillWidth: true
                 label: Router.tr("passwordLabel")
-                error: screen.s.fieldErrors.registerPassword || ""
+                error: screen.fieldErrors.registerPassword || ""
                 password: true
                 onEdited: text => screen.s.registerPassword = text
                 onAccepted: confirm.field.forceActiveFocus()
@@ -67,7 +70,7 @@ FocusScope {
                 objectName: "registerConfirmPassword"
                 Layout.fillWidth: true
                 label: Router.tr("confirmNewPasswordLabel")
-                error: screen.s.fieldErrors.registerConfirmPassword || ""
+                error: screen.fieldErrors.registerConfirmPassword || ""
                 password: true
                 onEdited: text => screen.s.registerConfirmPassword = text
                 onAccepted: screen.s.doRegister()

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Lumivoke
 
 // A text field under its label, right to left; the label is the field's accessible name. The field takes
 // `initialText` once, when it is created, and reports every edit through `edited`. Bound to a text holder
@@ -14,7 +15,7 @@ ColumnLayout {
     property string initialText
     property string hint
     property string error
-    property QtObject holder: null // a TextHolder
+    property TextHolder holder: null
     property bool password: false
     property int inputMethodHints: Qt.ImhNone
     property alias field: input

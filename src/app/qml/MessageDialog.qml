@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Lumivoke
 
 // The message dialog host: shows the presenter's current request (alert, confirm or the exit question)
 // and hands the pressed button's result back. A press outside or Escape dismisses it with no result.
@@ -8,8 +10,8 @@ Dialog {
     id: dialog
     objectName: "messageDialog"
 
-    // The QmlDialogPresenter; null when the program runs without one.
-    property QtObject presenter: null
+    // The page's dialog presenter; null when the program runs without one.
+    property QmlDialogPresenter presenter: null
     property bool softwareRendering: false
     FlatWithoutShaders { part: dialog.background; software: dialog.softwareRendering }
 

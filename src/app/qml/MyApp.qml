@@ -59,11 +59,12 @@ ApplicationWindow {
         objectName: "backButtonArea"
         anchors.fill: parent
         acceptedButtons: Qt.BackButton
-        onClicked: navigator.depth > 1 ? navigator.currentItem.goBack() : Router.backRequested()
+        onClicked: navigator.depth > 1 ? (navigator.currentItem as SchedulerScreen).goBack()
+                                       : Router.backRequested()
     }
 
     MessageDialog {
-        presenter: Router.dialogs
+        presenter: Router.dialogs as QmlDialogPresenter
         softwareRendering: navigator.softwareRendering
     }
 

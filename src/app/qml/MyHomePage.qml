@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -126,7 +127,7 @@ Page {
             id: screenLoader
             objectName: "screenLoader"
             width: body.width
-            height: Math.max(body.height, item ? item.implicitHeight : 0)
+            height: Math.max(body.height, item ? (item as Item).implicitHeight : 0)
             focus: true
 
             // A new generation means the screen is created anew, so its fields take their starting
@@ -165,7 +166,8 @@ Page {
     // Back requests: Escape, Alt+Left or the platform's back key. Blocked while a dialog or the drawer
     // is open; those close on Escape themselves. A page pushed over this one takes them.
     Shortcut {
-        sequences: ["Esc", "Alt+Left", StandardKey.Back]
+        // Qt 6.4's qmllint does not resolve StandardKey (a value type's enum) and takes it for unqualified.
+        sequences: ["Esc", "Alt+Left", StandardKey.Back] // qmllint disable unqualified
         enabled: page.StackView.view === null || page.StackView.status === StackView.Active
         onActivated: Router.backRequested()
         // StandardKey.Back repeats Alt+Left on some platforms; the repeat must not swallow the key.

@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl as MaterialImpl
 import QtQuick.Layouts
 import Lumivoke
 
@@ -101,7 +103,11 @@ FocusScope {
                             screen.s.setRelay(switchId, switchKey, checked)
                         checked = Qt.binding(() => switchRow.on)
                     }
-                    FlatWithoutShaders { part: switchRow.indicator.handle; software: screen.softwareRendering }
+                    // The handle of the Material style's indicator carries the shadow.
+                    FlatWithoutShaders {
+                        part: (switchRow.indicator as MaterialImpl.SwitchIndicator)?.handle ?? null
+                        software: screen.softwareRendering
+                    }
                     function flip() {
                         if (pending)
                             return

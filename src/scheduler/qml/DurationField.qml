@@ -10,7 +10,7 @@ ColumnLayout {
     id: root
 
     property string label
-    property QtObject holder: null
+    property TextHolder holder: null
     property SchedulerScreenState screenState: null
 
     spacing: 2

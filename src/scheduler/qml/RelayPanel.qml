@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl as MaterialImpl
 import QtQuick.Layouts
 import Lumivoke
 
@@ -40,7 +42,11 @@ SectionCard {
             Keys.onEnterPressed: flip()
             Accessible.onPressAction: flip()
             Accessible.onToggleAction: flip()
-            FlatWithoutShaders { part: timerSwitch.indicator.handle; software: panel.softwareRendering }
+            // The handle of the Material style's indicator carries the shadow.
+            FlatWithoutShaders {
+                part: (timerSwitch.indicator as MaterialImpl.SwitchIndicator)?.handle ?? null
+                software: panel.softwareRendering
+            }
         }
         Label {
             id: enableLabel

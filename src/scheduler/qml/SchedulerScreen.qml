@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -154,7 +155,8 @@ Page {
     // Escape, Alt+Left and the platform's back key; not while one of the page's dialogs is open (those
     // close on Escape themselves) or while the page is not the one shown.
     Shortcut {
-        sequences: ["Esc", "Alt+Left", StandardKey.Back]
+        // Qt 6.4's qmllint does not resolve StandardKey (a value type's enum) and takes it for unqualified.
+        sequences: ["Esc", "Alt+Left", StandardKey.Back] // qmllint disable unqualified
         enabled: page.StackView.status === StackView.Active
         onActivated: page.goBack()
         onActivatedAmbiguously: page.goBack()

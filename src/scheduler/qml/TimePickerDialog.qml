@@ -1,7 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Lumivoke
 
 // The time picker: three columns, hour (12, 1 ... 11), minute (00 ... 59) and AM/PM, opened with a time by
@@ -66,8 +66,9 @@ Dialog {
         font.pixelSize: 18
     }
 
-    contentItem: Row {
-        id: columns
+    // The picker reads and sets its columns by id, so the content is made with the dialog, not deferred
+    // until the style has had its say.
+    contentItem: Row { // qmllint disable deferred-property-id
         objectName: "timePickerColumns"
         // A time reads left to right in both languages.
         LayoutMirroring.enabled: false
@@ -79,17 +80,18 @@ Dialog {
         component PickerColumn: Tumbler {
             id: column
             property string name
-            // The text of an entry.
-            property var label: i => String(i)
+            // The entries' texts, in order; they are the column's model.
+            property var labels: []
             property Item before: null
             property Item after: null
             width: 64
             height: 180
+            model: labels
             visibleItemCount: 5
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.SpinBox
             Accessible.name: name
-            Accessible.description: label(currentIndex)
+            Accessible.description: labels[currentIndex] ?? ""
             Accessible.onPressAction: forceActiveFocus()
             Accessible.onIncreaseAction: currentIndex = (currentIndex + 1) % count
             Accessible.onDecreaseAction: currentIndex = (currentIndex + count - 1) % count
@@ -103,8 +105,9 @@ Dialog {
             }
             delegate: Component {
                 Label {
+                    required property string modelData
                     required property int index
-                    text: column.label(index)
+                    text: modelData
                     font.pixelSize: 22
                     font.bold: index === column.currentIndex
                     horizontalAlignment: Text.AlignHCenter
@@ -118,8 +121,7 @@ Dialog {
             id: hourColumn
             objectName: "hourColumn"
             name: picker.hourName
-            model: 12
-            label: i => String(i === 0 ? 12 : i)
+            labels: Array.from({ length: 12 }, (_, i) => String(i === 0 ? 12 : i))
             after: minuteColumn
         }
         Label {
@@ -131,8 +133,7 @@ Dialog {
             id: minuteColumn
             objectName: "minuteColumn"
             name: picker.minuteName
-            model: 60
-            label: i => (i < 10 ? "0" : "") + i
+            labels: Array.from({ length: 60 }, (_, i) => (i < 10 ? "0" : "") + i)
             before: hourColumn
             after: periodColumn
         }
@@ -140,10 +141,9 @@ Dialog {
             id: periodColumn
             objectName: "periodColumn"
             name: picker.periodName
-            model: 2
             wrap: false
             visibleItemCount: 3
-            label: i => i === 0 ? "AM" : "PM"
+            labels: ["AM", "PM"]
             before: minuteColumn
         }
     }
