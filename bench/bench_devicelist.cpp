@@ -4,6 +4,7 @@
 // write first: QJsonDocument::fromJson, the entries grouped into a QVariantList of maps, a model reset.
 // Beside the time, each path reports what it keeps allocated once the list is shown (the list for the
 // detail screen and the model's rows), from the allocator's own count.
+#include "core/MemoryTuning.h"
 #include "devices/DeviceListModel.h"
 #include "devices/DeviceSummary.h"
 #include "link/DeviceListMessage.h"
@@ -103,7 +104,7 @@ void ourShow(const QString &text, OurList &out)
         return std::shared_ptr<ListDigest>(digest);
     };
     ReadText read = readChannelText(text, {}, false, digester);
-    out.list = std::move(read.message.list);
+    adoptList(out.list, std::move(read.message.list));
     out.model.setSummaries(std::move(static_cast<Summaries &>(*read.digest).rows));
 }
 
@@ -198,4 +199,23 @@ BENCHMARK(BM_OurListPath)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeerListPath)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawParse)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParseAndGroup)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+// `--allocator=default` leaves the C library's allocator as it comes; otherwise it is set up as the app
+// sets it up at start.
+int main(int argc, char **argv)
+{
+    bool tuned = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--allocator=default") {
+            tuned = false;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+    }
+    if (tuned)
+        tuneAllocatorForLargeTexts();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
