@@ -333,8 +333,14 @@ int main(int argc, char *argv[])
     figure(prefix + ".list_size", listMiB, "MiB", "le", 64);
     if (received)
         figure(prefix + ".list_round_trip_mean", totalHandling / 1e6 / received, "ms");
+    // From the list's last byte on the socket to the frame that shows it: at 3,000 boards within a frame
+    // or so (median) and never two frames late; at 30,000 within a quarter of a second.
+    const double latencyTarget = boards == 3000 ? 20 : boards == 30000 ? 250 : 0;
     for (double v : latencies)
-        figure(prefix + ".last_byte_to_frame", v, "ms", boards == 3000 ? "le" : "none", 30);
+        figure(prefix + ".last_byte_to_frame", v, "ms", latencyTarget > 0 ? "le" : "none", latencyTarget);
+    if (!latencies.empty())
+        figure(prefix + ".last_byte_to_frame_worst", *std::max_element(latencies.cbegin(), latencies.cend()), "ms",
+               boards == 3000 ? "le" : "none", boards == 3000 ? 35 : 0);
     for (double v : clickMs)
         figure(prefix + ".click_to_socket", v, "ms", boards == 3000 ? "le" : "none", 2);
     std::fflush(stdout);

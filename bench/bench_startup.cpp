@@ -37,9 +37,11 @@
 
 namespace {
 
-constexpr double kFirstFrameRatioTarget = 1.10;
+constexpr double kFirstFrameRatioTarget = 1.05;
 constexpr double kLoginMemoryTargetMiB = 15;
 constexpr double kListMemoryTargetMiB = 40;
+// A stored login with 300 boards: process start to the first frame with the live list.
+constexpr double kFirstListFrameTargetMs = 1000;
 constexpr int kSettleMs = 3000; // after the list frame, for the memory once the first list has been handled
 constexpr int kStartLimitMs = 60000;
 
@@ -334,7 +336,8 @@ int main(int argc, char *argv[])
         std::printf("  %d s later, client - bare (medians): %+.1f MiB\n", kSettleMs / 1000, settledExtra.med());
         const QByteArray prefix = "startup.list" + QByteArray::number(boards);
         for (double v : listMs.values)
-            figure((prefix + ".first_list_frame").constData(), v, "ms");
+            figure((prefix + ".first_list_frame").constData(), v, "ms", boards == 300 ? "le" : "none",
+                   boards == 300 ? kFirstListFrameTargetMs : 0);
         for (double v : listMiB.values)
             figure((prefix + ".rss").constData(), v, "MiB");
         for (double v : listExtra.values)
