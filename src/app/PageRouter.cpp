@@ -200,12 +200,13 @@ QCoro::Task<> PageRouter::restore()
     const Session::Guard session = m_ctx.session.guard();
     m_profile.setAccount(m_ctx.prefGet(QStringLiteral("Email")).value_or(QString()),
                          m_ctx.prefGet(QStringLiteral("Mobile")).value_or(QString()));
-    // The boards of the last session are listed (offline) until the cloud sends a list.
+    // The channel opens at once (on its own thread), while the boards of the last session are read to
+    // be listed (offline) until the cloud sends a list; a list from the cloud that is first wins.
+    m_channel.connectToServer();
     co_await m_channel.restoreOffline();
     if (!self || !session)
         co_return;
     show(Screen::Devices);
-    m_channel.connectToServer();
 }
 
 QCoro::Task<> PageRouter::afterFirstFrame()

@@ -109,13 +109,15 @@ int main(int argc, char *argv[])
     channel.initializeService();
 
     PageRouter state(context, channel, deviceList);
+    // The stored state is read (and a stored login's channel opened) on worker threads while the window
+    // loads; the window shows whatever the state holds by then.
+    state.initState();
     qml_register_types_Lumivoke();
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
 
-    state.initState();
     if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
         if (lcStartup().isInfoEnabled())
             reportFrames(window, state, channel);
