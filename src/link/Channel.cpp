@@ -14,6 +14,8 @@
 // to the stored one. No list text is kept once it has been parsed and written.
 #include "link/Channel.h"
 
+#include "core/BackgroundWork.h"
+
 #include "core/AppContext.h"
 #include "core/Json.h"
 #include "core/MemoryTuning.h"
@@ -71,14 +73,16 @@ bool isPong(const QString &text)
 QFuture<std::shared_ptr<ReadText>> startRead(QString text, TextFingerprint known, bool checkRepeat,
                                              ListDigester digester)
 {
-    return QtConcurrent::run([text = std::move(text), known, checkRepeat, digester]() mutable {
+    return QtConcurrent::run(backgroundPool(), [text = std::move(text), known, checkRepeat, digester]() mutable {
+        lowerThisThread();
         return std::make_shared<ReadText>(readChannelText(std::move(text), known, checkRepeat, digester));
     });
 }
 
 QFuture<std::shared_ptr<ReadText>> startReadUtf8(QByteArray utf8, ListDigester digester)
 {
-    return QtConcurrent::run([utf8 = std::move(utf8), digester]() mutable {
+    return QtConcurrent::run(backgroundPool(), [utf8 = std::move(utf8), digester]() mutable {
+        lowerThisThread();
         return std::make_shared<ReadText>(readChannelText(std::move(utf8), TextFingerprint(), false, digester));
     });
 }
