@@ -41,6 +41,9 @@ PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &s
         Q_ASSERT(m_routes[i].screen == Screen(i));
 
     s_qmlInstance = this;
+    setLanguage(m_ctx.settings.language);
+    connect(this, &PageRouter::currentViewChanged, this, &PageRouter::drawerChanged);
+    connect(this, &PageRouter::languageChanged, this, &PageRouter::drawerChanged);
 
     // What one screen tells the others.
     connect(&m_login, &LoginState::accountOpened, &m_profile, &ProfileState::setAccount);
@@ -127,6 +130,20 @@ QObject *PageRouter::dialogsObject() const
 QString PageRouter::tr(const QString &key) const
 {
     return AppDictionary::get(key, language());
+}
+
+QString PageRouter::trIn(const QString &key, const QString &language) const
+{
+    return AppDictionary::get(key, language);
+}
+
+void PageRouter::switchLanguage()
+{
+    setLanguage(language() == QLatin1String("en") ? QStringLiteral("fa") : QStringLiteral("en"));
+    if (!Settings::saveLanguage(m_ctx.configDir, language()))
+        qCWarning(lcPrefs) << "the language could not be written to settings.ini";
+    ++m_screenGeneration; // every text of the screen in the new language
+    rebuild();
 }
 
 void PageRouter::rebuild()
@@ -236,7 +253,6 @@ QCoro::Task<bool> PageRouter::resetFields()
     // The page's own fields; the back target and the shown board's online mark stay.
     setCurrentView(Screen::Login);
     setSelectedDeviceId(0);
-    setLanguage(QStringLiteral("fa"));
     // The earlier session: its channel, token and device list.
     m_ctx.session.signOut();
     co_return co_await m_ctx.prefClear();
@@ -300,8 +316,8 @@ QVariantList PageRouter::drawerEntries() const
     };
     if (isLoggedIn())
         return {entry("devices", "Devices"), entry("changePassword", "ChangePassword"),
-                entry("profile", "Profile"), entry("logout", "Logout")};
-    return {entry("login", "Login")};
+                entry("profile", "Profile"), entry("logout", "Logout"), entry("otherLanguage", "Language")};
+    return {entry("login", "Login"), entry("otherLanguage", "Language")};
 }
 
 QCoro::Task<> PageRouter::_openDrawerItem(QString item)
@@ -314,6 +330,8 @@ QCoro::Task<> PageRouter::_openDrawerItem(QString item)
         show(Screen::Login);
         if (!cleared)
             m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("logoutNotSaved"));
+    } else if (item == QLatin1String("Language")) {
+        switchLanguage();
     } else if (item == QLatin1String("Devices")) {
         show(Screen::Devices);
     } else if (item == QLatin1String("ChangePassword")) {

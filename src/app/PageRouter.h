@@ -54,13 +54,13 @@ class PageRouter : public QObject, public Navigation
     // screen is created anew (so its fields take their starting texts again).
     Q_PROPERTY(QString screen READ screen NOTIFY rebuilt)
     Q_PROPERTY(int screenGeneration READ screenGeneration NOTIFY rebuilt)
-    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY languageChanged)
     Q_PROPERTY(bool socketConnected READ socketConnected NOTIFY socketConnectedChanged)
     Q_PROPERTY(LoadingOverlay *loadingOverlay READ loadingOverlay CONSTANT)
     // The QML dialog presenter when the real one is installed (null in tests).
     Q_PROPERTY(QObject *dialogs READ dialogsObject CONSTANT)
 
-    Q_PROPERTY(QVariantList drawerEntries READ drawerEntries NOTIFY currentViewChanged)
+    Q_PROPERTY(QVariantList drawerEntries READ drawerEntries NOTIFY drawerChanged)
 
     Q_PROPERTY(LoginState *login READ login CONSTANT)
     Q_PROPERTY(RegisterState *registration READ registration CONSTANT)
@@ -103,6 +103,11 @@ public:
 
     // Dictionary text in the page's language.
     Q_INVOKABLE QString tr(const QString &key) const override;
+    // Dictionary text in the given language: a binding that passes `language` follows a switch.
+    Q_INVOKABLE QString trIn(const QString &key, const QString &language) const;
+    // The drawer's language entry: the screens in the other language ("fa" right to left, "en" left to
+    // right), remembered in settings.ini. The shown screen is created anew in it.
+    Q_INVOKABLE void switchLanguage();
 
     // Runs the current screen's build step, then tells the view that the page was rebuilt.
     Q_INVOKABLE void rebuild() override;
@@ -133,7 +138,8 @@ public:
     // Drawer entries: "Devices", "ChangePassword", "Profile", "Logout", "Login".
     QCoro::Task<> _openDrawerItem(QString item);
     Q_INVOKABLE QCoro::QmlTask openDrawerItem(const QString &item) { return _openDrawerItem(item); }
-    // The drawer's entries for the login state: maps with the dictionary "key" and the "item".
+    // The drawer's entries for the login state: maps with the dictionary "key" and the "item"; the
+    // language switch (item "Language") comes last.
     QVariantList drawerEntries() const;
     // The app bar's back button: the shown screen's back target.
     Q_INVOKABLE void goBack();
@@ -147,6 +153,7 @@ public:
 Q_SIGNALS:
     void rebuilt();
     void currentViewChanged();
+    void drawerChanged();
     void socketConnectedChanged();
 
 private:

@@ -19,6 +19,10 @@ struct Entry
 // with a space; "deviceDisconnectMessage" holds a line break).
 // clang-format off
 constexpr Entry kEntries[] = {
+    // The drawer's entry that switches the language: the other language's name, in that language.
+    {"otherLanguage",
+     u8"فارسی",
+     u8"English"},
     {"backTooltip",
      u8"Back",
      u8"بازگشت"},

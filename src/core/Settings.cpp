@@ -26,7 +26,22 @@ Settings Settings::load(const QString &configDir)
     read("device/webUrl", s.deviceWebUrl);
     read("device/adminPassword", s.deviceAdminPassword);
     read("device/wifiPassword", s.deviceWifiPassword);
+    QString language;
+    read("ui/language", language);
+    if (language == QLatin1String("en"))
+        s.language = language;
     if (s.deviceWebUrl.isEmpty())
         s.deviceWebUrl = QStringLiteral("http://") + s.deviceAddress;
     return s;
+}
+
+bool Settings::saveLanguage(const QString &configDir, const QString &language)
+{
+    const QString dir = configDir.isEmpty() ? Settings::configDir() : configDir;
+    if (!QDir().mkpath(dir))
+        return false;
+    QSettings ini(QDir(dir).filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("ui/language"), language);
+    ini.sync();
+    return ini.status() == QSettings::NoError;
 }

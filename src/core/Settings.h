@@ -12,9 +12,13 @@ struct Settings
     QString deviceWebUrl;                                // default: "http://" + deviceAddress
     QString deviceAdminPassword = QStringLiteral("QqRr2736");
     QString deviceWifiPassword = QStringLiteral("QqRr2736");
+    QString language = QStringLiteral("fa");            // of the screens: "fa" or "en"
 
     // Reads <configDir>/settings.ini; an empty configDir means the user's configuration folder.
     static Settings load(const QString &configDir = {});
     // The folder that holds settings.ini and preferences.ini.
     static QString configDir();
+    // Writes the screens' language into settings.ini, keeping every other key; false when it could
+    // not be written.
+    static bool saveLanguage(const QString &configDir, const QString &language);
 };

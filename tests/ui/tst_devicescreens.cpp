@@ -74,6 +74,7 @@ private Q_SLOTS:
     void switchFlip();
     void newDeviceStages_data();
     void newDeviceStages();
+    void detailInEnglish();
 };
 
 void DeviceScreensTest::initTestCase()
@@ -516,6 +517,26 @@ void DeviceScreensTest::newDeviceStages()
         QVERIFY(!secret->property("displayText").toString().contains(QStringLiteral("pa55word")));
         QCOMPARE(f.text(QStringLiteral("networkNameField")), QStringLiteral("HomeNet"));
     }
+}
+
+// The detail screen after a switch to English: its texts in English, laid out left to right (the back
+// button at the right end of the bar, the status at the left).
+void DeviceScreensTest::detailInEnglish()
+{
+    AppFrame f;
+    QVERIFY(f.window);
+    showDetailOf7(f, true);
+    f.state().switchLanguage();
+    f.settle();
+
+    QTRY_COMPARE(f.item(QStringLiteral("statusText"))->property("text").toString(), QStringLiteral("Connected"));
+    const int width = f.window->width();
+    QVERIFY(f.item(QStringLiteral("statusText"))->mapToScene(QPointF(0, 0)).x() < width / 2);
+    const auto actions = f.visibleItems(QStringLiteral("action_"));
+    QCOMPARE(actions.size(), 1);
+    QCOMPARE(actions.first()->property("tip").toString(), QStringLiteral("Back"));
+    QVERIFY(f.centre(actions.first()).x() > width * 3 / 4);
+    f.save(QStringLiteral("detail-english.png"));
 }
 
 QTEST_MAIN(DeviceScreensTest)

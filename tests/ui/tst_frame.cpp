@@ -38,6 +38,7 @@ private Q_SLOTS:
     void alert();
     void confirm();
     void busyBar();
+    void languageSwitch();
 };
 
 void FrameTest::initTestCase()
@@ -69,10 +70,11 @@ void FrameTest::drawer_data()
     QTest::addColumn<QString>("tapped");
     QTest::addColumn<QString>("view");
     QTest::addColumn<QString>("picture");
-    QTest::newRow("signed out") << false << QStringList{QStringLiteral("ورود")} << "Login" << "Login" << "";
+    QTest::newRow("signed out") << false << QStringList{QStringLiteral("ورود"), QStringLiteral("English")} << "Login"
+                                << "Login" << "";
     QTest::newRow("signed in") << true
                                << QStringList{QStringLiteral("دستگاهها"), QStringLiteral("تغییر رمز عبور"),
-                                              QStringLiteral("پروفایل"), QStringLiteral("خروج")}
+                                              QStringLiteral("پروفایل"), QStringLiteral("خروج"), QStringLiteral("English")}
                                << "Profile" << "Profile" << "drawer-logged-in.png";
 }
 
@@ -474,6 +476,52 @@ void FrameTest::busyBar()
     QTRY_VERIFY(!bar->isVisible());
 }
 
+
+// The drawer's language entry: every text of the frame and the screen in English, the page laid out left to
+// right, and the choice in settings.ini for the next start; the same entry, now in Persian, goes back.
+void FrameTest::languageSwitch()
+{
+    AppFrame f;
+    QVERIFY(f.window);
+    const int width = f.window->width();
+    QVERIFY(f.centre(f.item(QStringLiteral("menuButton"))).x() > width * 3 / 4);
+
+    f.click(f.item(QStringLiteral("menuButton")));
+    QTRY_VERIFY(f.object(QStringLiteral("drawer"))->property("opened").toBool());
+    f.click(f.item(QStringLiteral("drawerEntry_Language")));
+    f.settle();
+    QObject *drawer = f.object(QStringLiteral("drawer"));
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+
+    QTRY_COMPARE(f.window->title(), QStringLiteral("Lumivoke Smart Home"));
+    QCOMPARE(f.item("titleLabel")->property("text").toString(), QStringLiteral("Lumivoke Smart Home"));
+    QCOMPARE(f.item("loginButton")->property("text").toString(), QStringLiteral("Login"));
+    QCOMPARE(f.item("usernameLabel")->property("text").toString(), QStringLiteral("Username"));
+    QCOMPARE(accessibleName(f.item(QStringLiteral("menuButton"))), QStringLiteral("Open navigation menu"));
+    // Left to right: the menu button and the labels start at the left.
+    QVERIFY(f.centre(f.item(QStringLiteral("menuButton"))).x() < width / 4);
+    QQuickItem *label = f.item(QStringLiteral("usernameLabel"));
+    QVERIFY(label->mapToScene(QPointF(0, 0)).x() < width / 4);
+    f.save(QStringLiteral("login-english.png"));
+
+    // Remembered for the next start, with the other settings kept.
+    const Settings stored = Settings::load(f.app.ctx.configDir);
+    QCOMPARE(stored.language, QStringLiteral("en"));
+    TestApp next(stored, shortTiming(), f.app.ctx.configDir);
+    QCOMPARE(next.state->language(), QStringLiteral("en"));
+    QCOMPARE(next.state->tr(QStringLiteral("login")), QStringLiteral("Login"));
+
+    // The drawer now comes in from the left.
+    f.click(f.item(QStringLiteral("menuButton")));
+    QTRY_VERIFY(drawer->property("opened").toBool());
+    QCOMPARE(drawer->property("edge").toInt(), int(Qt::LeftEdge));
+    QCOMPARE(f.item(QStringLiteral("drawerEntry_Language"))->property("text").toString(), QStringLiteral("فارسی"));
+    f.click(f.item(QStringLiteral("drawerEntry_Language")));
+    f.settle();
+    QTRY_COMPARE(f.item("loginButton")->property("text").toString(), QStringLiteral("ورود"));
+    QVERIFY(f.centre(f.item(QStringLiteral("menuButton"))).x() > width * 3 / 4);
+    QCOMPARE(Settings::load(f.app.ctx.configDir).language, QStringLiteral("fa"));
+}
 
 QTEST_MAIN(FrameTest)
 #include "tst_frame.moc"

@@ -52,6 +52,7 @@ struct KeyCall
 
 const KeyCall kKeyCalls[] = {
     {"tr", {0}},                  // the page's and the scheduler page's lookup, in C++ and from QML
+    {"trIn", {0}},                // the frame's texts from QML, in the language passed along
     {"lookup", {0}},              // the account screens' messages
     {"AppDictionary::get", {0}},
     {"showSimpleAlert", {0, 1}},  // title, message

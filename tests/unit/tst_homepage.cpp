@@ -73,7 +73,7 @@ void HomePageTest::screenTable()
     app.state->show(screen);
     QCOMPARE(app.state->screen(), file);
     QCOMPARE(app.state->isLoggedIn(), signedIn);
-    QCOMPARE(app.state->drawerEntries().size(), signedIn ? 4 : 1);
+    QCOMPARE(app.state->drawerEntries().size(), signedIn ? 5 : 2); // with the language switch
     QCOMPARE(app.state->appBarActions(), actions);
 
     const int generation = app.state->screenGeneration();

@@ -11,8 +11,20 @@ Drawer {
     id: drawer
     objectName: "drawer"
 
-    // Right to left: the drawer comes in from the start side of a Persian page.
+    // The drawer comes in from the side where the page starts: the right in Persian, the left in English.
+    // The side changes only while the drawer is closed: a drawer whose edge changes as it closes opens
+    // again on the new side.
     edge: Qt.RightEdge
+    function followLanguage() {
+        if (!drawer.visible)
+            drawer.edge = Router.language === "en" ? Qt.LeftEdge : Qt.RightEdge
+    }
+    Component.onCompleted: followLanguage()
+    onClosed: followLanguage()
+    Connections {
+        target: Router
+        function onLanguageChanged() { drawer.followLanguage() }
+    }
     width: Math.min(parent ? parent.width * 0.8 : 304, 304)
     height: parent ? parent.height : 0
 
@@ -22,7 +34,7 @@ Drawer {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
-        LayoutMirroring.enabled: true
+        LayoutMirroring.enabled: Router.language !== "en"
         LayoutMirroring.childrenInherit: true
 
         Rectangle {
@@ -50,7 +62,7 @@ Drawer {
                 objectName: "drawerEntry_" + modelData.item
                 Layout.fillWidth: true
                 focusPolicy: Qt.StrongFocus
-                text: Router.tr(modelData.key)
+                text: Router.trIn(modelData.key, Router.language)
                 Accessible.name: text
                 // The drawer is closed first: signing out rebuilds the entries, and this one with them.
                 onClicked: {
@@ -69,7 +81,7 @@ Drawer {
             Layout.fillWidth: true
             Layout.margins: 16
             visible: Qt.application.version !== ""
-            text: Router.tr("appTitle") + " " + Qt.application.version
+            text: Router.trIn("appTitle", Router.language) + " " + Qt.application.version
             font.pixelSize: 12
             color: Material.hintTextColor
             Accessible.role: Accessible.StaticText

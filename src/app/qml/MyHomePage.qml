@@ -11,8 +11,8 @@ Page {
     id: page
     objectName: "homePage"
 
-    // The screens are Persian: everything inside the page is laid out right to left.
-    LayoutMirroring.enabled: true
+    // Persian lays the page out right to left, English left to right.
+    LayoutMirroring.enabled: Router.language !== "en"
     LayoutMirroring.childrenInherit: true
 
     // True when the window renders without a GPU; see FlatWithoutShaders.
@@ -35,7 +35,7 @@ Page {
             ToolButton {
                 id: menuButton
                 objectName: "menuButton"
-                Accessible.name: Router.tr("openNavigationMenu")
+                Accessible.name: Router.trIn("openNavigationMenu", Router.language)
                 Accessible.onPressAction: clicked()
                 focusPolicy: Qt.StrongFocus
                 onClicked: drawer.open()
@@ -77,7 +77,7 @@ Page {
                     required property string modelData
                     objectName: "action_" + modelData
                     glyph: modelData === "back" ? "back" : "plus"
-                    tip: Router.tr(modelData === "back" ? "back" : "addDevice")
+                    tip: Router.trIn(modelData === "back" ? "back" : "addDevice", Router.language)
                     onClicked: modelData === "back" ? Router.goBack()
                                                      : Router.deviceList.addDevice()
                 }
