@@ -109,7 +109,7 @@ QStringList PageRouter::appBarActions() const
 
 QString PageRouter::title() const
 {
-    return AppDictionary::get(QStringLiteral("appTitle"), language());
+    return tr(QStringLiteral("appTitle"));
 }
 
 bool PageRouter::socketConnected() const

@@ -80,7 +80,7 @@ public:
     // The instance QML sees as the singleton `Router` (the one made last).
     static PageRouter *create(QQmlEngine *, QJSEngine *);
 
-    Screen currentView() const override { return m_current; }
+    Screen currentView() const { return m_current; }
     bool isLoggedIn() const;
     QStringList appBarActions() const;
     QString screen() const;

@@ -31,7 +31,7 @@ QThreadPool *backgroundPool()
 }
 
 // On Linux a thread's priority under the normal scheduler is its nice value, which Qt leaves alone: each
-// task lowers the thread it runs on (a cheap call, and threads stay in the pool).
+// task of the pool lowers the thread it runs on (a cheap call, and threads stay in the pool).
 void lowerThisThread()
 {
 #if defined(Q_OS_LINUX)

@@ -26,7 +26,6 @@ public:
     virtual int screenGeneration() const = 0;
     // Shows a screen (created anew when it is not the one shown).
     virtual void show(Screen screen) = 0;
-    virtual Screen currentView() const = 0;
 
     virtual qint64 selectedDeviceId() const = 0;
     virtual void setSelectedDeviceId(const qint64 &id) = 0;

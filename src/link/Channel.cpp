@@ -73,16 +73,14 @@ bool isPong(const QString &text)
 QFuture<std::shared_ptr<ReadText>> startRead(QString text, TextFingerprint known, bool checkRepeat,
                                              ListDigester digester)
 {
-    return QtConcurrent::run(backgroundPool(), [text = std::move(text), known, checkRepeat, digester]() mutable {
-        lowerThisThread();
+    return runInBackground([text = std::move(text), known, checkRepeat, digester]() mutable {
         return std::make_shared<ReadText>(readChannelText(std::move(text), known, checkRepeat, digester));
     });
 }
 
 QFuture<std::shared_ptr<ReadText>> startReadUtf8(QByteArray utf8, ListDigester digester)
 {
-    return QtConcurrent::run(backgroundPool(), [utf8 = std::move(utf8), digester]() mutable {
-        lowerThisThread();
+    return runInBackground([utf8 = std::move(utf8), digester]() mutable {
         return std::make_shared<ReadText>(readChannelText(std::move(utf8), TextFingerprint(), false, digester));
     });
 }

@@ -81,7 +81,7 @@ Drawer {
             Layout.fillWidth: true
             Layout.margins: 16
             visible: Qt.application.version !== ""
-            text: Router.trIn("appTitle", Router.language) + " " + Qt.application.version
+            text: Router.title + " " + Qt.application.version
             font.pixelSize: 12
             color: Material.hintTextColor
             Accessible.role: Accessible.StaticText

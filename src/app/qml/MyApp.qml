@@ -14,7 +14,7 @@ ApplicationWindow {
     minimumWidth: 320
     minimumHeight: 480
     visible: true
-    title: Router.trIn("appTitle", Router.language)
+    title: Router.title
 
     Material.theme: Material.Light
     Material.primary: Material.Blue
