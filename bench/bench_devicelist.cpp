@@ -87,7 +87,7 @@ void peerShow(const QString &text, PeerList &out)
 // Ours: the text converted and parsed once, the summaries made beside the parse, the rows updated.
 struct OurList
 {
-    boost::json::array list;
+    DeviceList list;
     DeviceListModel model;
 };
 
@@ -98,13 +98,13 @@ struct Summaries : ListDigest
 
 void ourShow(const QString &text, OurList &out)
 {
-    static const ListDigester digester = [](const boost::json::array &list) {
+    static const ListDigester digester = [](const DeviceList &list) {
         auto digest = std::make_shared<Summaries>();
         digest->rows = summarizeDevices(list);
         return std::shared_ptr<ListDigest>(digest);
     };
     ReadText read = readChannelText(text, {}, false, digester);
-    adoptList(out.list, std::move(read.message.list));
+    out.list = std::move(read.message.list);
     out.model.setSummaries(std::move(static_cast<Summaries &>(*read.digest).rows));
 }
 

@@ -63,13 +63,11 @@ qint64 steadyMs()
 }
 
 // The serial a flood list carries: its relays' values, lowest bit on the first relay (as the sim writes).
-quint64 serialOf(const boost::json::array &entries)
+quint64 serialOf(const DeviceList &list)
 {
     quint64 serial = 0;
-    for (size_t i = 0; i < entries.size() && i < 64; ++i) {
-        const boost::json::object *entry = entries[i].if_object();
-        const boost::json::value *value = entry ? entry->if_contains("Value") : nullptr;
-        if (value && value->is_string() && value->get_string() == "1")
+    for (size_t i = 0; i < list.size() && i < 64; ++i) {
+        if (list.at(i).string(ListField::Value) == "1")
             serial |= quint64(1) << i;
     }
     return serial;
@@ -207,12 +205,9 @@ int main(int argc, char *argv[])
         if (store.generation() == generation)
             return;
         generation = store.generation();
-        shownSerial = serialOf(store.listSwitches());
-        const boost::json::object *first =
-            store.listSwitches().empty() ? nullptr : store.listSwitches().front().if_object();
-        const boost::json::value *description = first ? first->if_contains("Device.Description") : nullptr;
+        shownSerial = serialOf(store.list());
         shownDescriptionBytes =
-            description && description->is_string() ? description->get_string().size() : 0;
+            store.list().empty() ? 0 : store.list().at(0).string(ListField::BoardDescription).value_or("").size();
         shownAt = steadyMs();
         ++shownLists;
     });

@@ -256,7 +256,7 @@ int main(int argc, char *argv[])
     // The size of the list as it travels (UTF-8), against the channel's 64 MiB message limit.
     const double listMiB =
         double(boost::json::serialize(boost::json::object{{"command", "ongetswitches"},
-                                                          {"data", store.listSwitches()}})
+                                                          {"data", store.list().toJson()}})
                    .size()) /
         (1024 * 1024);
 

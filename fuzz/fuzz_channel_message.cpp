@@ -1,4 +1,5 @@
-// Any text the channel may receive, read as a message.
+// Any text the channel may receive, read as a message: the reader that skips the tree gives what a
+// reading through the whole JSON tree gives.
 
 #include "link/DeviceListMessage.h"
 
@@ -15,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (message.isDeviceList && !message.ok)
         std::abort();
     if (!message.isDeviceList && !message.list.empty())
+        std::abort();
+    const ChannelMessage reference = parseChannelMessageThroughTree(text);
+    if (message.ok != reference.ok || message.isDeviceList != reference.isDeviceList ||
+        !(message.list == reference.list))
         std::abort();
     return 0;
 }

@@ -127,6 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
         entries = std::move(v.get_array());
     }
-    check(entries, summarizeDevices(entries));
+    check(entries, summarizeDevices(DeviceList::fromJson(entries)));
     return 0;
 }

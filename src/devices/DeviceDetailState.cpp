@@ -56,24 +56,20 @@ void DeviceDetailState::build()
     m_builtDevice = selected;
     m_rowsStale = false;
 
+    using F = ListField;
     std::vector<SwitchRow> rows;
-    const boost::json::object *firstEntry = nullptr;
-    for (const auto &e : m_store.listSwitches()) {
-        const auto *entry = e.if_object();
-        if (!entry)
-            continue;
-        const auto *deviceId = entry->if_contains("DeviceId");
-        if (!deviceId || !deviceId->is_int64() || deviceId->get_int64() != selected)
+    std::optional<ListEntryRef> firstEntry;
+    for (const ListEntryRef entry : m_store.list()) {
+        if (entry.int64(F::DeviceId) != selected)
             continue;
         if (!firstEntry)
             firstEntry = entry;
-        const auto *id = entry->if_contains("Id");
-        if (!id || !id->is_int64())
+        const std::optional<int64_t> id = entry.int64(F::Id);
+        if (!id)
             continue; // a switch without a numeric id cannot be switched
         bool ok = false;
-        const qint64 value = jsonStringOr(*entry, "Value", QStringLiteral("0")).toLongLong(&ok);
-        SwitchRow row{id->get_int64(), jsonStringOr(*entry, "Key"), jsonStringOr(*entry, "Name"),
-                      jsonStringOr(*entry, "Description"), ok && value > 0};
+        const qint64 value = entry.text(F::Value, QStringLiteral("0")).toLongLong(&ok);
+        SwitchRow row{*id, entry.text(F::Key), entry.text(F::Name), entry.text(F::Description), ok && value > 0};
         if (const auto p = m_pending.constFind(row.id); p != m_pending.constEnd()) {
             if ((newList && p->value == row.on) || p->deadline.hasExpired()) {
                 m_pending.remove(row.id); // confirmed by the list, or waited long enough: the list rules
@@ -86,12 +82,11 @@ void DeviceDetailState::build()
     }
     m_switches.setRows(std::move(rows));
     if (firstEntry) {
-        setSelectedDeviceKey(jsonStringOr(*firstEntry, "Device.Key"));
-        setStoredDescription(jsonStringOr(*firstEntry, "Device.Description"));
-        setStoredTimeout(jsonStringOr(*firstEntry, "Device.DisconnectionTimeOut", QStringLiteral("0")));
-        setStoredWifiUsername(jsonStringOr(*firstEntry, "Device.WifiUsername"));
-        const auto *zone = firstEntry->if_contains("Device.TimeZone");
-        setStoredTimeZone(secondsToTimezone(zone && zone->is_int64() ? zone->get_int64() : 0));
+        setSelectedDeviceKey(firstEntry->text(F::BoardKey));
+        setStoredDescription(firstEntry->text(F::BoardDescription));
+        setStoredTimeout(firstEntry->text(F::DisconnectionTimeOut, QStringLiteral("0")));
+        setStoredWifiUsername(firstEntry->text(F::WifiUsername));
+        setStoredTimeZone(secondsToTimezone(firstEntry->int64(F::TimeZone).value_or(0)));
     }
     // The time-zone field shows the stored zone when it is created; then the user's edits.
     if (m_builtScreen != m_page.screenGeneration()) {

@@ -19,7 +19,7 @@ DeviceListState::DeviceListState(Channel &channel, const DeviceListStore &store,
     : ScreenState(parent), m_channel(channel), m_store(store), m_page(page)
 {
     connect(&m_channel, &Channel::hasFreshListChanged, this, &DeviceListState::connectingChanged);
-    m_channel.setListDigester([](const boost::json::array &list) -> std::shared_ptr<ListDigest> {
+    m_channel.setListDigester([](const DeviceList &list) -> std::shared_ptr<ListDigest> {
         auto digest = std::make_shared<SummaryDigest>();
         digest->summaries = summarizeDevices(list);
         return digest;
@@ -45,7 +45,7 @@ const std::vector<DeviceSummary> &DeviceListState::deviceSummaries()
             digest->taken = true;
             m_devices.setSummaries(std::move(digest->summaries));
         } else {
-            m_devices.setSummaries(summarizeDevices(m_store.listSwitches()));
+            m_devices.setSummaries(summarizeDevices(m_store.list()));
         }
     }
     return m_devices.summaries();

@@ -19,49 +19,43 @@ QVariantMap DeviceSummary::toVariantMap() const
     };
 }
 
-static bool isOne(const boost::json::value *v)
+static bool isOne(const boost::json::value &v)
 {
-    if (!v)
-        return false;
-    if (v->is_int64())
-        return v->get_int64() == 1;
-    if (v->is_uint64())
-        return v->get_uint64() == 1;
-    if (v->is_double())
-        return v->get_double() == 1.0;
+    if (v.is_int64())
+        return v.get_int64() == 1;
+    if (v.is_uint64())
+        return v.get_uint64() == 1;
+    if (v.is_double())
+        return v.get_double() == 1.0;
     return false;
 }
 
-std::vector<DeviceSummary> summarizeDevices(const boost::json::array &entries)
+std::vector<DeviceSummary> summarizeDevices(const DeviceList &entries)
 {
+    using F = ListField;
     std::vector<DeviceSummary> out;
     std::unordered_set<qint64> seen;
     seen.reserve(entries.size());
-    for (const auto &e : entries) {
-        const auto *entry = e.if_object();
-        if (!entry)
+    for (const ListEntryRef entry : entries) {
+        const std::optional<int64_t> id = entry.int64(F::BoardId);
+        if (!id)
             continue;
-        const auto *id = entry->if_contains("Device.Id");
-        if (!id || !id->is_int64())
-            continue;
-        if (!seen.insert(id->get_int64()).second)
+        if (!seen.insert(*id).second)
             continue; // a device is described by its first entry alone
-        const auto *key = entry->if_contains("Device.Key");
-        const auto *chip = entry->if_contains("Device.Chip");
-        const auto *mac = entry->if_contains("Device.Mac");
-        if (!key || !chip || !mac)
+        if (!entry.has(F::BoardKey) || !entry.has(F::Chip) || !entry.has(F::Mac))
             continue;
         DeviceSummary s;
-        s.id = id->get_int64();
-        s.key = *key;
-        s.chip = *chip;
-        s.mac = *mac;
-        s.name = jsonStringOr(*entry, "Device.Name");
-        const auto *timeout = entry->if_contains("Device.DisconnectionTimeOut");
-        s.disconnectionTimeOut = (timeout && !timeout->is_null()) ? *timeout : boost::json::value(0);
-        s.wifiUsername = jsonStringOr(*entry, "Device.WifiUsername");
-        s.description = jsonStringOr(*entry, "Device.Description");
-        s.connected = isOne(entry->if_contains("Device.Connected"));
+        s.id = *id;
+        s.key = entry.value(F::BoardKey);
+        s.chip = entry.value(F::Chip);
+        s.mac = entry.value(F::Mac);
+        s.name = entry.text(F::BoardName);
+        s.disconnectionTimeOut = entry.value(F::DisconnectionTimeOut);
+        if (s.disconnectionTimeOut.is_null())
+            s.disconnectionTimeOut = 0;
+        s.wifiUsername = entry.text(F::WifiUsername);
+        s.description = entry.text(F::BoardDescription);
+        s.connected = isOne(entry.value(F::Connected));
         out.push_back(std::move(s));
     }
     return out;

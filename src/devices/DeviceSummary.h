@@ -1,6 +1,7 @@
 #pragma once
 
-#include <boost/json/array.hpp>
+#include "link/DeviceList.h"
+
 #include <boost/json/value.hpp>
 #include <QString>
 #include <QVariantMap>
@@ -29,4 +30,4 @@ struct DeviceSummary
 // Groups device entries by "Device.Id" in one pass; the devices come out in the order of their first
 // entry. An entry that lacks "Device.Id" (a whole number), "Device.Key", "Device.Chip" or "Device.Mac"
 // cannot be shown and is left out.
-std::vector<DeviceSummary> summarizeDevices(const boost::json::array &entries);
+std::vector<DeviceSummary> summarizeDevices(const DeviceList &entries);

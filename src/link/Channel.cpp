@@ -238,9 +238,9 @@ QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QString tex
     Q_EMIT refreshNeeded();
 }
 
-void Channel::applyList(boost::json::array list, std::shared_ptr<ListDigest> digest)
+void Channel::applyList(DeviceList list, std::shared_ptr<ListDigest> digest)
 {
-    boost::json::array old = m_store.replace(std::move(list), std::move(digest));
+    DeviceList old = m_store.replace(std::move(list), std::move(digest));
     if (old.size() >= 64)
         freeOffThread(std::move(old));
 }

@@ -103,7 +103,7 @@ private:
     QCoro::Task<> handleText(std::shared_ptr<ChannelLink> link, QString text);
     void dropForBadText(const std::shared_ptr<ChannelLink> &link);
     QCoro::Task<> onChannelFailed(std::shared_ptr<ChannelLink> link);
-    void applyList(boost::json::array list, std::shared_ptr<ListDigest> digest);
+    void applyList(DeviceList list, std::shared_ptr<ListDigest> digest);
     void storeList(QByteArray utf8, const TextFingerprint &fingerprint);
     QCoro::Task<> writePendingLists();
     void trimSoon(qsizetype bytes);

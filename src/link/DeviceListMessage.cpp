@@ -1,38 +1,251 @@
 #include "link/DeviceListMessage.h"
 
+#include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
 #include <QHash>
+#include <string>
 
 namespace {
 
-// An arena for one parsed text: every node and string of the tree is carved from a few large blocks and
-// freed with them, instead of one allocation each (most of the cost of a large list was the allocator).
-// The first block is about as large as the tree of a device list of that text.
-boost::json::storage_ptr arenaFor(size_t textBytes)
+namespace json = boost::json;
+
+// Reads a command message event by event (Boost.JSON's basic_parser), keeping only "command" and the
+// members of "data"'s entries that the client reads: no tree of the whole text is ever built. A member
+// it reads whose value is an object or an array (no cloud sends one) stops it; the text is then read
+// through a tree instead, so that both ways give the same result.
+class MessageReader
 {
-    return boost::json::make_shared_resource<boost::json::monotonic_resource>(textBytes + 1024);
+public:
+    static constexpr size_t max_object_size = size_t(-1);
+    static constexpr size_t max_array_size = size_t(-1);
+    static constexpr size_t max_key_size = size_t(-1);
+    static constexpr size_t max_string_size = size_t(-1);
+
+    explicit MessageReader(size_t textBytes)
+    {
+        // About what a list of boards from a text of that size holds.
+        list.reserve(textBytes / 512, textBytes / 4);
+    }
+
+    DeviceList list;
+    bool isObject = false;    // the document is an object
+    bool commandIsList = false;
+    bool dataIsList = false;
+    bool needsTree = false;
+
+    bool on_document_begin(json::error_code &) { return true; }
+    bool on_document_end(json::error_code &) { return true; }
+
+    bool on_object_begin(json::error_code &)
+    {
+        if (m_skip == 0 && m_level == Level::Document) {
+            m_level = Level::Top;
+            isObject = true;
+            return true;
+        }
+        if (m_skip == 0 && m_level == Level::Data) {
+            m_level = Level::Entry;
+            m_entry = nullptr;
+            m_field.reset();
+            return true;
+        }
+        return structured();
+    }
+    bool on_object_end(size_t, json::error_code &) { return leave(); }
+
+    bool on_array_begin(json::error_code &)
+    {
+        if (m_skip == 0 && m_level == Level::Top && m_topKey == TopKey::Data) {
+            m_level = Level::Data;
+            dataIsList = true;
+            list.clear(); // a later "data" wins
+            return true;
+        }
+        return structured();
+    }
+    bool on_array_end(size_t, json::error_code &) { return leave(); }
+
+    bool on_key_part(json::string_view part, size_t, json::error_code &)
+    {
+        if (m_skip == 0)
+            m_text.append(part.data(), part.size());
+        return true;
+    }
+    bool on_key(json::string_view part, size_t, json::error_code &)
+    {
+        if (m_skip > 0)
+            return true;
+        const std::string_view key = whole(part);
+        if (m_level == Level::Top)
+            m_topKey = key == "command" ? TopKey::Command : key == "data" ? TopKey::Data : TopKey::Other;
+        else
+            m_field = listFieldOf(key);
+        m_text.clear();
+        return true;
+    }
+
+    bool on_string_part(json::string_view part, size_t, json::error_code &)
+    {
+        // Of a free text no more is kept than what may be shown, and one byte to cut it by.
+        if (keeps() && m_text.size() <= kMaxListTextBytes)
+            m_text.append(part.data(), part.size());
+        return true;
+    }
+    bool on_string(json::string_view part, size_t, json::error_code &)
+    {
+        if (keeps()) {
+            const std::string_view text = whole(part);
+            if (m_level == Level::Top) {
+                commandIsList = text == "ongetswitches";
+            } else {
+                list.set(entry(), *m_field, isFreeText(*m_field) ? boundFreeText(text) : text);
+            }
+        } else {
+            other();
+        }
+        m_text.clear();
+        return true;
+    }
+
+    bool on_number_part(json::string_view, json::error_code &) { return true; }
+    bool on_int64(int64_t v, json::string_view, json::error_code &) { return scalar(v); }
+    bool on_uint64(uint64_t v, json::string_view, json::error_code &) { return scalar(v); }
+    bool on_double(double v, json::string_view, json::error_code &) { return scalar(v); }
+    bool on_bool(bool v, json::error_code &) { return scalar(v); }
+    bool on_null(json::error_code &) { return scalar(nullptr); }
+    bool on_comment_part(json::string_view, json::error_code &) { return true; }
+    bool on_comment(json::string_view, json::error_code &) { return true; }
+
+private:
+    enum class Level { Document, Top, Data, Entry };
+    enum class TopKey { Other, Command, Data };
+
+    bool leave()
+    {
+        if (m_skip > 0)
+            --m_skip;
+        else if (m_level == Level::Entry)
+            m_level = Level::Data;
+        else if (m_level == Level::Data)
+            m_level = Level::Top;
+        else
+            m_level = Level::Document;
+        return true;
+    }
+    // An object or an array that is not read: skipped, unless it is the value of a member the client reads.
+    bool structured()
+    {
+        if (m_skip == 0 && m_level == Level::Entry && m_field) {
+            needsTree = true;
+            return false;
+        }
+        other();
+        ++m_skip;
+        return true;
+    }
+    // Whether the string that comes is kept.
+    bool keeps() const
+    {
+        return m_skip == 0 && ((m_level == Level::Entry && m_field) || (m_level == Level::Top && m_topKey == TopKey::Command));
+    }
+    template<typename T>
+    bool scalar(T v)
+    {
+        if (m_skip > 0)
+            return true;
+        if (m_level == Level::Entry && m_field)
+            list.set(entry(), *m_field, v);
+        else
+            other();
+        return true;
+    }
+    // A value that is read no further: at the top, a "command" that is not the list's, or a "data"
+    // that is not a list (the last of a member given twice is the one that counts).
+    void other()
+    {
+        if (m_skip > 0 || m_level != Level::Top)
+            return;
+        if (m_topKey == TopKey::Command)
+            commandIsList = false;
+        if (m_topKey == TopKey::Data) {
+            dataIsList = false;
+            list.clear();
+        }
+    }
+    // The entry being read; made at its first member that is read.
+    ListEntry &entry()
+    {
+        if (!m_entry)
+            m_entry = &list.append();
+        return *m_entry;
+    }
+    std::string_view whole(json::string_view last)
+    {
+        if (m_text.empty())
+            return {last.data(), last.size()};
+        m_text.append(last.data(), last.size());
+        return m_text;
+    }
+
+    Level m_level = Level::Document;
+    TopKey m_topKey = TopKey::Other;
+    int m_skip = 0; // depth inside a value that is not read
+    std::optional<ListField> m_field;
+    ListEntry *m_entry = nullptr;
+    std::string m_text; // a key or a string that came in parts
+};
+
+// The channel's texts come as Qt strings and are turned into valid UTF-8 before they are read, and the
+// stored list was written from them: checking every string again would be a third of the reading. A
+// damaged byte in a stored file shows as a replacement character.
+json::parse_options readOptions()
+{
+    json::parse_options options;
+    options.allow_invalid_utf8 = true;
+    return options;
 }
 
 } // namespace
 
-ChannelMessage parseChannelMessage(std::string_view text)
+ChannelMessage parseChannelMessageThroughTree(std::string_view text)
 {
     ChannelMessage out;
-    boost::system::error_code ec;
-    boost::json::value v = boost::json::parse(text, ec, arenaFor(text.size()));
-    if (ec)
-        return out;
-    auto *obj = v.if_object();
+    json::error_code ec;
+    json::monotonic_resource scratch(text.size() + 1024);
+    const json::value v = json::parse(text, ec, &scratch, readOptions());
+    const auto *obj = ec ? nullptr : v.if_object();
     if (!obj)
         return out;
     const auto *command = obj->if_contains("command");
     if (command && command->is_string() && command->get_string() == "ongetswitches") {
-        auto *data = obj->if_contains("data");
+        const auto *data = obj->if_contains("data");
         if (!data || !data->is_array())
             return out;
         out.isDeviceList = true;
-        adoptList(out.list, std::move(data->get_array()));
+        out.list = DeviceList::fromJson(data->get_array());
+    }
+    out.ok = true;
+    return out;
+}
+
+ChannelMessage parseChannelMessage(std::string_view text)
+{
+    json::basic_parser<MessageReader> parser(readOptions(), text.size());
+    json::error_code ec;
+    const size_t read = parser.write_some(false, text.data(), text.size(), ec);
+    MessageReader &reader = parser.handler();
+    if (reader.needsTree)
+        return parseChannelMessageThroughTree(text);
+    ChannelMessage out;
+    if (ec || read != text.size() || !reader.isObject)
+        return out;
+    if (reader.commandIsList) {
+        if (!reader.dataIsList)
+            return out;
+        out.isDeviceList = true;
+        out.list = std::move(reader.list);
+        out.list.squeeze();
     }
     out.ok = true;
     return out;
@@ -42,43 +255,6 @@ TextFingerprint TextFingerprint::of(QByteArrayView utf8)
 {
     return {utf8.size(), qHash(utf8, size_t(0)), qHash(utf8, size_t(0x9e3779b97f4a7c15ull))};
 }
-
-namespace {
-
-// Cuts a string to at most `max` bytes at a character boundary of its UTF-8; true when it was cut.
-bool cutText(boost::json::string &s, size_t max)
-{
-    if (s.size() <= max)
-        return false;
-    size_t cut = max;
-    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
-        --cut; // never inside a character
-    s.resize(cut);
-    return true;
-}
-
-void boundFreeTexts(boost::json::array &entries)
-{
-    static constexpr std::string_view keys[] = {"Description", "Device.Description", "Device.Name",
-                                                "Device.WifiUsername"};
-    bool cut = false;
-    for (auto &e : entries) {
-        auto *entry = e.if_object();
-        if (!entry)
-            continue;
-        for (std::string_view key : keys) {
-            if (auto *v = entry->if_contains(key); v && v->is_string())
-                cut = cutText(v->get_string(), kMaxListTextBytes) || cut;
-        }
-    }
-    // The arena still holds the long texts in full: a copy into a new one keeps only what was kept.
-    if (cut) {
-        boost::json::array bounded(entries, arenaFor(0));
-        adoptList(entries, std::move(bounded));
-    }
-}
-
-} // namespace
 
 ReadText readChannelText(QByteArray utf8, const TextFingerprint &known, bool checkRepeat,
                          const ListDigester &digester)
@@ -91,11 +267,8 @@ ReadText readChannelText(QByteArray utf8, const TextFingerprint &known, bool che
         return out;
     }
     out.message = parseChannelMessage(std::string_view(utf8.constData(), size_t(utf8.size())));
-    if (out.message.isDeviceList) {
-        boundFreeTexts(out.message.list);
-        if (digester)
-            out.digest = digester(out.message.list);
-    }
+    if (out.message.isDeviceList && digester)
+        out.digest = digester(out.message.list);
     out.utf8 = std::move(utf8);
     return out;
 }
@@ -104,7 +277,7 @@ ReadText readChannelText(QString text, const TextFingerprint &known, bool checkR
                          const ListDigester &digester)
 {
     QByteArray utf8 = text.toUtf8();
-    text = QString(); // the wide copy goes before the parse makes another
+    text = QString(); // the wide copy goes before the read makes another
     utf8.squeeze();   // the conversion reserves three bytes a character
     return readChannelText(std::move(utf8), known, checkRepeat, digester);
 }

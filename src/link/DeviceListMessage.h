@@ -1,9 +1,8 @@
 #pragma once
 
+#include "link/DeviceList.h"
 #include "link/DeviceListStore.h"
 
-#include <boost/json/array.hpp>
-#include <boost/json/value.hpp>
 #include <QByteArray>
 #include <QString>
 #include <string_view>
@@ -11,24 +10,17 @@
 // An incoming command message of the channel, read by member name.
 struct ChannelMessage
 {
-    bool ok = false;              // the text is a JSON object (and, for "ongetswitches", "data" is a list)
-    bool isDeviceList = false;    // "command" is "ongetswitches"
-    boost::json::array list;      // its "data" when isDeviceList, in an arena of its own
-
-    ChannelMessage() = default;
-    ChannelMessage(ChannelMessage &&) noexcept = default;
-    // Keeps the list's arena (see adoptList).
-    ChannelMessage &operator=(ChannelMessage &&other) noexcept
-    {
-        ok = other.ok;
-        isDeviceList = other.isDeviceList;
-        adoptList(list, std::move(other.list));
-        return *this;
-    }
+    bool ok = false;           // the text is a JSON object (and, for "ongetswitches", "data" is a list)
+    bool isDeviceList = false; // "command" is "ongetswitches"
+    DeviceList list;           // its "data" when isDeviceList
 };
 
-// Parses one text of the channel. Never throws.
+// Reads one text of the channel. A device list is read straight into its entries, without a JSON tree.
+// Never throws.
 ChannelMessage parseChannelMessage(std::string_view text);
+// The same through a JSON tree of the whole text: slower; for the texts the reader above hands over, and
+// the reference it is checked against.
+ChannelMessage parseChannelMessageThroughTree(std::string_view text);
 
 // What tells two texts apart without keeping them: the length and two 64-bit hashes of the UTF-8 bytes.
 struct TextFingerprint
@@ -42,10 +34,7 @@ struct TextFingerprint
 };
 
 // One text of the channel (or the stored list) read where it costs the window nothing: converted to UTF-8
-// once, fingerprinted, and parsed unless it repeats `known`. Long free texts of the boards (names,
-// descriptions, Wi-Fi names) are cut in the parsed list: no screen shows more than a few hundred
-// characters of them, and a board with a description megabytes long would otherwise be held in memory
-// several times over.
+// once, fingerprinted, and read unless it repeats `known`.
 struct ReadText
 {
     ChannelMessage message;
@@ -54,9 +43,6 @@ struct ReadText
     TextFingerprint fingerprint; // of `utf8`
     bool repeat = false;         // same fingerprint as `known`: not parsed
 };
-
-// Longest free text kept in a parsed device list, in bytes of UTF-8.
-constexpr size_t kMaxListTextBytes = 16 * 1024;
 
 // `text` is released as soon as it has been converted. With `checkRepeat`, a text whose fingerprint is
 // `known` is not parsed.

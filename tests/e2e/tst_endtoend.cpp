@@ -116,12 +116,12 @@ void EndToEndTest::signOutStopsTheAccountsUpdates()
 
     auto logout = app.state->_openDrawerItem(QStringLiteral("Logout"));
     QVERIFY(waitFor(logout));
-    QVERIFY(app.store.listSwitches().empty());
+    QVERIFY(app.store.list().empty());
 
     // The service pushes a new list to the account's channels; the signed-out client gets none of it.
     QVERIFY(m_sim->setDeviceOnline(12, true));
     QTest::qWait(300);
-    QVERIFY(app.store.listSwitches().empty());
+    QVERIFY(app.store.list().empty());
     QVERIFY(!app.ctx.prefGet(QStringLiteral("devices")));
     QVERIFY(!app.channel.socketConnected());
     app.state->rebuild();

@@ -77,7 +77,7 @@ bool FaultsTest::signIn(TestApp &app)
 
 bool FaultsTest::secondBoardOnline(const TestApp &app)
 {
-    for (const DeviceSummary &board : summarizeDevices(app.store.listSwitches()))
+    for (const DeviceSummary &board : summarizeDevices(app.store.list()))
         if (board.id == 12)
             return board.connected;
     return false;
@@ -206,12 +206,12 @@ void FaultsTest::garbageDropsTheChannelUntilTheTickReopensIt()
     QList<Seen> seen;
     connect(&app.channel, &Channel::socketConnectedChanged, this, [&] {
         seen << Seen{app.channel.socketConnected(),
-                     qsizetype(summarizeDevices(app.store.listSwitches()).size()),
+                     qsizetype(summarizeDevices(app.store.list()).size()),
                      app.ctx.prefGet(QStringLiteral("devices")), secondBoardOnline(app)};
     });
     QList<qsizetype> boardsOnRefresh; // the list as the screens see it at each refresh
     connect(&app.channel, &Channel::refreshNeeded, this,
-            [&] { boardsOnRefresh << qsizetype(summarizeDevices(app.store.listSwitches()).size()); });
+            [&] { boardsOnRefresh << qsizetype(summarizeDevices(app.store.list()).size()); });
 
     QCOMPARE(m_sim->sendGarbage(), 1);
     // Pushed right behind the garbage on the same channel: the client has given that channel up and

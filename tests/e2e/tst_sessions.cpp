@@ -153,7 +153,7 @@ void SessionsTest::unopenableLoginThenAnotherAccount()
     QVERIFY(!app.state->isLoggedIn());
     QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
     QCOMPARE(app.state->login()->loginUsernameInitial(), QStringLiteral("demo"));
-    QVERIFY(app.store.listSwitches().empty());
+    QVERIFY(app.store.list().empty());
     QVERIFY(!app.channel.socket());
 
     app.ctx.serverHost = QStringLiteral("localhost:%1").arg(ScriptedHttpServer::closedPort());

@@ -26,18 +26,19 @@ inline constexpr int kQuietMs = 200;
 inline const QString kToken = QStringLiteral("tok-1234");
 inline const QString kGetSwitches = QStringLiteral(R"({"command":"getswitches","data":""})");
 inline const QString kStoredList = QStringLiteral(
-    R"({"command":"ongetswitches","data":[{"id":11,"name":"stored-a"},{"id":12,"name":"stored-b"}]})");
+    R"({"command":"ongetswitches","data":[{"Id":11,"Name":"stored-a"},{"Id":12,"Name":"stored-b"}]})");
 
-inline json::array listOf(const QString &messageText)
+// The list a client keeps of a device-list message (its "data", as the client reads it).
+inline DeviceList listOf(const QString &messageText)
 {
     const QByteArray utf8 = messageText.toUtf8();
-    json::value v = json::parse(std::string_view(utf8.constData(), size_t(utf8.size())));
-    return v.at("data").as_array();
+    const json::value v = json::parse(std::string_view(utf8.constData(), size_t(utf8.size())));
+    return DeviceList::fromJson(v.at("data").as_array());
 }
 
-inline QString dump(const json::array &list)
+inline QString dump(const DeviceList &list)
 {
-    return QString::fromStdString(json::serialize(list));
+    return QString::fromStdString(json::serialize(list.toJson()));
 }
 
 inline Settings channelSettings()
@@ -67,7 +68,7 @@ public:
         // The shown device is online unless a test says otherwise, so pongs ask for nothing.
         app.state->setDeviceConnected(true);
         QObject::connect(app.state.get(), &PageRouter::rebuilt, app.state.get(),
-                         [this] { listsAtRebuild << dump(app.store.listSwitches()); });
+                         [this] { listsAtRebuild << dump(app.store.list()); });
     }
 
     void advance(int ms) { now = now.addMSecs(ms); }

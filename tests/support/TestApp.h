@@ -97,7 +97,8 @@ public:
     }
 
     // Replaces the device list as a list from the channel would (without a channel).
-    void setList(boost::json::array list) { store.replace(std::move(list)); }
+    void setList(const boost::json::array &list) { store.replace(DeviceList::fromJson(list)); }
+    void setList(DeviceList list) { store.replace(std::move(list)); }
 
     QTemporaryDir dir;
     AppContext ctx;

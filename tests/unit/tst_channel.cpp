@@ -168,7 +168,7 @@ void TestChannel::serverCertificateIsVerified()
         QVERIFY(QTest::qWaitFor([&] { return !c.listsAtRebuild.isEmpty(); }, kWaitMs));
         QVERIFY(!c.channelOpen());
         QCOMPARE(c.server.connectionCount(), 0);
-        QCOMPARE(dump(c.app.store.listSwitches()), dump(listOf(kStoredList)));
+        QCOMPARE(dump(c.app.store.list()), dump(listOf(kStoredList)));
     }
 }
 
@@ -239,7 +239,7 @@ void TestChannel::peerFailureRestoresAndReconnects()
     Client c({{QStringLiteral("devices"), kStoredList}});
     QVERIFY(c.ok);
     QVERIFY(c.bringUp());
-    QVERIFY(c.app.store.listSwitches().empty());
+    QVERIFY(c.app.store.list().empty());
     c.listsAtRebuild.clear();
     if (throttlePassed)
         c.advance(400);
@@ -251,7 +251,7 @@ void TestChannel::peerFailureRestoresAndReconnects()
     QVERIFY(QTest::qWaitFor([&] { return !c.app.channel.socketConnected(); }, kWaitMs));
     QVERIFY(QTest::qWaitFor([&] { return !c.listsAtRebuild.isEmpty(); }, kWaitMs));
     // The stored list is shown again, rebuilt once however many signals the failure raised.
-    QCOMPARE(dump(c.app.store.listSwitches()), dump(listOf(kStoredList)));
+    QCOMPARE(dump(c.app.store.list()), dump(listOf(kStoredList)));
     QCOMPARE(c.listsAtRebuild.last(), dump(listOf(kStoredList)));
     QVERIFY(!QCoro::waitFor(c.app.channel.getSwitches())); // nothing can be sent on the failed channel
 
@@ -282,7 +282,7 @@ void TestChannel::badTextClosesWithoutRestore_data()
     QTest::newRow("a string") << QStringLiteral(R"("ongetswitches")");
     QTest::newRow("a number other than the pong") << QStringLiteral("2");
     QTest::newRow("device list whose data is an object")
-        << QStringLiteral(R"({"command":"ongetswitches","data":{"id":1}})");
+        << QStringLiteral(R"({"command":"ongetswitches","data":{"Id":1}})");
     QTest::newRow("device list without data") << QStringLiteral(R"({"command":"ongetswitches"})");
 }
 
@@ -292,7 +292,7 @@ void TestChannel::badTextClosesWithoutRestore()
     Client c({{QStringLiteral("devices"), kStoredList}});
     QVERIFY(c.ok);
     QVERIFY(c.bringUp());
-    const json::array shown = listOf(QStringLiteral(R"({"data":[{"id":1,"name":"live"}]})"));
+    const DeviceList shown = listOf(QStringLiteral(R"({"data":[{"Id":1,"Name":"live"}]})"));
     c.app.setList(shown);
     c.listsAtRebuild.clear();
     c.advance(400); // a reconnection would be allowed, so none must follow
@@ -303,7 +303,7 @@ void TestChannel::badTextClosesWithoutRestore()
     QVERIFY(!c.app.channel.socketConnected());
     QTest::qWait(kQuietMs);
     QCOMPARE(c.listsAtRebuild.size(), 1);
-    QCOMPARE(dump(c.app.store.listSwitches()), dump(shown)); // not restored
+    QCOMPARE(dump(c.app.store.list()), dump(shown)); // not restored
     QCOMPARE(c.server.connectionCount(), 1);
     QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::optional<QString>(kStoredList));
 }
@@ -313,9 +313,9 @@ void TestChannel::otherCommandsOnlyRebuild_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("empty object") << QStringLiteral("{}");
     QTest::newRow("another command") << QStringLiteral(
-        R"({"command":"onupdatevalue","data":{"id":5,"value":1}})");
+        R"({"command":"onupdatevalue","data":{"Id":5,"Value":1}})");
     QTest::newRow("a similar command") << QStringLiteral(R"({"command":"ongetswitches2","data":[]})");
-    QTest::newRow("no command") << QStringLiteral(R"({"data":[{"id":9}]})");
+    QTest::newRow("no command") << QStringLiteral(R"({"data":[{"Id":9}]})");
     QTest::newRow("command not a string") << QStringLiteral(R"({"command":1,"data":[]})");
 }
 
@@ -325,7 +325,7 @@ void TestChannel::otherCommandsOnlyRebuild()
     Client c;
     QVERIFY(c.ok);
     QVERIFY(c.bringUp());
-    const json::array shown = listOf(QStringLiteral(R"({"data":[{"id":1,"name":"live"}]})"));
+    const DeviceList shown = listOf(QStringLiteral(R"({"data":[{"Id":1,"Name":"live"}]})"));
     c.app.setList(shown);
     const quint64 generation = c.app.store.generation();
     c.listsAtRebuild.clear();
@@ -334,7 +334,7 @@ void TestChannel::otherCommandsOnlyRebuild()
     QVERIFY(QTest::qWaitFor([&] { return !c.listsAtRebuild.isEmpty(); }, kWaitMs));
     QTest::qWait(50);
     QCOMPARE(c.listsAtRebuild.size(), 1);
-    QCOMPARE(dump(c.app.store.listSwitches()), dump(shown));
+    QCOMPARE(dump(c.app.store.list()), dump(shown));
     QCOMPARE(c.app.store.generation(), generation);
     QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::nullopt);
     QVERIFY(c.app.channel.socketConnected());
@@ -397,7 +397,7 @@ void TestChannel::replacedChannelClosingChangesNothing()
     QTest::qWait(kQuietMs);
     QVERIFY(c.app.channel.socketConnected());
     QVERIFY(c.listsAtRebuild.isEmpty());
-    QVERIFY(c.app.store.listSwitches().empty()); // nothing restored
+    QVERIFY(c.app.store.list().empty()); // nothing restored
     QCOMPARE(c.server.connectionCount(), 2);
     QVERIFY(c.server.isOpen(1));
     // The current channel still works.
@@ -417,7 +417,7 @@ void TestChannel::refusedConnectionWaitsForTheThrottle()
     QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 1 && !c.server.isOpen(0); }, kWaitMs));
     // The refused channel is handled like a closed one: the stored list is shown.
     QVERIFY(QTest::qWaitFor([&] { return !c.listsAtRebuild.isEmpty(); }, kWaitMs));
-    QCOMPARE(dump(c.app.store.listSwitches()), dump(listOf(kStoredList)));
+    QCOMPARE(dump(c.app.store.list()), dump(listOf(kStoredList)));
 
     // Ticks within the throttle do not knock again.
     c.advance(200);
@@ -489,13 +489,13 @@ void TestChannel::silence()
         QCOMPARE(c.server.connectionCount(), 1);
         QVERIFY(c.server.isOpen(0));
         QVERIFY(c.app.channel.socketConnected());
-        QVERIFY(c.app.store.listSwitches().empty());
+        QVERIFY(c.app.store.list().empty());
         QCOMPARE(c.server.received(QStringLiteral("0")), limit + 4);
     } else {
         QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 2; }, kWaitMs));
         QVERIFY(!c.server.isOpen(0));
         QCOMPARE(c.server.texts(0).count(QStringLiteral("0")), limit); // no ping on the tick that gave it up
-        QCOMPARE(dump(c.app.store.listSwitches()), dump(listOf(kStoredList)));
+        QCOMPARE(dump(c.app.store.list()), dump(listOf(kStoredList)));
         QCOMPARE(c.listsAtRebuild.size(), 1);
         QCOMPARE(c.listsAtRebuild.last(), dump(listOf(kStoredList)));
     }
@@ -517,7 +517,7 @@ void TestChannel::closeChannelForSignOut()
     QTest::qWait(kQuietMs);
     QCOMPARE(c.server.connectionCount(), 1);
     QVERIFY(c.listsAtRebuild.isEmpty());
-    QVERIFY(c.app.store.listSwitches().empty());
+    QVERIFY(c.app.store.list().empty());
     QCOMPARE(c.server.received(kGetSwitches), 1); // the opening's request only
 }
 
@@ -527,7 +527,7 @@ void TestChannel::serviceTimerEndToEnd()
     QVERIFY(c.ok);
     c.app.ctx.clock = [] { return QDateTime::currentDateTime(); };
     c.app.state->setDeviceConnected(false);
-    const QString list = QStringLiteral(R"({"command":"ongetswitches","data":[{"id":7,"name":"relay"}]})");
+    const QString list = QStringLiteral(R"({"command":"ongetswitches","data":[{"Id":7,"Name":"relay"}]})");
     c.server.replies.insert(kGetSwitches, list);
 
     auto start = c.app.channel.initializeService();
@@ -537,7 +537,7 @@ void TestChannel::serviceTimerEndToEnd()
     // The timer opens the channel, pings, and the list comes back and is stored.
     QVERIFY(QTest::qWaitFor(
         [&] { return c.app.ctx.prefGet(QStringLiteral("devices")) == std::optional<QString>(list); }, kWaitMs));
-    QCOMPARE(dump(c.app.store.listSwitches()), dump(listOf(list)));
+    QCOMPARE(dump(c.app.store.list()), dump(listOf(list)));
     QVERIFY(c.app.channel.socketConnected());
     QVERIFY(QTest::qWaitFor([&] { return c.server.received(QStringLiteral("0")) >= 3; }, kWaitMs));
     QCOMPARE(c.server.connectionCount(), 1);

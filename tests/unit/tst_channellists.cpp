@@ -28,9 +28,9 @@ void TestChannelLists::deviceListIsStoredAndShown_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("compact") << QStringLiteral(
-        R"({"command":"ongetswitches","data":[{"id":1,"key":"k1","value":1},{"id":2,"key":"k2","value":0}]})");
+        R"({"command":"ongetswitches","data":[{"Id":1,"Key":"k1","Value":1},{"Id":2,"Key":"k2","Value":0}]})");
     QTest::newRow("spaced, other key order, extra keys, Persian")
-        << QStringLiteral("{ \"data\" : [ {\"id\": 3, \"name\": \"لامپ حیاط\", \"v\": 1.0} ],\n "
+        << QStringLiteral("{ \"data\" : [ {\"Id\": 3, \"Name\": \"لامپ حیاط\", \"Value\": 1.0, \"v\": 2} ],\n "
                           "\"command\":\"ongetswitches\", \"x\":null }");
     QTest::newRow("empty list") << QStringLiteral(R"({"command":"ongetswitches","data":[]})");
 }
@@ -49,7 +49,7 @@ void TestChannelLists::deviceListIsStoredAndShown()
     QVERIFY(QTest::qWaitFor([&] { return !c.listsAtRebuild.isEmpty(); }, kWaitMs));
     QVERIFY(c.settle());
     const QString expected = dump(listOf(text));
-    QCOMPARE(dump(c.app.store.listSwitches()), expected);
+    QCOMPARE(dump(c.app.store.list()), expected);
     QVERIFY(c.app.store.generation() > generation);
     QCOMPARE(c.listsAtRebuild.first(), expected);
     QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::optional<QString>(text)); // exactly as received
@@ -64,7 +64,7 @@ void TestChannelLists::deviceListsKeepArrivalOrder()
     QVERIFY(c.bringUp());
     QStringList lists;
     for (int i = 1; i <= 5; ++i)
-        lists << QStringLiteral(R"({"command":"ongetswitches","data":[{"id":%1}]})").arg(i);
+        lists << QStringLiteral(R"({"command":"ongetswitches","data":[{"Id":%1}]})").arg(i);
     // Sent back to back: they arrive while the first one's write may still be running.
     for (const QString &l : std::as_const(lists)) {
         QVERIFY(c.server.sendText(l));
@@ -72,7 +72,7 @@ void TestChannelLists::deviceListsKeepArrivalOrder()
     }
     QVERIFY(QTest::qWaitFor([&] { return c.listsAtRebuild.contains(dump(listOf(lists.last()))); }, kWaitMs));
     QVERIFY(c.settle());
-    QCOMPARE(dump(c.app.store.listSwitches()), dump(listOf(lists.last())));
+    QCOMPARE(dump(c.app.store.list()), dump(listOf(lists.last())));
     QCOMPARE(c.app.ctx.prefGet(QStringLiteral("devices")), std::optional<QString>(lists.last()));
     // The rebuilds saw the lists in the order they came (a list that a newer one overtook while it waited
     // may be skipped), never an older one after a newer one.
@@ -130,7 +130,7 @@ void TestChannelLists::listsBehindANewerOneAreNotRead()
     QVERIFY(c.bringUp());
     QStringList applied;
     QObject::connect(&c.app.channel, &Channel::deviceListArrived, &c.app.channel,
-                     [&] { applied << dump(c.app.store.listSwitches()); });
+                     [&] { applied << dump(c.app.store.list()); });
     const QString large = bigList(6000, 0); // read on a worker thread, long enough for the rest to arrive
     QStringList small;
     for (int i = 1; i <= 3; ++i)
@@ -139,7 +139,7 @@ void TestChannelLists::listsBehindANewerOneAreNotRead()
     for (const QString &l : std::as_const(small))
         QVERIFY(c.server.sendText(l));
 
-    QVERIFY(QTest::qWaitFor([&] { return dump(c.app.store.listSwitches()) == dump(listOf(small.last())); },
+    QVERIFY(QTest::qWaitFor([&] { return dump(c.app.store.list()) == dump(listOf(small.last())); },
                             kWaitMs));
     QVERIFY(c.settle());
     // At most the large list (unless the newest overtook it while it waited), then the newest small one.

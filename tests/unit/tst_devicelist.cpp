@@ -70,7 +70,7 @@ void DeviceListTest::groupsByFirstEntry()
     list.push_back(entry(3, 7, {{"Device.Name", "نام دیگر"}, {"Device.Connected", 1}}));
     list.push_back(entry(4, 9, {{"Device.Name", "نه"}}));
 
-    const auto summaries = summarizeDevices(list);
+    const auto summaries = summarizeDevices(DeviceList::fromJson(list));
     QCOMPARE(summaries.size(), size_t(3));
     QCOMPARE(summaries[0].id, 7);
     QCOMPARE(summaries[1].id, 3);
@@ -108,7 +108,7 @@ void DeviceListTest::summaryDefaultsAndUnshowableEntries()
         {"Id":3,"Key":"c","Name":"R1","Description":"","Device.Id":8,"Device.Chip":"c","Device.Mac":"m"},
         "not an entry"
     ])");
-    const auto summaries = summarizeDevices(list);
+    const auto summaries = summarizeDevices(DeviceList::fromJson(list));
     // Entries without a numeric "Device.Id" or without "Device.Key" cannot be shown.
     QCOMPARE(summaries.size(), size_t(1));
     QCOMPARE(summaries[0].id, 5);

@@ -398,7 +398,7 @@ void DeviceSettingsTest::boardGoneFromTheList()
     openBoard(app);
     QVERIFY(!app.state->deviceDetail()->deviceMissing());
     // A list without the board: the screen says so instead of showing an empty page.
-    app.setList({});
+    app.setList(DeviceList());
     Q_EMIT app.channel.deviceListArrived();
     QVERIFY(app.state->deviceDetail()->deviceMissing());
     QCOMPARE(app.state->screen(), QStringLiteral("ViewDeviceDetail"));

@@ -168,7 +168,8 @@ QList<KeyUse> keyUsesIn(const QString &text, const QString &fileName, bool qml, 
     QList<KeyUse> uses;
     for (const KeyCall &call : kKeyCalls) {
         const QString name = QString::fromLatin1(call.name);
-        const QRegularExpression start(QStringLiteral(R"((?<![\w:])%1\s*\()").arg(QRegularExpression::escape(name)));
+        // A call has no space before its bracket; prose in a comment ("an entry (the ...)") has one.
+        const QRegularExpression start(QStringLiteral(R"((?<![\w:])%1\()").arg(QRegularExpression::escape(name)));
         for (auto it = start.globalMatch(text); it.hasNext();) {
             const auto m = it.next();
             const qsizetype open = m.capturedEnd() - 1;

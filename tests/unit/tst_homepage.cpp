@@ -129,7 +129,8 @@ void HomePageTest::restore()
 
     TestApp app;
     app.seedPreferences(stored);
-    QSignalSpy rebuildSpy(app.state.get(), &PageRouter::rebuilt);
+    QList<Screen> shown; // the screen of each rebuild
+    connect(app.state.get(), &PageRouter::rebuilt, this, [&] { shown << app.state->currentView(); });
     QVERIFY(app.start());
 
     QCOMPARE(app.state->isLoggedIn(), loggedIn);
@@ -138,12 +139,14 @@ void HomePageTest::restore()
     QCOMPARE(app.ctx.session.username(), user);
     QCOMPARE(app.state->profile()->profileEmail(), email);
     QCOMPARE(app.state->profile()->profileEmailController()->text(), email);
-    // The page shows no screen until the store has been read: the restored state is shown in one rebuild.
-    QCOMPARE(rebuildSpy.count(), 1);
+    // The page shows no screen until the store has been read: the first screen shown is the restored one
+    // (the channel's first attempt may refresh it again).
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown, QList<Screen>(shown.size(), view));
     // A connection is attempted only for a signed-in session (the channel exists then).
     QCOMPARE(app.channel.socket() != nullptr, loggedIn);
     // The boards of the stored list show only for the account they belong to.
-    QCOMPARE(app.store.listSwitches().empty(), !loggedIn);
+    QCOMPARE(app.store.list().empty(), !loggedIn);
     for (const auto &[key, value] : std::as_const(stored))
         QVERIFY2(app.ctx.prefGet(key).has_value() == keptKeys.contains(key), qPrintable(key));
     if (!loggedIn) {
@@ -179,7 +182,7 @@ void HomePageTest::drawerSignOut()
     // The signed-out client keeps nothing of the account: no token, no user, no list, no channel.
     QVERIFY(app.ctx.session.token().isEmpty());
     QVERIFY(app.ctx.session.username().isEmpty());
-    QVERIFY(app.store.listSwitches().empty());
+    QVERIFY(app.store.list().empty());
     QVERIFY(!app.channel.socket());
     QVERIFY(!app.channel.socketConnected());
     // Every stored preference is gone, on disk too.

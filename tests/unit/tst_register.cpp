@@ -186,7 +186,7 @@ void RegisterTest::failures()
     QVERIFY(app.ctx.session.token().isEmpty());
     QCOMPARE(app.ctx.prefGet("AppUsername").value_or(QString()), QStringLiteral("old-user"));
     QVERIFY(!app.ctx.prefGet("AppToken"));
-    QCOMPARE(app.store.listSwitches().size(), size_t(1));
+    QCOMPARE(app.store.list().size(), size_t(1));
     QCOMPARE(app.state->registration()->registerEmail(), QStringLiteral("ali@example.com"));
 }
 
@@ -234,7 +234,7 @@ void RegisterTest::successWipesTheEarlierUser()
     QCOMPARE(app.ctx.prefGet("AppUsername").value_or(QString()), QStringLiteral("new@example.com"));
     QCOMPARE(app.ctx.prefGet("AppToken").value_or(QString()), QStringLiteral("new-token+/="));
     // The earlier user's list, board and typed values are gone; nothing typed for the new account stays.
-    QVERIFY(app.store.listSwitches().empty());
+    QVERIFY(app.store.list().empty());
     QCOMPARE(app.state->selectedDeviceId(), qint64(0));
     QVERIFY(app.state->login()->loginPassword().isEmpty());
     QVERIFY(!app.state->recovery()->recoveryCodeSent());

@@ -272,7 +272,7 @@ void SessionTest::rejectedSessionEnds()
     QCOMPARE(rig.page().screen(), QStringLiteral("ViewLogin"));
     QCOMPARE(rig.page().login()->loginUsernameInitial(), QStringLiteral("ali"));
     QVERIFY(rig.app->ctx.session.token().isEmpty());
-    QVERIFY(rig.app->store.listSwitches().empty());
+    QVERIFY(rig.app->store.list().empty());
     QCOMPARE(rig.app->ctx.prefGet(QStringLiteral("AppUsername")), std::optional<QString>(QStringLiteral("ali")));
     for (const char *key : {"IsloggedIn", "AppToken", "Email", "devices"})
         QVERIFY2(!rig.app->ctx.prefGet(QString::fromLatin1(key)), key);
