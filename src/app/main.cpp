@@ -85,10 +85,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Lumivoke"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LUMIVOKE_VERSION));
     // The desktop matches the window to the installed desktop entry by this id (the Wayland app id), and
-    // takes the task bar's icon and name from it. The icon is the installed theme icon, else the logo.
+    // takes the task bar's icon and name from it.
     QGuiApplication::setDesktopFileName(QStringLiteral(LUMIVOKE_APP_ID));
-    QGuiApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral(LUMIVOKE_APP_ID), QIcon(QStringLiteral(":/Lumivoke/logo.png"))));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     AppContext context(Settings::load());
@@ -124,6 +122,10 @@ int main(int argc, char *argv[])
         auto once = std::make_shared<QMetaObject::Connection>();
         *once = QObject::connect(window, &QQuickWindow::frameSwapped, &state, [&state, once] {
             QObject::disconnect(*once);
+            // The window's own icon: the installed theme icon, else the logo. Looking it up in the icon
+            // themes takes longer than anything else before the first frame, so it comes right after it.
+            QGuiApplication::setWindowIcon(
+                QIcon::fromTheme(QStringLiteral(LUMIVOKE_APP_ID), QIcon(QStringLiteral(":/Lumivoke/logo.png"))));
             state.afterFirstFrame();
         });
     }
