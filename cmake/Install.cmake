@@ -91,7 +91,7 @@ if(UNIX AND NOT APPLE)
   string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
     qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-shapes
-    qml6-module-qtqml-models qml6-module-qtqml-workerscript)
+    qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qt-labs-platform)
   # Wayland sessions without qt6-wayland fall back to XWayland; the fonts carry the Persian glyphs where a
   # desktop has none of its own.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-dejavu-core")

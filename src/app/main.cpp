@@ -1,4 +1,5 @@
 // Lumivoke desktop client: start-up.
+#include "app/Autostart.h"
 #include "app/PageRouter.h"
 #include "app/PlatformPorts.h"
 #include "app/SessionEnd.h"
@@ -97,11 +98,13 @@ int main(int argc, char *argv[])
     DesktopAppExit appExit;
     DesktopLocationPermission locationPermission;
     QmlDialogPresenter dialogs;
+    DesktopAutostart autostart{QStringLiteral(LUMIVOKE_APP_ID)};
     context.tokenProtector = protector.get();
     context.urlLauncher = &urlLauncher;
     context.appExit = &appExit;
     context.locationPermission = &locationPermission;
     context.dialogs = &dialogs;
+    context.autostart = &autostart;
     SessionEndWatcher sessionEnd(appExit);
 
     DeviceListStore deviceList;
@@ -117,6 +120,8 @@ int main(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+    // The icon in the desktop's tray, beside the window.
+    engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/TrayIcon.qml")));
 
     if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
         if (lcStartup().isInfoEnabled())
