@@ -7,6 +7,8 @@
 #include "support/ScriptedWsServer.h"
 #include "support/SimClient.h"
 
+#include "SimState.h"
+
 #include "app/Autostart.h"
 #include "core/Settings.h"
 
@@ -47,14 +49,15 @@ QByteArray seedOfBoards(int boards)
 {
     QJsonArray list;
     for (int b = 1; b <= boards; ++b) {
+        const int id = 1000 + b; // apart from the seed's other boards
         QJsonArray relays;
         for (int r = 1; r <= 3; ++r)
-            relays.append(QJsonObject{{"id", b * 10 + r},
-                                      {"key", QStringLiteral("relay-key-%1").arg(b * 10 + r)},
+            relays.append(QJsonObject{{"id", id * 10 + r},
+                                      {"key", QStringLiteral("relay-key-%1").arg(id * 10 + r)},
                                       {"description", QStringLiteral("کلید %1").arg(r)},
                                       {"value", 0}});
-        list.append(QJsonObject{{"id", b},
-                                {"key", QStringLiteral("board-key-%1").arg(b)},
+        list.append(QJsonObject{{"id", id},
+                                {"key", QStringLiteral("board-key-%1").arg(id)},
                                 {"chip", QStringLiteral("%1").arg(9000000 + b)},
                                 {"mac", QStringLiteral("BB:00:00:00:%1:%2").arg(b / 100, 2, 10, QChar(u'0')).arg(b % 100, 2, 10, QChar(u'0'))},
                                 {"name", QStringLiteral("برد %1").arg(b, 3, 10, QChar(u'0'))},
@@ -104,7 +107,7 @@ public:
     std::optional<MenuNode> menuWhen(const std::function<bool(const MenuNode &)> &ready, uint *revision = nullptr)
     {
         std::optional<MenuNode> menu;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 menu = peer.layout(revision);
                 return menu && ready(*menu);
@@ -118,6 +121,17 @@ public:
     DesktopAutostart autostart{kAppId};
     TrayPeer peer;
     bool registered = false;
+};
+
+// Counts the menu's change signals as a panel receives them.
+class MenuUpdates : public QObject
+{
+    Q_OBJECT
+public:
+    int count = 0;
+public Q_SLOTS:
+    void layoutUpdated(uint, int) { ++count; }
+    void propertiesUpdated(const QDBusMessage &) { ++count; }
 };
 
 } // namespace
@@ -276,7 +290,7 @@ void TrayTest::largeAccount()
     QVERIFY(f.registered);
     QVERIFY(f.signIn(QStringLiteral("many"), QStringLiteral("many-test-pw")));
     // The first 50 boards, then one entry that opens the window for the other 10.
-    auto menu = f.menuWhen([](const MenuNode &m) { return m.shown().size() > 2; });
+    auto menu = f.menuWhen([](const MenuNode &m) { return m.find(QStringLiteral("برد 050")) != nullptr; });
     QVERIFY(menu);
     const QStringList shown = labels(menu->shown());
     QStringList expected{kOpen};
@@ -297,8 +311,18 @@ void TrayTest::menuChangesOnlyWithWhatItShows()
     TrayFrame f(settingsFor(*m_sim));
     QVERIFY(f.registered);
     QVERIFY(f.signIn(QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
-    uint settled = 0;
-    QVERIFY(f.menuWhen([](const MenuNode &m) { return m.find(kLiving) != nullptr; }, &settled));
+    QVERIFY(f.menuWhen([](const MenuNode &m) { return m.find(kLiving) != nullptr; }));
+    // What a panel hears of the menu's changes.
+    MenuUpdates updates;
+    QVERIFY(f.peer.listen(&updates, SLOT(layoutUpdated(uint,int)), SLOT(propertiesUpdated(QDBusMessage))));
+    // A call answered after every change the program made so far has been announced.
+    const auto roundTrip = [&] {
+        const bool answered = f.peer.layout().has_value();
+        QCoreApplication::processEvents();
+        return answered;
+    };
+    QVERIFY(roundTrip());
+    updates.count = 0;
 
     // New lists that differ only in what the menu does not show (a board's description and network), and
     // one that repeats the list: the menu is left as it is.
@@ -310,18 +334,14 @@ void TrayTest::menuChangesOnlyWithWhatItShows()
     m_sim->pushList(0);
     m_sim->pushList(0);
     QTRY_VERIFY(f.app.store.generation() > generation + 1);
-    uint revision = 0;
-    auto menu = f.peer.layout(&revision);
-    QVERIFY(menu);
-    QCOMPARE(revision, settled);
+    QVERIFY(roundTrip());
+    QCOMPARE(updates.count, 0);
 
     // A relay switched elsewhere: the menu changes, and shows it.
     m_sim->state().relayById(113)->value = 1;
     m_sim->pushList(0);
-    menu = f.menuWhen([](const MenuNode &m) { return m.find(kLiving) && m.find(kLiving)->shown().at(2).checked(); },
-                      &revision);
-    QVERIFY(menu);
-    QVERIFY(revision != settled);
+    QVERIFY(f.menuWhen([](const MenuNode &m) { return m.find(kLiving) && m.find(kLiving)->shown().at(2).checked(); }));
+    QVERIFY(updates.count > 0);
 }
 
 void TrayTest::signedOut()

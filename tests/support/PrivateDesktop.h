@@ -265,6 +265,14 @@ public:
             .has_value();
     }
 
+    // Delivers the menu's LayoutUpdated and ItemsPropertiesUpdated signals to the receiver's slots.
+    bool listen(QObject *receiver, const char *layoutSlot, const char *propertiesSlot)
+    {
+        const QString menu = QStringLiteral("com.canonical.dbusmenu");
+        return m_bus.connect(service, menuPath, menu, QStringLiteral("LayoutUpdated"), receiver, layoutSlot) &&
+               m_bus.connect(service, menuPath, menu, QStringLiteral("ItemsPropertiesUpdated"), receiver, propertiesSlot);
+    }
+
     QString service;
     QString menuPath;
 

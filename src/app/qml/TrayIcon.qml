@@ -16,14 +16,15 @@ Platform.SystemTrayIcon {
     icon.source: "qrc:/Lumivoke/logo.png"
     tooltip: Router.trIn("appTitle", lang)
 
-    onAvailableChanged: s.available = available
+    // Known once, when the icon is made: whether the desktop has a tray to put it in.
     Component.onCompleted: s.available = available
     onActivated: reason => {
         if (reason === Platform.SystemTrayIcon.Trigger)
             s.openWindow()
     }
 
-    Connections {
+    // The icon takes no children: the handler of the notifications is held by a property.
+    readonly property Connections notices: Connections {
         target: trayIcon.s
         function onNotice(title: string, message: string) {
             trayIcon.showMessage(title, message)
