@@ -304,6 +304,14 @@ void TrayTest::largeAccount()
     f.window->hide();
     QVERIFY(f.peer.click(menu->find(QStringLiteral("10 دستگاه دیگر: باز کردن پنجره"))->id));
     QTRY_VERIFY(f.window->isVisible());
+
+    // Five boards go offline in one list (the last one beyond the menu's): one notification tells them.
+    clearNotifications();
+    for (const qint64 id : {1001, 1002, 1003, 1004, 1060})
+        sim.state().boardById(id)->online = false;
+    sim.pushList(0);
+    QVERIFY(f.menuWhen([](const MenuNode &m) { return m.find(QStringLiteral("برد 001 (آفلاین)")) != nullptr; }));
+    QTRY_COMPARE(notificationBodies(), QStringList{QStringLiteral("5 دستگاه آفلاین شدند")});
 }
 
 void TrayTest::menuChangesOnlyWithWhatItShows()
@@ -439,6 +447,12 @@ void TrayTest::closeToTray()
         QVERIFY(menu && menu->find(kOpen));
         QVERIFY(f.peer.click(menu->find(kOpen)->id));
         QTRY_VERIFY(f.window->isVisible());
+        // And so does a click on the icon.
+        QVERIFY(!f.window->close());
+        QTRY_VERIFY(!f.window->isVisible());
+        QVERIFY(f.peer.activate());
+        QTRY_VERIFY(f.window->isVisible());
+        QVERIFY(!f.presenter.isOpen());
     } else {
         QTRY_VERIFY(f.dialogOpened());
         QCOMPARE(f.presenter.kind(), QStringLiteral("exit"));

@@ -235,7 +235,8 @@ public:
         const QString item = all.constLast();
         const qsizetype slash = item.indexOf(u'/');
         service = item.left(slash);
-        const auto reply = call(service, item.mid(slash), QStringLiteral("org.freedesktop.DBus.Properties"),
+        itemPath = item.mid(slash);
+        const auto reply = call(service, itemPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                 QStringLiteral("Get"), {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Menu")});
         if (!reply)
             return false;
@@ -265,6 +266,14 @@ public:
             .has_value();
     }
 
+    // A click on the icon itself.
+    bool activate()
+    {
+        return call(service, itemPath, QStringLiteral("org.kde.StatusNotifierItem"),
+                    QStringLiteral("Activate"), {0, 0})
+            .has_value();
+    }
+
     // Delivers the menu's LayoutUpdated and ItemsPropertiesUpdated signals to the receiver's slots.
     bool listen(QObject *receiver, const char *layoutSlot, const char *propertiesSlot)
     {
@@ -274,6 +283,7 @@ public:
     }
 
     QString service;
+    QString itemPath;
     QString menuPath;
 
 private:
