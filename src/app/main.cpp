@@ -120,15 +120,15 @@ int main(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
-    // The icon in the desktop's tray, beside the window.
-    engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/TrayIcon.qml")));
 
     if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
         if (lcStartup().isInfoEnabled())
             reportFrames(window, state, channel);
         auto once = std::make_shared<QMetaObject::Connection>();
-        *once = QObject::connect(window, &QQuickWindow::frameSwapped, &state, [&state, once] {
+        *once = QObject::connect(window, &QQuickWindow::frameSwapped, &state, [&state, &engine, once] {
             QObject::disconnect(*once);
+            // The icon in the desktop's tray, beside the window, once the window has shown itself.
+            engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/TrayIcon.qml")));
             state.afterFirstFrame();
         });
     }
