@@ -125,8 +125,12 @@ int main(int argc, char *argv[])
         if (lcStartup().isInfoEnabled())
             reportFrames(window, state, channel);
         auto once = std::make_shared<QMetaObject::Connection>();
+        // Queued from the render thread: a second frame may be queued before the first is handled.
         *once = QObject::connect(window, &QQuickWindow::frameSwapped, &state, [&state, &engine, once] {
+            if (!*once)
+                return;
             QObject::disconnect(*once);
+            *once = {};
             // The icon in the desktop's tray, beside the window, once the window has shown itself.
             engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/TrayIcon.qml")));
             state.afterFirstFrame();
