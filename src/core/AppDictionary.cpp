@@ -481,7 +481,7 @@ constexpr Entry kEntries[] = {
     {"trayOpen", u8"Open the window", u8"باز کردن پنجره"},
     {"trayMore", u8"{count} more boards: open the window", u8"{count} دستگاه دیگر: باز کردن پنجره"},
     {"trayBoardOffline", u8"{name} (offline)", u8"{name} (آفلاین)"},
-    {"trayNotifications", u8"Notify when a board goes offline", u8"اعلان قطع و وصل دستگاه\u200cها"},
+    {"trayNotifications", u8"Notify when a board goes offline or comes back", u8"اعلان قطع و وصل دستگاه\u200cها"},
     {"trayCloseToTray", u8"Keep running in the tray when the window is closed", u8"ماندن در سینی سیستم پس از بستن پنجره"},
     {"trayAutostart", u8"Start with the system", u8"اجرا همراه با شروع سیستم"},
     {"trayQuit", u8"Quit", u8"خروج از برنامه"},

@@ -367,8 +367,14 @@ void TrayTest::signedOut()
     QVERIFY(f.peer.click(menu->find(kOpen)->id));
     QTRY_VERIFY(f.window->isVisible());
 
+    // The drawer's language switch: the entries follow at once.
+    f.state().switchLanguage();
+    menu = f.menuWhen([](const MenuNode &m) { return m.find(QStringLiteral("Quit")) != nullptr; });
+    QVERIFY(menu);
+    QCOMPARE(labels(menu->shown()), (QStringList{QStringLiteral("Open the window"), QStringLiteral("Quit")}));
+
     // "Quit" ends the program without asking: the user chose it.
-    QVERIFY(f.peer.click(menu->find(kQuit)->id));
+    QVERIFY(f.peer.click(menu->find(QStringLiteral("Quit"))->id));
     QTRY_COMPARE(f.app.appExit.exits, 1);
     QVERIFY(!f.presenter.isOpen());
 }
