@@ -87,11 +87,12 @@ if(UNIX AND NOT APPLE)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # What dpkg-shlibdeps cannot see: the QML modules the screens import (QtQuick, Controls with the
-  # Material style, Templates, Layouts, Window, Shapes) and the QML types the QtQml module brings along.
+  # Material style, Templates, Layouts, Window, Shapes), the QML types the QtQml module brings along, and
+  # Qt.labs.platform for the tray's icon and menu.
   string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
     qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-shapes
-    qml6-module-qtqml-models qml6-module-qtqml-workerscript)
+    qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qt-labs-platform)
   # Wayland sessions without qt6-wayland fall back to XWayland; the fonts carry the Persian glyphs where a
   # desktop has none of its own.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-dejavu-core")

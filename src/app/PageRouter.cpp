@@ -23,7 +23,7 @@ PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &s
       m_deviceList(channel, store, *this, this),
       m_deviceDetail(context, channel, store, m_deviceList, m_exchange, *this, this),
       m_newDevice(context, channel, m_exchange, *this, this), m_exchange(context, *this, this),
-      m_schedule(context, *this, this),
+      m_schedule(context, *this, this), m_tray(context, channel, m_deviceList, store, this),
       m_routes{{
           // screen                 QML file              signed in  back             action       build step
           {Screen::None,           "",                   false,     Screen::None,    nullptr,     nullptr},
@@ -58,6 +58,14 @@ PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &s
     connect(&m_channel, &Channel::deviceListArrived, this, &PageRouter::rebuild);
     connect(&m_channel, &Channel::refreshNeeded, this, &PageRouter::rebuild);
     connect(&m_channel, &Channel::socketConnectedChanged, this, &PageRouter::socketConnectedChanged);
+
+    // The tray follows the channel's lists and state, the session and the page's language.
+    connect(&m_channel, &Channel::deviceListArrived, &m_tray, &TrayMenuState::listArrived);
+    connect(&m_channel, &Channel::refreshNeeded, &m_tray, &TrayMenuState::refresh);
+    connect(&m_channel, &Channel::socketConnectedChanged, &m_tray, &TrayMenuState::refresh);
+    connect(&m_ctx.session, &Session::changed, &m_tray, &TrayMenuState::refresh);
+    m_tray.setLanguage(language());
+    connect(this, &PageRouter::languageChanged, &m_tray, [this] { m_tray.setLanguage(language()); });
 
     // The cloud no longer takes the session's token: the session ends, and the user is told.
     connect(&m_ctx.session, &Session::rejected, this, [this] { endSession(true); });
@@ -361,6 +369,14 @@ void PageRouter::backRequested()
         _confirmExit();
     else
         goBack();
+}
+
+bool PageRouter::closeRequested()
+{
+    if (m_tray.keepsRunningOnClose())
+        return true;
+    _confirmExit();
+    return false;
 }
 
 QCoro::Task<std::optional<bool>> PageRouter::_confirmExit()

@@ -12,6 +12,7 @@
 #include "devices/DeviceExchange.h"
 #include "devices/DeviceListState.h"
 #include "devices/NewDeviceState.h"
+#include "devices/TrayMenuState.h"
 #include "scheduler/ScheduleState.h"
 
 #include <array>
@@ -72,6 +73,7 @@ class PageRouter : public QObject, public Navigation
     Q_PROPERTY(NewDeviceState *newDevice READ newDevice CONSTANT)
     Q_PROPERTY(DeviceExchange *exchange READ exchange CONSTANT)
     Q_PROPERTY(ScheduleState *schedule READ schedule CONSTANT)
+    Q_PROPERTY(TrayMenuState *tray READ tray CONSTANT)
 
 public:
     PageRouter(AppContext &context, Channel &channel, DeviceListStore &store, QObject *parent = nullptr);
@@ -100,6 +102,7 @@ public:
     NewDeviceState *newDevice() { return &m_newDevice; }
     DeviceExchange *exchange() { return &m_exchange; }
     ScheduleState *schedule() { return &m_schedule; }
+    TrayMenuState *tray() { return &m_tray; }
 
     // Dictionary text in the page's language.
     Q_INVOKABLE QString tr(const QString &key) const override;
@@ -149,6 +152,9 @@ public:
     // The exit dialog: false for "no", nothing when dismissed; "yes" ends the program.
     QCoro::Task<std::optional<bool>> _confirmExit();
     Q_INVOKABLE QCoro::QmlTask confirmExit() { return _confirmExit(); }
+    // The window is being closed: true when it only hides and the program stays in the tray (closing to
+    // the tray is on and there is a tray); else the exit dialog asks.
+    Q_INVOKABLE bool closeRequested();
 
 Q_SIGNALS:
     void rebuilt();
@@ -183,6 +189,7 @@ private:
     NewDeviceState m_newDevice;
     DeviceExchange m_exchange;
     ScheduleState m_schedule;
+    TrayMenuState m_tray;
 
     const std::array<Route, 9> m_routes;
     Screen m_current = Screen::None;

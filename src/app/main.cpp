@@ -1,4 +1,5 @@
 // Lumivoke desktop client: start-up.
+#include "app/Autostart.h"
 #include "app/PageRouter.h"
 #include "app/PlatformPorts.h"
 #include "app/SessionEnd.h"
@@ -95,11 +96,13 @@ int main(int argc, char *argv[])
     DesktopAppExit appExit;
     DesktopLocationPermission locationPermission;
     QmlDialogPresenter dialogs;
+    DesktopAutostart autostart{QStringLiteral(LUMIVOKE_APP_ID)};
     context.tokenProtector = protector.get();
     context.urlLauncher = &urlLauncher;
     context.appExit = &appExit;
     context.locationPermission = &locationPermission;
     context.dialogs = &dialogs;
+    context.autostart = &autostart;
     SessionEndWatcher sessionEnd(appExit);
 
     DeviceListStore deviceList;
@@ -120,12 +123,18 @@ int main(int argc, char *argv[])
         if (lcStartup().isInfoEnabled())
             reportFrames(window, state, channel);
         auto once = std::make_shared<QMetaObject::Connection>();
-        *once = QObject::connect(window, &QQuickWindow::frameSwapped, &state, [&state, once] {
+        // Queued from the render thread: a second frame may be queued before the first is handled.
+        *once = QObject::connect(window, &QQuickWindow::frameSwapped, &state, [&state, &engine, once] {
+            if (!*once)
+                return;
             QObject::disconnect(*once);
-            // The window's own icon: the installed theme icon, else the logo. Looking it up in the icon
-            // themes takes longer than anything else before the first frame, so it comes right after it.
+            *once = {};
+            // The window's own icon: the installed theme icon, else the logo, and the icon in the desktop's
+            // tray, once the window has shown itself: looking icons up in the icon themes takes longer than
+            // anything else before the first frame.
             QGuiApplication::setWindowIcon(
                 QIcon::fromTheme(QStringLiteral(LUMIVOKE_APP_ID), QIcon(QStringLiteral(":/Lumivoke/logo.png"))));
+            engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/TrayIcon.qml")));
             state.afterFirstFrame();
         });
     }

@@ -74,6 +74,7 @@ public:
     UrlLauncher *urlLauncher = nullptr;
     AppExit *appExit = nullptr;
     LocationPermission *locationPermission = nullptr;
+    Autostart *autostart = nullptr;
     TokenProtector *tokenProtector = nullptr;
 
 private:

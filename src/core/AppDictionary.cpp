@@ -477,6 +477,19 @@ constexpr Entry kEntries[] = {
      u8"Disconnected",
      u8"قطع"},
 
+    // The tray's menu and notifications. "{name}" is a board's name, "{count}" a number of boards.
+    {"trayOpen", u8"Open the window", u8"باز کردن پنجره"},
+    {"trayMore", u8"{count} more boards: open the window", u8"{count} دستگاه دیگر: باز کردن پنجره"},
+    {"trayBoardOffline", u8"{name} (offline)", u8"{name} (آفلاین)"},
+    {"trayNotifications", u8"Notify when a board goes offline or comes back", u8"اعلان قطع و وصل دستگاه\u200cها"},
+    {"trayCloseToTray", u8"Keep running in the tray when the window is closed", u8"ماندن در سینی سیستم پس از بستن پنجره"},
+    {"trayAutostart", u8"Start with the system", u8"اجرا همراه با شروع سیستم"},
+    {"trayQuit", u8"Quit", u8"خروج از برنامه"},
+    {"boardOffline", u8"{name} is offline", u8"{name} آفلاین شد"},
+    {"boardOnline", u8"{name} is back online", u8"{name} دوباره آنلاین شد"},
+    {"boardsOffline", u8"{count} boards are offline", u8"{count} دستگاه آفلاین شدند"},
+    {"boardsOnline", u8"{count} boards are back online", u8"{count} دستگاه دوباره آنلاین شدند"},
+
     // Messages of the provisioning, Wi-Fi change and password screens. "\u200c" is the zero-width
     // non-joiner that Persian writes between a verb prefix and its stem.
     {"currentPasswordHint",
@@ -522,7 +535,7 @@ constexpr Entry kEntries[] = {
      u8"دستگاه تنظیمات وایفای را نپذیرفت. لطفاً نام شبکه و رمز عبور را بررسی کنید و دوباره تلاش کنید."},
     {"deviceReplyIncomplete",
      u8"The device's answer is incomplete: it lacks its token, MAC address or chip identifier.",
-     u8"پاسخ دستگاه ناقص است: توکن، آدرس سخت\u200cافزاری یا شناسه‌ی تراشه‌ی آن را ندارد."},
+     u8"پاسخ دستگاه ناقص است: توکن، آدرس سخت\u200cافزاری یا شناسه\u200cی تراشه\u200cی آن را ندارد."},
     {"loading",
      u8"Loading",
      u8"در حال بارگذاری"},

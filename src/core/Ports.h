@@ -41,6 +41,16 @@ public:
     virtual void exitApp() = 0;
 };
 
+// Whether the program starts with the user's desktop session (an autostart entry of the desktop, or the
+// Run key on Windows).
+class Autostart
+{
+public:
+    virtual ~Autostart() = default;
+    // Puts the entry in place for this program, or removes it; false when that failed.
+    virtual bool setEnabled(bool on) = 0;
+};
+
 class LocationPermission
 {
 public:

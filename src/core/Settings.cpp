@@ -30,6 +30,17 @@ Settings Settings::load(const QString &configDir)
     read("ui/language", language);
     if (language == QLatin1String("en"))
         s.language = language;
+    // A flag reads "true" or "false" (also 1 or 0); anything else keeps the default.
+    auto readFlag = [&ini](const char *key, bool &value) {
+        const QString v = ini.value(QLatin1String(key)).toString().trimmed().toLower();
+        if (v == QLatin1String("true") || v == QLatin1String("1"))
+            value = true;
+        else if (v == QLatin1String("false") || v == QLatin1String("0"))
+            value = false;
+    };
+    readFlag("ui/notifications", s.notifications);
+    readFlag("ui/closeToTray", s.closeToTray);
+    readFlag("ui/autostart", s.autostart);
     if (s.deviceWebUrl.isEmpty())
         s.deviceWebUrl = QStringLiteral("http://") + s.deviceAddress;
     return s;
@@ -37,11 +48,16 @@ Settings Settings::load(const QString &configDir)
 
 bool Settings::saveLanguage(const QString &configDir, const QString &language)
 {
+    return saveValue(configDir, QStringLiteral("ui/language"), language);
+}
+
+bool Settings::saveValue(const QString &configDir, const QString &key, const QVariant &value)
+{
     const QString dir = configDir.isEmpty() ? Settings::configDir() : configDir;
     if (!QDir().mkpath(dir))
         return false;
     QSettings ini(QDir(dir).filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("ui/language"), language);
+    ini.setValue(key, value);
     ini.sync();
     return ini.status() == QSettings::NoError;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 // Values read from settings.ini in the application's configuration folder. A missing file or key means
 // the built-in default.
@@ -13,6 +14,9 @@ struct Settings
     QString deviceAdminPassword = QStringLiteral("QqRr2736");
     QString deviceWifiPassword = QStringLiteral("QqRr2736");
     QString language = QStringLiteral("fa");            // of the screens: "fa" or "en"
+    bool notifications = true; // a board going offline or coming back is told through the tray
+    bool closeToTray = false;  // closing the window leaves the program in the tray (when there is one)
+    bool autostart = false;    // the program starts with the user's desktop session
 
     // Reads <configDir>/settings.ini; an empty configDir means the user's configuration folder.
     static Settings load(const QString &configDir = {});
@@ -21,4 +25,7 @@ struct Settings
     // Writes the screens' language into settings.ini, keeping every other key; false when it could
     // not be written.
     static bool saveLanguage(const QString &configDir, const QString &language);
+    // Writes one key ("ui/closeToTray") into settings.ini, keeping every other key; false when it could
+    // not be written.
+    static bool saveValue(const QString &configDir, const QString &key, const QVariant &value);
 };

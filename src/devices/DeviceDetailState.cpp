@@ -7,6 +7,7 @@
 #include "core/Json.h"
 #include "devices/DeviceExchange.h"
 #include "devices/DeviceListState.h"
+#include "devices/RelaySwitch.h"
 #include "link/Channel.h"
 #include "devices/TimeZoneText.h"
 #include "link/DeviceListStore.h"
@@ -64,12 +65,10 @@ void DeviceDetailState::build()
             continue;
         if (!firstEntry)
             firstEntry = entry;
-        const std::optional<int64_t> id = entry.int64(F::Id);
-        if (!id)
+        std::optional<SwitchRow> read = readSwitchRow(entry);
+        if (!read)
             continue; // a switch without a numeric id cannot be switched
-        bool ok = false;
-        const qint64 value = entry.text(F::Value, QStringLiteral("0")).toLongLong(&ok);
-        SwitchRow row{*id, entry.text(F::Key), entry.text(F::Name), entry.text(F::Description), ok && value > 0};
+        SwitchRow row = std::move(*read);
         if (const auto p = m_pending.constFind(row.id); p != m_pending.constEnd()) {
             if ((newList && p->value == row.on) || p->deadline.hasExpired()) {
                 m_pending.remove(row.id); // confirmed by the list, or waited long enough: the list rules
@@ -97,15 +96,10 @@ void DeviceDetailState::build()
 
 void DeviceDetailState::setRelay(qint64 id, const QString &key, bool value)
 {
-    if (!m_channel.socketConnected()) {
+    if (!sendRelayCommand(m_channel, id, key, value)) {
         m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("internetDisconnected"));
         return;
     }
-    boost::json::object data;
-    data["Id"] = id;
-    data["Key"] = key.toStdString();
-    data["Value"] = value;
-    m_channel.sendData(Channel::commandMessage("updatevalue", data));
 
     m_pending.insert(id, PendingSwitch{value, QDeadlineTimer(m_ctx.timing.switchPending)});
     m_pendingTimer.start(m_ctx.timing.switchPending);

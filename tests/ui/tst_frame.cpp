@@ -317,19 +317,23 @@ void FrameTest::exitDialog_data()
 {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("Escape, no") << "escape" << "no";
-    QTest::newRow("Alt+Left, yes") << "altLeft" << "yes";
-    QTest::newRow("mouse back button, no") << "mouseBack" << "no";
-    QTest::newRow("closing the window, no") << "close" << "no";
-    QTest::newRow("closing the window, yes") << "close" << "yes";
-    QTest::newRow("closing the window, Escape") << "close" << "escape";
+    QTest::addColumn<bool>("closeToTray");
+    QTest::newRow("Escape, no") << "escape" << "no" << false;
+    QTest::newRow("Alt+Left, yes") << "altLeft" << "yes" << false;
+    QTest::newRow("mouse back button, no") << "mouseBack" << "no" << false;
+    QTest::newRow("closing the window, no") << "close" << "no" << false;
+    QTest::newRow("closing the window, yes") << "close" << "yes" << false;
+    QTest::newRow("closing the window, Escape") << "close" << "escape" << false;
+    // Without a tray on the desktop the window cannot go there: closing asks as always.
+    QTest::newRow("closing the window, close to tray without a tray, yes") << "close" << "yes" << true;
 }
 
 void FrameTest::exitDialog()
 {
     QFETCH(QString, trigger);
     QFETCH(QString, answer);
-    AppFrame f;
+    QFETCH(bool, closeToTray);
+    AppFrame f([&](TestApp &app) { app.state->tray()->setCloseToTrayOn(closeToTray); });
     QVERIFY(f.window);
     QTRY_VERIFY(f.item(QStringLiteral("usernameField"))->hasActiveFocus());
 

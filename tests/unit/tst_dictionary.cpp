@@ -60,6 +60,7 @@ const KeyCall kKeyCalls[] = {
     {"confirmThen", {0, 1}},      // the device screen's questions before an action
     {"runBoardCommand", {1}},     // what the user reads when the board carried the command out
     {"entry", {0}},               // the drawer's entries
+    {"tell", {1, 2}},             // the tray's notifications: one board, several boards
     {"checkRequired", {0}, true}, // the message under a required field left empty
 };
 

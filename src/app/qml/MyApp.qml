@@ -20,10 +20,22 @@ ApplicationWindow {
     Material.primary: Material.Blue
     Material.accent: Material.Blue
 
-    // Closing the window asks first; only the exit dialog's "yes" ends the program.
+    // Closing the window hides it when the program stays in the tray; else it asks first, and only the
+    // exit dialog's "yes" ends the program.
     onClosing: close => {
         close.accepted = false
-        Router.confirmExit()
+        if (Router.closeRequested())
+            window.hide()
+    }
+
+    // The tray's "open the window".
+    Connections {
+        target: Router.tray
+        function onWindowRequested() {
+            window.show()
+            window.raise()
+            window.requestActivate()
+        }
     }
 
     // The home page, and the pages pushed over it (the scheduler page). The stack makes and owns them.

@@ -1,0 +1,123 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Qt.labs.platform as Platform
+import Lumivoke
+
+// The program's icon in the desktop's tray (a StatusNotifierItem on Linux, the notification area on
+// Windows) with its menu: open the window, a submenu per board with its relays, the three settings, quit.
+// Its state is Router.tray; notifications of boards going offline or coming back are shown from here.
+Platform.SystemTrayIcon {
+    id: trayIcon
+    objectName: "trayIcon"
+
+    readonly property TrayMenuState s: Router.tray
+    readonly property string lang: Router.language
+
+    visible: true
+    icon.source: "qrc:/Lumivoke/logo.png"
+    tooltip: Router.trIn("appTitle", lang)
+
+    // Known once, when the icon is made: whether the desktop has a tray to put it in.
+    Component.onCompleted: s.available = available
+    onActivated: reason => {
+        if (reason === Platform.SystemTrayIcon.Trigger)
+            s.openWindow()
+    }
+
+    // The icon takes no children: the handler of the notifications is held by a property.
+    readonly property Connections notices: Connections {
+        target: trayIcon.s
+        function onNotice(title: string, message: string) {
+            trayIcon.showMessage(title, message)
+        }
+    }
+
+    menu: Platform.Menu {
+        id: trayMenu
+
+        Platform.MenuItem {
+            text: Router.trIn("trayOpen", trayIcon.lang)
+            onTriggered: trayIcon.s.openWindow()
+        }
+        Platform.MenuSeparator {
+            visible: trayIcon.s.signedIn
+        }
+        // One submenu per board, after the two entries above.
+        Instantiator {
+            model: trayIcon.s.boards
+            delegate: Platform.Menu {
+                id: board
+                required property string name
+                required property bool online
+                required property var relays
+
+                title: online ? name : Router.trIn("trayBoardOffline", trayIcon.lang).replace("{name}", name)
+
+                Instantiator {
+                    model: board.relays
+                    delegate: Platform.MenuItem {
+                        required property var modelData
+                        text: modelData.label
+                        checkable: true
+                        // The relay as the last list says; a click only asks for the change.
+                        checked: modelData.on
+                        enabled: board.online
+                        onTriggered: {
+                            trayIcon.s.setRelay(modelData.relayId, modelData.key, checked)
+                            checked = Qt.binding(() => modelData.on)
+                        }
+                    }
+                    onObjectAdded: (index, object) => board.insertItem(index, object)
+                    onObjectRemoved: (index, object) => board.removeItem(object)
+                }
+            }
+            onObjectAdded: (index, object) => trayMenu.insertMenu(index + 2, object)
+            onObjectRemoved: (index, object) => trayMenu.removeMenu(object)
+        }
+        Platform.MenuItem {
+            visible: trayIcon.s.signedIn && trayIcon.s.boardsLeftOut > 0
+            text: Router.trIn("trayMore", trayIcon.lang).replace("{count}", trayIcon.s.boardsLeftOut)
+            onTriggered: trayIcon.s.openWindow()
+        }
+        Platform.MenuSeparator {
+            visible: trayIcon.s.signedIn
+        }
+        Platform.MenuItem {
+            visible: trayIcon.s.signedIn
+            text: Router.trIn("trayNotifications", trayIcon.lang)
+            checkable: true
+            checked: trayIcon.s.notificationsOn
+            onTriggered: {
+                trayIcon.s.setNotifications(checked)
+                checked = Qt.binding(() => trayIcon.s.notificationsOn)
+            }
+        }
+        Platform.MenuItem {
+            visible: trayIcon.s.signedIn
+            text: Router.trIn("trayCloseToTray", trayIcon.lang)
+            checkable: true
+            checked: trayIcon.s.closeToTrayOn
+            onTriggered: {
+                trayIcon.s.setCloseToTray(checked)
+                checked = Qt.binding(() => trayIcon.s.closeToTrayOn)
+            }
+        }
+        Platform.MenuItem {
+            visible: trayIcon.s.signedIn
+            text: Router.trIn("trayAutostart", trayIcon.lang)
+            checkable: true
+            checked: trayIcon.s.autostartOn
+            onTriggered: {
+                trayIcon.s.setAutostart(checked)
+                checked = Qt.binding(() => trayIcon.s.autostartOn)
+            }
+        }
+        Platform.MenuSeparator {
+            visible: trayIcon.s.signedIn
+        }
+        Platform.MenuItem {
+            text: Router.trIn("trayQuit", trayIcon.lang)
+            onTriggered: trayIcon.s.quit()
+        }
+    }
+}
