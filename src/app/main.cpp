@@ -97,11 +97,13 @@ int main(int argc, char *argv[])
     DesktopAppExit appExit;
     DesktopLocationPermission locationPermission;
     QmlDialogPresenter dialogs;
+    const std::unique_ptr<WifiPort> wifi = createDesktopWifi();
     context.tokenProtector = protector.get();
     context.urlLauncher = &urlLauncher;
     context.appExit = &appExit;
     context.locationPermission = &locationPermission;
     context.dialogs = &dialogs;
+    context.wifi = wifi.get();
     SessionEndWatcher sessionEnd(appExit);
 
     DeviceListStore deviceList;

@@ -74,6 +74,7 @@ public:
     UrlLauncher *urlLauncher = nullptr;
     AppExit *appExit = nullptr;
     LocationPermission *locationPermission = nullptr;
+    WifiPort *wifi = nullptr; // null: the board's access point is joined by hand
     TokenProtector *tokenProtector = nullptr;
 
 private:

@@ -30,6 +30,12 @@ Settings Settings::load(const QString &configDir)
     read("ui/language", language);
     if (language == QLatin1String("en"))
         s.language = language;
+    QString autoJoin;
+    read("wifi/autoJoin", autoJoin);
+    const QString off = autoJoin.trimmed().toLower();
+    if (off == QLatin1String("false") || off == QLatin1String("0") || off == QLatin1String("no") ||
+        off == QLatin1String("off"))
+        s.wifiAutoJoin = false;
     if (s.deviceWebUrl.isEmpty())
         s.deviceWebUrl = QStringLiteral("http://") + s.deviceAddress;
     return s;

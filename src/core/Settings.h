@@ -13,6 +13,7 @@ struct Settings
     QString deviceAdminPassword = QStringLiteral("QqRr2736");
     QString deviceWifiPassword = QStringLiteral("QqRr2736");
     QString language = QStringLiteral("fa");            // of the screens: "fa" or "en"
+    bool wifiAutoJoin = true;                            // the exchange joins the board's access point itself
 
     // Reads <configDir>/settings.ini; an empty configDir means the user's configuration folder.
     static Settings load(const QString &configDir = {});

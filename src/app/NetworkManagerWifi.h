@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/Ports.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <chrono>
+
+// How long the NetworkManager port waits for what it asked for.
+struct NetworkManagerLimits
+{
+    std::chrono::milliseconds join{30'000}; // a joined network, or the one before it, to come up
+    std::chrono::milliseconds scan{4'000};  // a requested scan to finish
+    std::chrono::milliseconds poll{250};    // between two looks at a state
+};
+
+// The Wi-Fi port on Linux: NetworkManager's D-Bus API (org.freedesktop.NetworkManager), on the system bus
+// unless given another connection. Every call is asynchronous; the UI thread never waits on the bus. The
+// first device of type Wi-Fi is the adapter. join() adds and activates a profile of its own (WPA-PSK,
+// never connected to automatically) with the access point as its specific object; restore() deletes that
+// profile and then activates the profile that was active on the device before.
+class NetworkManagerWifi : public QObject, public WifiPort
+{
+    Q_OBJECT
+public:
+    explicit NetworkManagerWifi(QDBusConnection bus = QDBusConnection::systemBus(),
+                                NetworkManagerLimits limits = NetworkManagerLimits(), QObject *parent = nullptr);
+    ~NetworkManagerWifi() override;
+
+    QCoro::Task<WifiScan> scan() override;
+    QCoro::Task<WifiCurrent> current() override;
+    QCoro::Task<WifiFailure> join(QString ssid, QString password) override;
+    QCoro::Task<WifiFailure> restore() override;
+
+private:
+    QDBusConnection m_bus;
+    NetworkManagerLimits m_limits;
+    // What the last successful join left for restore(); all empty when nothing is to be undone.
+    QString m_device;    // the Wi-Fi device's object path
+    QString m_temporary; // the profile join() added
+    QString m_previous;  // the profile active before it, "" when none was
+};
