@@ -4,6 +4,7 @@
 #include "app/PlatformPorts.h"
 
 #include <QCoroDBus>
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -13,6 +14,7 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <utility>
@@ -325,7 +327,19 @@ QCoro::Task<WifiFailure> goBack(QDBusConnection bus, QString device, QString tem
     co_return result != WifiFailure::None ? result : up;
 }
 
+// Connecting waits for the bus daemon's answers: done on a worker thread, once.
+QString systemBusName()
+{
+    return QDBusConnection::systemBus().name();
+}
+
 } // namespace
+
+NetworkManagerWifi::NetworkManagerWifi(NetworkManagerLimits limits, QObject *parent)
+    : QObject(parent), m_limits(limits)
+{
+    qDBusRegisterMetaType<ProfileSettings>();
+}
 
 NetworkManagerWifi::NetworkManagerWifi(QDBusConnection bus, NetworkManagerLimits limits, QObject *parent)
     : QObject(parent), m_bus(std::move(bus)), m_limits(limits)
@@ -335,10 +349,23 @@ NetworkManagerWifi::NetworkManagerWifi(QDBusConnection bus, NetworkManagerLimits
 
 NetworkManagerWifi::~NetworkManagerWifi() = default;
 
+QCoro::Task<QDBusConnection> NetworkManagerWifi::connection()
+{
+    // A copy: QCoro moves from an lvalue given to co_return.
+    if (m_bus)
+        co_return QDBusConnection(*m_bus);
+    QPointer<NetworkManagerWifi> self(this);
+    QFuture<QString> connecting = QtConcurrent::run(&systemBusName);
+    const QString name = co_await connecting;
+    if (self && !m_bus)
+        m_bus = QDBusConnection(name);
+    co_return QDBusConnection(name);
+}
+
 QCoro::Task<WifiScan> NetworkManagerWifi::scan()
 {
-    const QDBusConnection bus = m_bus;
     const NetworkManagerLimits limits = m_limits;
+    const QDBusConnection bus = co_await connection();
     WifiScan result;
     const Device device = co_await wifiDevice(bus);
     if (device.failure != WifiFailure::None) {
@@ -378,7 +405,7 @@ QCoro::Task<WifiScan> NetworkManagerWifi::scan()
 
 QCoro::Task<WifiCurrent> NetworkManagerWifi::current()
 {
-    const QDBusConnection bus = m_bus;
+    const QDBusConnection bus = co_await connection();
     WifiCurrent result;
     const Device device = co_await wifiDevice(bus);
     if (device.failure != WifiFailure::None) {
@@ -394,11 +421,11 @@ QCoro::Task<WifiCurrent> NetworkManagerWifi::current()
 QCoro::Task<WifiFailure> NetworkManagerWifi::join(QString ssid, QString password)
 {
     QPointer<NetworkManagerWifi> self(this);
-    const QDBusConnection bus = m_bus;
     const NetworkManagerLimits limits = m_limits;
     // A join that was never undone is undone first, so that the network to go back to stays the first one.
     if (!m_temporary.isEmpty())
         co_await restore();
+    const QDBusConnection bus = co_await connection();
     const Device device = co_await wifiDevice(bus);
     if (device.failure != WifiFailure::None)
         co_return device.failure;
@@ -469,7 +496,9 @@ QCoro::Task<WifiFailure> NetworkManagerWifi::restore()
     const QString device = std::exchange(m_device, QString());
     const QString temporary = std::exchange(m_temporary, QString());
     const QString previous = std::exchange(m_previous, QString());
-    co_return co_await goBack(m_bus, device, temporary, previous, m_limits);
+    const NetworkManagerLimits limits = m_limits;
+    const QDBusConnection bus = co_await connection();
+    co_return co_await goBack(bus, device, temporary, previous, limits);
 }
 
 std::unique_ptr<WifiPort> createDesktopWifi()

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <chrono>
+#include <optional>
 
 // How long the NetworkManager port waits for what it asked for.
 struct NetworkManagerLimits
@@ -15,16 +16,19 @@ struct NetworkManagerLimits
 };
 
 // The Wi-Fi port on Linux: NetworkManager's D-Bus API (org.freedesktop.NetworkManager), on the system bus
-// unless given another connection. Every call is asynchronous; the UI thread never waits on the bus. The
-// first device of type Wi-Fi is the adapter. join() adds and activates a profile of its own (WPA-PSK,
+// unless given another connection. Every call is asynchronous, and the system bus is connected to off the
+// UI thread at first use: the UI thread never waits on the bus. The first device of type Wi-Fi is the
+// adapter. join() adds and activates a profile of its own (WPA-PSK,
 // never connected to automatically) with the access point as its specific object; restore() deletes that
 // profile and then activates the profile that was active on the device before.
 class NetworkManagerWifi : public QObject, public WifiPort
 {
     Q_OBJECT
 public:
-    explicit NetworkManagerWifi(QDBusConnection bus = QDBusConnection::systemBus(),
-                                NetworkManagerLimits limits = NetworkManagerLimits(), QObject *parent = nullptr);
+    // On the system bus (DBUS_SYSTEM_BUS_ADDRESS, when set, says where it is).
+    explicit NetworkManagerWifi(NetworkManagerLimits limits = NetworkManagerLimits(), QObject *parent = nullptr);
+    NetworkManagerWifi(QDBusConnection bus, NetworkManagerLimits limits = NetworkManagerLimits(),
+                       QObject *parent = nullptr);
     ~NetworkManagerWifi() override;
 
     QCoro::Task<WifiScan> scan() override;
@@ -33,7 +37,9 @@ public:
     QCoro::Task<WifiFailure> restore() override;
 
 private:
-    QDBusConnection m_bus;
+    QCoro::Task<QDBusConnection> connection();
+
+    std::optional<QDBusConnection> m_bus; // none until the system bus is connected to
     NetworkManagerLimits m_limits;
     // What the last successful join left for restore(); all empty when nothing is to be undone.
     QString m_device;    // the Wi-Fi device's object path

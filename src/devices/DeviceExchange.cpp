@@ -106,6 +106,7 @@ QCoro::Task<> DeviceExchange::_scanAccessPoints()
             boards << network.ssid;
     }
     setAccessPoints(boards);
+    m_scanFailure = scan.failure;
     if (scan.failure != WifiFailure::None)
         setAccessPointsMessage(m_page.tr(QStringLiteral("boardWifiListFailed"))
                                    .replace(QLatin1String("{reason}"), reason(scan.failure)));
@@ -133,6 +134,9 @@ QCoro::Task<QString> DeviceExchange::connectToWifi()
         if (!wifi) {
             why = m_page.tr(QStringLiteral("boardWifiNotJoined")).replace(QLatin1String("{reason}"),
                                                                           reason(WifiFailure::NotAvailable));
+        } else if (ssid.isEmpty() && m_scanFailure != WifiFailure::None) {
+            why = m_page.tr(QStringLiteral("boardWifiNotJoined")).replace(QLatin1String("{reason}"),
+                                                                          reason(m_scanFailure));
         } else if (ssid.isEmpty()) {
             why = m_page.tr(QStringLiteral("boardWifiNotChosen"));
         } else {

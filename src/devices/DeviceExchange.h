@@ -110,4 +110,5 @@ private:
     Navigation &m_page;
     QString m_deviceToken;
     bool m_joined = false; // connectToWifi() joined an access point that disconnectFromWifi() leaves
+    WifiFailure m_scanFailure{}; // why the last list could not be had, said when nothing was chosen
 };

@@ -103,7 +103,7 @@ struct Rig
     void answer(const QByteArray &path, int status, const QByteArray &body)
     {
         board.handle(path, [this, path, status, body](const ScriptedHttpServer::Request &) {
-            onAt[path] = nm.activeSsid(wlan);
+            onAt[path] = wlan.isEmpty() ? QStringLiteral("(no Wi-Fi)") : nm.activeSsid(wlan);
             return ScriptedHttpServer::Response::complete(status, body);
         });
     }
@@ -244,35 +244,43 @@ void WifiJoinTest::verifyOverTheChosenAccessPoint()
 
 void WifiJoinTest::reminderWhenNotJoined_data()
 {
+    QTest::addColumn<Air>("air");
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("refusal"); // NetworkManager's error for AddAndActivateConnection
     QTest::addColumn<bool>("outOfRange"); // the chosen access point is gone by the time of the join
     QTest::addColumn<QString>("why");     // said before the reminder
     const QString failed = fa("boardWifiJoinFailed").replace("{ssid}", kB2);
-    QTest::newRow("none chosen") << QByteArray() << "" << "" << false << fa("boardWifiNotChosen");
-    QTest::newRow("join refused") << QByteArray() << kB2 << "org.freedesktop.NetworkManager.Failed" << false
-                                  << QString(failed).replace("{reason}", fa("wifiJoinFailed"));
-    QTest::newRow("not allowed") << QByteArray() << kB2 << "org.freedesktop.NetworkManager.PermissionDenied" << false
+    QTest::newRow("none chosen") << Air::Home << QByteArray() << "" << "" << false << fa("boardWifiNotChosen");
+    QTest::newRow("join refused") << Air::Home << QByteArray() << kB2 << "org.freedesktop.NetworkManager.Failed"
+                                  << false << QString(failed).replace("{reason}", fa("wifiJoinFailed"));
+    QTest::newRow("not allowed") << Air::Home << QByteArray() << kB2
+                                 << "org.freedesktop.NetworkManager.PermissionDenied" << false
                                  << QString(failed).replace("{reason}", fa("wifiNoPermission"));
-    QTest::newRow("gone out of range") << QByteArray() << kB2 << "" << true
+    QTest::newRow("gone out of range") << Air::Home << QByteArray() << kB2 << "" << true
                                        << QString(failed).replace("{reason}", fa("wifiNotInRange"));
+    // Nothing to choose from: the reason the list gave.
+    QTest::newRow("no Wi-Fi adapter") << Air::NoAdapter << QByteArray() << "" << "" << false
+                                      << fa("boardWifiNotJoined").replace("{reason}", fa("wifiNoAdapter"));
     // Switched off in settings.ini: the reminder alone, as without the feature.
-    QTest::newRow("autoJoin=false") << QByteArray("[wifi]\nautoJoin=false\n") << kB2 << "" << false << "";
-    QTest::newRow("autoJoin=off") << QByteArray("[wifi]\nautoJoin=off\n") << kB2 << "" << false << "";
+    QTest::newRow("autoJoin=false") << Air::Home << QByteArray("[wifi]\nautoJoin=false\n") << kB2 << "" << false
+                                    << "";
+    QTest::newRow("autoJoin=off") << Air::Home << QByteArray("[wifi]\nautoJoin=off\n") << kB2 << "" << false << "";
 }
 
 void WifiJoinTest::reminderWhenNotJoined()
 {
+    QFETCH(Air, air);
     QFETCH(QByteArray, ini);
     QFETCH(QString, chosen);
     QFETCH(QString, refusal);
     QFETCH(bool, outOfRange);
     QFETCH(QString, why);
-    Rig rig(Air::Home, ini);
+    Rig rig(air, ini);
     QVERIFY2(rig.nm.ready(), qPrintable(rig.nm.error));
     QCOMPARE(rig.exchange().autoJoin(), ini.isEmpty());
     rig.answer("/login", 200, kLoginOk);
+    rig.scan(); // as the screen does when it shows
     rig.exchange().setChosenAccessPoint(chosen);
     if (!refusal.isEmpty())
         rig.nm.refuseJoins(refusal);
@@ -290,9 +298,11 @@ void WifiJoinTest::reminderWhenNotJoined()
     QVERIFY(waitFor(task, 30000));
 
     // The exchange went on, on the network the computer was on.
-    QCOMPARE(rig.onAt.value("/login"), kHome);
     QVERIFY(!rig.exchange().deviceMac().isEmpty());
     QCOMPARE(rig.dialogs().size(), 1);
+    if (air == Air::NoAdapter)
+        return;
+    QCOMPARE(rig.onAt.value("/login"), kHome);
     QCOMPARE(rig.nm.activeSsid(rig.wlan), kHome);
     QCOMPARE(rig.nm.profiles(), rig.profilesBefore);
     QVERIFY(rig.nm.managerCalls(QStringLiteral("ActivateConnection")).isEmpty());
