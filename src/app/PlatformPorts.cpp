@@ -24,6 +24,30 @@ QCoro::Task<std::optional<bool>> DesktopLocationPermission::request()
     co_return true;
 }
 
+QCoro::Task<WifiScan> UnavailableWifi::scan()
+{
+    WifiScan none;
+    none.failure = WifiFailure::NotAvailable;
+    co_return none;
+}
+
+QCoro::Task<WifiCurrent> UnavailableWifi::current()
+{
+    WifiCurrent none;
+    none.failure = WifiFailure::NotAvailable;
+    co_return none;
+}
+
+QCoro::Task<WifiFailure> UnavailableWifi::join(QString, QString)
+{
+    co_return WifiFailure::NotAvailable;
+}
+
+QCoro::Task<WifiFailure> UnavailableWifi::restore()
+{
+    co_return WifiFailure::None; // nothing was joined
+}
+
 QCoro::Task<QString> QmlDialogPresenter::present(QString kind, QString title, QString message,
                                                  QStringList buttons, QStringList results)
 {

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 // The desktop implementations of the platform ports.
 
 class DesktopUrlLauncher : public UrlLauncher
@@ -27,6 +29,20 @@ public:
     QCoro::Task<std::optional<bool>> isGranted() override;
     QCoro::Task<std::optional<bool>> request() override;
 };
+
+// The Wi-Fi port where this platform has none: every question is answered "not available".
+class UnavailableWifi : public WifiPort
+{
+public:
+    QCoro::Task<WifiScan> scan() override;
+    QCoro::Task<WifiCurrent> current() override;
+    QCoro::Task<WifiFailure> join(QString ssid, QString password) override;
+    QCoro::Task<WifiFailure> restore() override;
+};
+
+// This platform's Wi-Fi port, one file each: NetworkManager on the system bus (NetworkManagerWifi.cpp,
+// Linux), the Native Wifi API (WindowsWifi.cpp), elsewhere UnavailableWifi (UnavailableWifi.cpp).
+std::unique_ptr<WifiPort> createDesktopWifi();
 
 // Shows the message dialogs through QML: the page's dialog host binds to the current request and calls
 // finish() with the outcome.

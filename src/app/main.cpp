@@ -97,12 +97,14 @@ int main(int argc, char *argv[])
     DesktopLocationPermission locationPermission;
     QmlDialogPresenter dialogs;
     DesktopAutostart autostart{QStringLiteral(LUMIVOKE_APP_ID)};
+    const std::unique_ptr<WifiPort> wifi = createDesktopWifi();
     context.tokenProtector = protector.get();
     context.urlLauncher = &urlLauncher;
     context.appExit = &appExit;
     context.locationPermission = &locationPermission;
     context.dialogs = &dialogs;
     context.autostart = &autostart;
+    context.wifi = wifi.get();
     SessionEndWatcher sessionEnd(appExit);
 
     DeviceListStore deviceList;

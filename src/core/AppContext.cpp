@@ -5,6 +5,8 @@
 #include "core/LoadingOverlay.h"
 #include "core/Preferences.h"
 
+Q_LOGGING_CATEGORY(lcWifi, "lumivoke.wifi")
+
 AppContext::AppContext(const Settings &s, const Timing &t)
     : settings(s), timing(t)
 {

@@ -75,6 +75,7 @@ public:
     AppExit *appExit = nullptr;
     LocationPermission *locationPermission = nullptr;
     Autostart *autostart = nullptr;
+    WifiPort *wifi = nullptr; // null: the board's access point is joined by hand
     TokenProtector *tokenProtector = nullptr;
 
 private:

@@ -553,6 +553,8 @@ constexpr Entry kEntries[] = {
     {"amPmLabel",
      u8"Before or after noon",
      u8"قبل یا بعد از ظهر"},
+// The board's own access point joined by the exchange, in a file of their own.
+#include "core/AppDictionaryWifi.inc"
 };
 // clang-format on
 

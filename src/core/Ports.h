@@ -1,9 +1,12 @@
 #pragma once
 
-// Small interfaces to the platform. Each has a real implementation (PlatformPorts.cpp, QmlDialogPresenter)
-// and a scripted one for tests (tests/support/FakePorts.h).
+// Small interfaces to the platform. Each has a real implementation (PlatformPorts.cpp, QmlDialogPresenter,
+// the Wi-Fi port of each platform) and a scripted one for tests (tests/support/FakePorts.h); the Wi-Fi
+// port is tested against a mock NetworkManager instead.
 
 #include <QCoroTask>
+#include <QList>
+#include <QLoggingCategory>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -59,4 +62,61 @@ public:
     virtual QCoro::Task<std::optional<bool>> isGranted() = 0;
     // Asks the user; the answer, or nothing when the request failed.
     virtual QCoro::Task<std::optional<bool>> request() = 0;
+};
+
+// What the Wi-Fi port and its users log ("lumivoke.wifi"): never a password.
+Q_DECLARE_LOGGING_CATEGORY(lcWifi)
+
+// Why the Wi-Fi port could not do what it was asked.
+enum class WifiFailure {
+    None,
+    NotAvailable, // nothing on this computer answers: no network service (or none this program can use)
+    NoPermission, // the network service refused this program
+    NoAdapter,    // the computer has no Wi-Fi adapter
+    NotInRange,   // the network is not among those in range
+    JoinFailed,   // the network was found, but joining it failed
+    TimedOut,     // joining took longer than allowed
+};
+
+// One network in range: the strongest of its access points.
+struct WifiNetwork
+{
+    QString ssid;
+    int strength = 0; // percent
+    bool secured = false;
+
+    bool operator==(const WifiNetwork &) const = default;
+};
+
+// The networks in range, one per name, the strongest first; empty when `failure` says why.
+struct WifiScan
+{
+    WifiFailure failure = WifiFailure::None;
+    QList<WifiNetwork> networks;
+};
+
+// The network joined now: its name, "" when none is.
+struct WifiCurrent
+{
+    WifiFailure failure = WifiFailure::None;
+    QString ssid;
+};
+
+// The computer's Wi-Fi: joining a board's own access point for an exchange and going back afterwards.
+// join() adds a temporary profile (never connected to on its own) and remembers the network joined
+// before it; restore() removes that profile and joins the remembered network again. A password is only
+// ever handed to the platform, never logged.
+class WifiPort
+{
+public:
+    virtual ~WifiPort() = default;
+    // Asks the adapter for a fresh scan, then lists what is in range.
+    virtual QCoro::Task<WifiScan> scan() = 0;
+    virtual QCoro::Task<WifiCurrent> current() = 0;
+    // Joins the network and waits (bounded) until it is joined or has failed. On a failure nothing is
+    // left behind: the temporary profile is gone and the network joined before is back. Joining the
+    // network that is joined already changes nothing and leaves nothing for restore().
+    virtual QCoro::Task<WifiFailure> join(QString ssid, QString password) = 0;
+    // Back to the network joined before the last successful join(); nothing to do without one.
+    virtual QCoro::Task<WifiFailure> restore() = 0;
 };

@@ -30,17 +30,19 @@ Settings Settings::load(const QString &configDir)
     read("ui/language", language);
     if (language == QLatin1String("en"))
         s.language = language;
-    // A flag reads "true" or "false" (also 1 or 0); anything else keeps the default.
+    // A flag reads "true" or "false" (also 1 or 0, yes or no, on or off); anything else keeps the default.
     auto readFlag = [&ini](const char *key, bool &value) {
         const QString v = ini.value(QLatin1String(key)).toString().trimmed().toLower();
-        if (v == QLatin1String("true") || v == QLatin1String("1"))
+        if (v == QLatin1String("true") || v == QLatin1String("1") || v == QLatin1String("yes") || v == QLatin1String("on"))
             value = true;
-        else if (v == QLatin1String("false") || v == QLatin1String("0"))
+        else if (v == QLatin1String("false") || v == QLatin1String("0") || v == QLatin1String("no") ||
+                 v == QLatin1String("off"))
             value = false;
     };
     readFlag("ui/notifications", s.notifications);
     readFlag("ui/closeToTray", s.closeToTray);
     readFlag("ui/autostart", s.autostart);
+    readFlag("wifi/autoJoin", s.wifiAutoJoin);
     if (s.deviceWebUrl.isEmpty())
         s.deviceWebUrl = QStringLiteral("http://") + s.deviceAddress;
     return s;

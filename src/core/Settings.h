@@ -17,6 +17,7 @@ struct Settings
     bool notifications = true; // a board going offline or coming back is told through the tray
     bool closeToTray = false;  // closing the window leaves the program in the tray (when there is one)
     bool autostart = false;    // the program starts with the user's desktop session
+    bool wifiAutoJoin = true;                            // the exchange joins the board's access point itself
 
     // Reads <configDir>/settings.ini; an empty configDir means the user's configuration folder.
     static Settings load(const QString &configDir = {});

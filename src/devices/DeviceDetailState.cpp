@@ -49,6 +49,10 @@ void DeviceDetailState::build()
     if (!summary.isEmpty())
         m_exchange.setDeviceChip(first.value(QStringLiteral("Chip")).toString());
 
+    // The access point picked for another board is not this one's.
+    if (m_builtDevice != selected)
+        m_exchange.setChosenAccessPoint({});
+
     // The rows and stored values change only with the list or the selection.
     const bool newList = m_builtGeneration != m_store.generation();
     if (!newList && m_builtDevice == selected && !m_rowsStale)

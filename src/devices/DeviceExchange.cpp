@@ -4,10 +4,16 @@
 #include "core/AppContext.h"
 #include "core/HttpService.h"
 #include "core/Json.h"
+#include "core/LoadingOverlay.h"
 
 #include <QPointer>
 
+#include <utility>
+
 namespace {
+
+// Every board's own access point is named so.
+const QLatin1String kBoardPrefix("lumivoke_");
 
 // The parameters as a query string, in their order.
 QString queryOf(const QList<std::pair<QString, QString>> &params)
@@ -51,20 +57,125 @@ DeviceExchange::DeviceExchange(AppContext &context, Navigation &page, QObject *p
     : ScreenState(parent), m_ctx(context), m_page(page)
 {}
 
+bool DeviceExchange::autoJoin() const
+{
+    return m_ctx.settings.wifiAutoJoin && m_ctx.wifi;
+}
+
+QString DeviceExchange::reason(WifiFailure failure) const
+{
+    switch (failure) {
+    case WifiFailure::None:
+        break;
+    case WifiFailure::NotAvailable:
+        return m_page.tr(QStringLiteral("wifiNotAvailable"));
+    case WifiFailure::NoPermission:
+        return m_page.tr(QStringLiteral("wifiNoPermission"));
+    case WifiFailure::NoAdapter:
+        return m_page.tr(QStringLiteral("wifiNoAdapter"));
+    case WifiFailure::NotInRange:
+        return m_page.tr(QStringLiteral("wifiNotInRange"));
+    case WifiFailure::JoinFailed:
+        return m_page.tr(QStringLiteral("wifiJoinFailed"));
+    case WifiFailure::TimedOut:
+        return m_page.tr(QStringLiteral("wifiJoinTimedOut"));
+    }
+    return {};
+}
+
+QCoro::Task<> DeviceExchange::_scanAccessPoints()
+{
+    WifiPort *wifi = m_ctx.wifi;
+    if (!autoJoin() || scanning())
+        co_return;
+    QPointer<DeviceExchange> self(this);
+    const Session::Guard session = m_ctx.session.guard();
+    setScanning(true);
+    setAccessPointsMessage(m_page.tr(QStringLiteral("boardWifiSearching")));
+    LoadingOverlay::Busy busy = m_ctx.loadingOverlay().busy();
+    const WifiScan scan = co_await wifi->scan();
+    busy.release();
+    if (!self)
+        co_return;
+    setScanning(false);
+    if (!session)
+        co_return;
+    QStringList boards;
+    for (const WifiNetwork &network : scan.networks) {
+        if (network.ssid.startsWith(kBoardPrefix))
+            boards << network.ssid;
+    }
+    setAccessPoints(boards);
+    m_scanFailure = scan.failure;
+    if (scan.failure != WifiFailure::None)
+        setAccessPointsMessage(m_page.tr(QStringLiteral("boardWifiListFailed"))
+                                   .replace(QLatin1String("{reason}"), reason(scan.failure)));
+    else
+        setAccessPointsMessage(boards.isEmpty() ? m_page.tr(QStringLiteral("boardWifiNoneInRange")) : QString());
+    if (!boards.contains(chosenAccessPoint()))
+        setChosenAccessPoint({});
+    if (!chosenAccessPoint().isEmpty() || boards.isEmpty())
+        co_return;
+    // A board's access point the computer is on already is the one meant.
+    const WifiCurrent now = co_await wifi->current();
+    if (self && session && chosenAccessPoint().isEmpty() && accessPoints().contains(now.ssid))
+        setChosenAccessPoint(now.ssid);
+}
+
 QCoro::Task<QString> DeviceExchange::connectToWifi()
 {
+    QPointer<DeviceExchange> self(this);
+    AppContext &ctx = m_ctx; // the dialog may outlive this object
+    WifiPort *wifi = ctx.wifi;
+    const QString ssid = chosenAccessPoint();
+    m_joined = false;
+    QString why; // said before the reminder
+    if (ctx.settings.wifiAutoJoin) {
+        if (!wifi) {
+            why = m_page.tr(QStringLiteral("boardWifiNotJoined")).replace(QLatin1String("{reason}"),
+                                                                          reason(WifiFailure::NotAvailable));
+        } else if (ssid.isEmpty() && m_scanFailure != WifiFailure::None) {
+            why = m_page.tr(QStringLiteral("boardWifiNotJoined")).replace(QLatin1String("{reason}"),
+                                                                          reason(m_scanFailure));
+        } else if (ssid.isEmpty()) {
+            why = m_page.tr(QStringLiteral("boardWifiNotChosen"));
+        } else {
+            LoadingOverlay::Busy busy = ctx.loadingOverlay().busy();
+            const WifiFailure failure = co_await wifi->join(ssid, ctx.deviceWifiPassword);
+            busy.release();
+            if (!self) {
+                if (failure == WifiFailure::None)
+                    co_await wifi->restore();
+                co_return QString();
+            }
+            if (failure == WifiFailure::None) {
+                m_joined = true;
+                co_return QString();
+            }
+            why = m_page.tr(QStringLiteral("boardWifiJoinFailed"))
+                      .replace(QLatin1String("{ssid}"), ssid)
+                      .replace(QLatin1String("{reason}"), reason(failure));
+        }
+    }
     QString reminder = m_page.tr(QStringLiteral("connectToDeviceWifi"));
     static const QLatin1String placeholder("{_DeviceWifiPass}");
     if (const qsizetype at = reminder.indexOf(placeholder); at >= 0)
-        reminder.replace(at, placeholder.size(), m_ctx.deviceWifiPassword);
-    AppContext &ctx = m_ctx; // the dialog may outlive this object
+        reminder.replace(at, placeholder.size(), ctx.deviceWifiPassword);
+    if (!why.isEmpty())
+        reminder = why + QStringLiteral("\n\n") + reminder;
     co_await ctx.showSimpleAlert(QStringLiteral("noteTitle"), reminder);
     co_return QString();
 }
 
 QCoro::Task<> DeviceExchange::disconnectFromWifi()
 {
-    co_return;
+    WifiPort *wifi = m_ctx.wifi;
+    if (!std::exchange(m_joined, false) || !wifi)
+        co_return;
+    const LoadingOverlay::Busy busy = m_ctx.loadingOverlay().busy();
+    const WifiFailure failure = co_await wifi->restore();
+    if (failure != WifiFailure::None)
+        qCDebug(lcWifi) << "going back to the earlier network failed:" << int(failure);
 }
 
 QCoro::Task<ExchangeResult> DeviceExchange::run(std::optional<BoardCommand> command,
@@ -72,12 +183,16 @@ QCoro::Task<ExchangeResult> DeviceExchange::run(std::optional<BoardCommand> comm
 {
     QPointer<DeviceExchange> self(this);
     AppContext &ctx = m_ctx;
+    const Session::Guard session = ctx.session.guard();
     ExchangeResult result;
     const QString reminder = co_await connectToWifi();
+    // Left again at the end whatever happens meanwhile, this object's end included.
+    WifiPort *joined = self && m_joined ? ctx.wifi : nullptr;
     result.reminded = reminder.isEmpty();
     if (!result.reminded)
         co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), reminder);
-    if (self && result.reminded)
+    // Nothing more goes to the board for a session that has ended meanwhile.
+    if (self && result.reminded && session)
         result.checked = !beforeLogin || beforeLogin();
     if (self && result.checked)
         result.login = co_await login();
@@ -85,6 +200,8 @@ QCoro::Task<ExchangeResult> DeviceExchange::run(std::optional<BoardCommand> comm
         result.command = co_await send(std::move(*command));
     if (self)
         co_await disconnectFromWifi();
+    else if (joined)
+        co_await joined->restore();
     co_return result;
 }
 

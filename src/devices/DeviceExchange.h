@@ -2,8 +2,10 @@
 
 #include "core/StateFields.h"
 
+#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QList>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -12,6 +14,7 @@
 
 class AppContext;
 class Navigation;
+enum class WifiFailure;
 
 // What a board answered to one request of an exchange.
 struct BoardReply
@@ -46,9 +49,11 @@ struct ExchangeResult
 };
 
 // Every conversation with a board over its own access point, shared by provisioning and the detail
-// screen's maintenance commands: the reminder to join the access point, the administrator login, one
-// command, and the end step. Holds what the last login learned: the board's MAC address and chip
-// identifier, the token for the command after it, and the verification's message line.
+// screen's maintenance commands: joining the access point (or the reminder to join it by hand), the
+// administrator login, one command, and the end step, which goes back to the network joined before. Holds
+// what the last login learned: the board's MAC address and chip identifier, the token for the command
+// after it, and the verification's message line; and the boards' access points in range, of which the
+// user picks the one to join.
 class DeviceExchange : public ScreenState
 {
     Q_OBJECT
@@ -58,14 +63,33 @@ class DeviceExchange : public ScreenState
     LV_FIELD(QString, deviceMac, DeviceMac)
     LV_FIELD(QString, deviceChip, DeviceChip)
     LV_FIELD(QString, verifyMessage, VerifyMessage)
+    // The boards' access points in range (names starting "lumivoke_"), the strongest first.
+    LV_FIELD(QStringList, accessPoints, AccessPoints)
+    // The one the exchange joins; "" for none (the reminder then asks the user to join one by hand).
+    LV_INPUT(QString, chosenAccessPoint, ChosenAccessPoint)
+    // One line under the list: why it could not be had, that none is in range, or that it is being made.
+    LV_FIELD(QString, accessPointsMessage, AccessPointsMessage)
+    LV_FIELD(bool, scanning, Scanning, false)
+    // Whether the exchange joins the access point itself ([wifi] autoJoin, and a Wi-Fi port to do it
+    // with); the screens offer the list only then.
+    Q_PROPERTY(bool autoJoin READ autoJoin CONSTANT)
 
 public:
     DeviceExchange(AppContext &context, Navigation &page, QObject *parent);
 
-    // Reminds the user to join the board's access point and waits until the reminder is closed.
-    // "" means the exchange may go on; any other text is an error message for the caller to show.
+    bool autoJoin() const;
+
+    // Lists the boards' access points in range again (after a fresh scan). A board's access point joined
+    // already (by hand) is chosen when none is.
+    QCoro::Task<> _scanAccessPoints();
+    Q_INVOKABLE QCoro::QmlTask scanAccessPoints() { return _scanAccessPoints(); }
+
+    // Joins the chosen access point with the board's Wi-Fi password. When it cannot (automatic joining
+    // off or not available, no access point chosen, the join failed), reminds the user to join it by hand,
+    // saying why first, and waits until the reminder is closed. "" means the exchange may go on; any
+    // other text is an error message for the caller to show.
     QCoro::Task<QString> connectToWifi();
-    // The end of every exchange. The user leaves the access point; nothing to do here.
+    // The end of every exchange: back to the network joined before, when this exchange joined the board's.
     QCoro::Task<> disconnectFromWifi();
 
     // The reminder (its error text shown in a dialog when it stops the exchange), `beforeLogin` (false
@@ -80,8 +104,11 @@ public:
 private:
     QCoro::Task<BoardReply> login();
     QCoro::Task<BoardReply> send(BoardCommand command);
+    QString reason(WifiFailure failure) const;
 
     AppContext &m_ctx;
     Navigation &m_page;
     QString m_deviceToken;
+    bool m_joined = false; // connectToWifi() joined an access point that disconnectFromWifi() leaves
+    WifiFailure m_scanFailure{}; // why the last list could not be had, said when nothing was chosen
 };

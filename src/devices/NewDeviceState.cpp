@@ -25,6 +25,7 @@ void NewDeviceState::startOver()
     // Nothing of an earlier provisioning stays: no stale message under a button, and no hidden
     // password that would be sent without being shown.
     m_exchange.setVerifyMessage({});
+    m_exchange.setChosenAccessPoint({});
     setNewWifiSent(false);
     setNewWifiUsername({});
     setNewWifiPassword({});

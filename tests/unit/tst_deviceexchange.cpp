@@ -72,7 +72,13 @@ struct Rig
         return out;
     }
 
-    QString reminder() const { return fa("noteTitle") + QStringLiteral(" / ") + fa("connectToDeviceWifi").replace(QStringLiteral("{_DeviceWifiPass}"), kApPassword); }
+    // Without a Wi-Fi port the reminder says first that the board's access point is not joined automatically.
+    QString reminder() const
+    {
+        return fa("noteTitle") + QStringLiteral(" / ") +
+               fa("boardWifiNotJoined").replace(QStringLiteral("{reason}"), fa("wifiNotAvailable")) +
+               QStringLiteral("\n\n") + fa("connectToDeviceWifi").replace(QStringLiteral("{_DeviceWifiPass}"), kApPassword);
+    }
 
     ScriptedHttpServer board{ScriptedHttpServer::Certificate::None};
     TestApp app;

@@ -33,7 +33,12 @@ const char *const kAddedKeys[] = {
     "deviceReplyIncomplete",    "wifiSettingsRefused",
     "selectTime",               "hourLabel",
     "minuteLabel",              "amPmLabel",
-    "sessionEnded",
+    "sessionEnded",             "boardWifiTitle",
+    "searchBoardWifi",          "boardWifiSearching",
+    "boardWifiNoneInRange",     "boardWifiNotChosen",
+    "wifiNotAvailable",         "wifiNoPermission",
+    "wifiNoAdapter",            "wifiNotInRange",
+    "wifiJoinFailed",           "wifiJoinTimedOut",
 };
 
 // ---- The sweep of the sources -------------------------------------------------------------------------

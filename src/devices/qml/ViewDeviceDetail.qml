@@ -7,8 +7,8 @@ import QtQuick.Layouts
 import Lumivoke
 
 // The device detail screen: the connection status, one switch row per relay, and cards for the
-// scheduler, the description, the disconnection timeout, the time zone and the board's Wi-Fi, then the
-// maintenance buttons. The whole screen scrolls with the page body.
+// scheduler, the description, the disconnection timeout, the time zone, the board's own access point to
+// join and the board's Wi-Fi, then the maintenance buttons. The whole screen scrolls with the page body.
 FocusScope {
     id: screen
     objectName: "viewDeviceDetail"
@@ -216,6 +216,16 @@ FocusScope {
                     text: Router.tr("saveTimeZone")
                     onClicked: screen.s.saveTimeZone()
                     enabled: !screen.s.running
+                }
+            }
+
+            // The board's own access point, joined for the Wi-Fi change, the restart and the reset below.
+            SectionCard {
+                objectName: "boardWifiCard"
+                visible: Router.exchange.autoJoin
+                BoardWifiPicker {
+                    objectName: "detailWifiPicker"
+                    exchange: Router.exchange
                 }
             }
 

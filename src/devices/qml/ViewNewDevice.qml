@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Lumivoke
 
-// The provisioning screen: one centred card whose stages add up: verify the board over its access point,
-// hand it the home network, then add it to the account.
+// The provisioning screen: one centred card whose stages add up: pick the board's access point and verify
+// the board over it, hand it the home network, then add it to the account.
 FocusScope {
     id: screen
     objectName: "viewNewDevice"
@@ -26,6 +26,10 @@ FocusScope {
         y: Math.max(24, (screen.height - height) / 2)
         width: Math.min(parent.width - 32, 420)
 
+        BoardWifiPicker {
+            objectName: "newDeviceWifiPicker"
+            exchange: screen.exchange
+        }
         AppButton {
             id: verifyButton
             objectName: "verifyButton"
