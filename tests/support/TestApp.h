@@ -11,6 +11,8 @@
 #include "link/Channel.h"
 #include "link/DeviceListStore.h"
 
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
 #include <QCoroTask>
 #include <QMetaEnum>
 #include <QTemporaryDir>
@@ -111,3 +113,27 @@ public:
     FakeLocationPermission permission;
     std::unique_ptr<PageRouter> state;
 };
+
+// Board 7 with its three relays, online.
+inline boost::json::array boardSeven()
+{
+    boost::json::array list;
+    for (int i = 1; i <= 3; ++i) {
+        boost::json::object e;
+        e["Id"] = 70 + i;
+        e["Key"] = "k" + std::to_string(70 + i);
+        e["Name"] = "Relay" + std::to_string(i);
+        e["Description"] = "چراغ " + std::to_string(i);
+        e["Value"] = "0";
+        e["DeviceId"] = 7;
+        e["Device.Id"] = 7;
+        e["Device.Key"] = "dk7";
+        e["Device.Name"] = "اتاق نشیمن";
+        e["Device.Description"] = "";
+        e["Device.Connected"] = 1;
+        e["Device.Chip"] = "chip7";
+        e["Device.Mac"] = "AA:BB:CC:00:00:07";
+        list.push_back(std::move(e));
+    }
+    return list;
+}

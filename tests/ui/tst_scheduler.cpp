@@ -11,30 +11,6 @@
 
 namespace {
 
-// Board 7 with its three relays, online.
-boost::json::array boardSeven()
-{
-    boost::json::array list;
-    for (int i = 1; i <= 3; ++i) {
-        boost::json::object e;
-        e["Id"] = 70 + i;
-        e["Key"] = "k" + std::to_string(70 + i);
-        e["Name"] = "Relay" + std::to_string(i);
-        e["Description"] = "چراغ " + std::to_string(i);
-        e["Value"] = "0";
-        e["DeviceId"] = 7;
-        e["Device.Id"] = 7;
-        e["Device.Key"] = "dk7";
-        e["Device.Name"] = "اتاق نشیمن";
-        e["Device.Description"] = "";
-        e["Device.Connected"] = 1;
-        e["Device.Chip"] = "chip7";
-        e["Device.Mac"] = "AA:BB:CC:00:00:07";
-        list.push_back(std::move(e));
-    }
-    return list;
-}
-
 // Relay1 on, Monday and Wednesday, 08:00 to 09:30, 15 on / 5 off; Relay2 off with Friday, 22:00 to 23:00.
 const QByteArray kSchedule =
     R"({"Success":true,"Data":[)"

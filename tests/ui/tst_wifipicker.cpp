@@ -48,28 +48,6 @@ struct Air
     std::unique_ptr<NetworkManagerWifi> port;
 };
 
-// One relay of board 7, as the service lists it.
-boost::json::array boardSeven()
-{
-    boost::json::object e;
-    e["Id"] = 71;
-    e["Key"] = "k71";
-    e["Name"] = "Relay71";
-    e["Description"] = "چراغ پذیرایی";
-    e["Value"] = "1";
-    e["DeviceId"] = 7;
-    e["Device.Id"] = 7;
-    e["Device.Key"] = "dk7";
-    e["Device.Name"] = "اتاق نشیمن";
-    e["Device.Description"] = "";
-    e["Device.Connected"] = 1;
-    e["Device.Chip"] = "chip7";
-    e["Device.Mac"] = "AA:BB:CC:00:00:07";
-    boost::json::array list;
-    list.push_back(e);
-    return list;
-}
-
 } // namespace
 
 class WifiPickerTest : public QObject
