@@ -2,10 +2,13 @@
 // unread, and a repeated list neither written again nor touching a row.
 #include "support/ChannelClient.h"
 
+#include "core/BackgroundWork.h"
 #include "devices/DeviceListModel.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QThreadPool>
 
 using namespace channeltest;
 
@@ -131,13 +134,21 @@ void TestChannelLists::listsBehindANewerOneAreNotRead()
     QStringList applied;
     QObject::connect(&c.app.channel, &Channel::deviceListArrived, &c.app.channel,
                      [&] { applied << dump(c.app.store.list()); });
-    const QString large = bigList(6000, 0); // read on a worker thread, long enough for the rest to arrive
+    const QString large = bigList(6000, 0); // read on the background pool
     QStringList small;
     for (int i = 1; i <= 3; ++i)
         small << QStringLiteral(R"({"command":"ongetswitches","data":[{"Device.Id":%1}]})").arg(i);
+    // The pool is held busy until the small lists have arrived, so that they all come while the large
+    // one is still being read, however fast the reading.
+    QSemaphore release;
+    const int threads = backgroundPool()->maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        (void)QtConcurrent::run(backgroundPool(), [&release] { release.acquire(); });
     QVERIFY(c.server.sendText(large));
     for (const QString &l : std::as_const(small))
         QVERIFY(c.server.sendText(l));
+    QTest::qWait(kQuietMs);
+    release.release(threads);
 
     QVERIFY(QTest::qWaitFor([&] { return dump(c.app.store.list()) == dump(listOf(small.last())); },
                             kWaitMs));
