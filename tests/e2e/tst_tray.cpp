@@ -349,7 +349,7 @@ void TrayTest::menuChangesOnlyWithWhatItShows()
     m_sim->state().relayById(113)->value = 1;
     m_sim->pushList(0);
     QVERIFY(f.menuWhen([](const MenuNode &m) { return m.find(kLiving) && m.find(kLiving)->shown().at(2).checked(); }));
-    QVERIFY(updates.count > 0);
+    QTRY_VERIFY(updates.count > 0); // the menu's change signal may come after its new layout was read
 }
 
 void TrayTest::signedOut()
@@ -417,7 +417,9 @@ void TrayTest::notifications()
 
     // Turned on (or left on) from the menu, the next change is told, after nothing else.
     if (!on) {
-        const MenuNode *entry = f.peer.layout()->find(kNotificationsEntry);
+        const std::optional<MenuNode> menu = f.peer.layout();
+        QVERIFY(menu);
+        const MenuNode *entry = menu->find(kNotificationsEntry);
         QVERIFY(entry && !entry->checked());
         QVERIFY(f.peer.click(entry->id));
         QTRY_VERIFY(f.state().tray()->notificationsOn());
