@@ -503,7 +503,7 @@ void FrameTest::languageSwitch()
     QCOMPARE(f.item("usernameLabel")->property("text").toString(), QStringLiteral("Username"));
     QCOMPARE(accessibleName(f.item(QStringLiteral("menuButton"))), QStringLiteral("Open navigation menu"));
     // Left to right: the menu button and the labels start at the left.
-    QVERIFY(f.centre(f.item(QStringLiteral("menuButton"))).x() < width / 4);
+    QTRY_VERIFY(f.centre(f.item(QStringLiteral("menuButton"))).x() < width / 4);
     QQuickItem *label = f.item(QStringLiteral("usernameLabel"));
     QVERIFY(label->mapToScene(QPointF(0, 0)).x() < width / 4);
     f.save(QStringLiteral("login-english.png"));
@@ -523,7 +523,7 @@ void FrameTest::languageSwitch()
     f.click(f.item(QStringLiteral("drawerEntry_Language")));
     f.settle();
     QTRY_COMPARE(f.item("loginButton")->property("text").toString(), QStringLiteral("ورود"));
-    QVERIFY(f.centre(f.item(QStringLiteral("menuButton"))).x() > width * 3 / 4);
+    QTRY_VERIFY(f.centre(f.item(QStringLiteral("menuButton"))).x() > width * 3 / 4); // mirrored at the next layout pass
     QCOMPARE(Settings::load(f.app.ctx.configDir).language, QStringLiteral("fa"));
 }
 
