@@ -477,19 +477,6 @@ constexpr Entry kEntries[] = {
      u8"Disconnected",
      u8"قطع"},
 
-    // The tray's menu and notifications. "{name}" is a board's name, "{count}" a number of boards.
-    {"trayOpen", u8"Open the window", u8"باز کردن پنجره"},
-    {"trayMore", u8"{count} more boards: open the window", u8"{count} دستگاه دیگر: باز کردن پنجره"},
-    {"trayBoardOffline", u8"{name} (offline)", u8"{name} (آفلاین)"},
-    {"trayNotifications", u8"Notify when a board goes offline or comes back", u8"اعلان قطع و وصل دستگاه\u200cها"},
-    {"trayCloseToTray", u8"Keep running in the tray when the window is closed", u8"ماندن در سینی سیستم پس از بستن پنجره"},
-    {"trayAutostart", u8"Start with the system", u8"اجرا همراه با شروع سیستم"},
-    {"trayQuit", u8"Quit", u8"خروج از برنامه"},
-    {"boardOffline", u8"{name} is offline", u8"{name} آفلاین شد"},
-    {"boardOnline", u8"{name} is back online", u8"{name} دوباره آنلاین شد"},
-    {"boardsOffline", u8"{count} boards are offline", u8"{count} دستگاه آفلاین شدند"},
-    {"boardsOnline", u8"{count} boards are back online", u8"{count} دستگاه دوباره آنلاین شدند"},
-
     // Messages of the provisioning, Wi-Fi change and password screens. "\u200c" is the zero-width
     // non-joiner that Persian writes between a verb prefix and its stem.
     {"currentPasswordHint",
@@ -553,8 +540,9 @@ constexpr Entry kEntries[] = {
     {"amPmLabel",
      u8"Before or after noon",
      u8"قبل یا بعد از ظهر"},
-// The board's own access point joined by the exchange, in a file of their own.
+// The board's own access point joined by the exchange, and the tray, in files of their own.
 #include "core/AppDictionaryWifi.inc"
+#include "core/AppDictionaryTray.inc"
 };
 // clang-format on
 
