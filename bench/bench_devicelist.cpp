@@ -199,21 +199,24 @@ BENCHMARK(BM_OurListPath)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeerListPath)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawParse)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParseAndGroup)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
-// `--allocator=default` leaves the C library's allocator as it comes; otherwise it is set up as the app
+// `--allocator=default` leaves the C library's allocator as it comes, `--allocator=heap-blocks` and
+// `--allocator=keep-top` apply one of the app's two settings alone; otherwise it is set up as the app
 // sets it up at start.
 int main(int argc, char **argv)
 {
-    bool tuned = true;
+    int settings = AllAllocatorSettings;
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--allocator=default") {
-            tuned = false;
-            std::copy(argv + i + 1, argv + argc, argv + i);
-            --argc;
-            break;
-        }
+        const std::string_view arg(argv[i]);
+        if (!arg.starts_with("--allocator="))
+            continue;
+        const std::string_view which = arg.substr(std::string_view("--allocator=").size());
+        settings = which == "default" ? 0 : which == "heap-blocks" ? LargeBlocksFromHeap
+                : which == "keep-top" ? KeepFreedTop : AllAllocatorSettings;
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        --argc;
+        break;
     }
-    if (tuned)
-        tuneAllocatorForLargeTexts();
+    tuneAllocatorForLargeTexts(settings);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

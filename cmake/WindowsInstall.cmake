@@ -29,7 +29,7 @@ if(WIN32)
   # QML modules the app imports (and the ones they import), each folder's own files only.
   set(_qml_modules QtQml QtQml/Models QtQml/WorkerScript QtQuick QtQuick/Window QtQuick/Layouts
     QtQuick/Templates QtQuick/Controls QtQuick/Controls/impl QtQuick/Controls/Basic QtQuick/Controls/Basic/impl
-    QtQuick/Controls/Material QtQuick/Controls/Material/impl Qt/labs/platform)
+    QtQuick/Controls/Material QtQuick/Controls/Material/impl QtQuick/Shapes Qt/labs/platform)
   foreach(_m IN LISTS _qml_modules)
     file(GLOB _files LIST_DIRECTORIES false ${_qt}/qml/${_m}/*)
     install(FILES ${_files} DESTINATION qml/${_m})
@@ -40,16 +40,11 @@ if(WIN32)
   # The DLLs the executable and those plugins load, from the SDK (Qt, QCoro, libsodium, the compiler's
   # runtime); Windows' own are left to Windows.
   install(CODE "
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${CMAKE_OBJDUMP}\")
-    file(GET_RUNTIME_DEPENDENCIES
-      EXECUTABLES \"$<TARGET_FILE:lumivoke>\"
-      MODULES ${_plugin_files}
-      DIRECTORIES \"${_qt_bin}\" \"${LUMIVOKE_WIN64_SDK}/bin\"
-      RESOLVED_DEPENDENCIES_VAR _found
-      UNRESOLVED_DEPENDENCIES_VAR _windows_own)
-    foreach(_dll IN LISTS _found)
-      file(INSTALL \"\${_dll}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
-    endforeach()")
+    set(LUMIVOKE_EXECUTABLE \"$<TARGET_FILE:lumivoke>\")
+    set(LUMIVOKE_MODULES \"${_plugin_files}\")
+    set(LUMIVOKE_DLL_DIR \"${_qt_bin}\")
+    set(LUMIVOKE_OBJDUMP \"${CMAKE_OBJDUMP}\")
+    set(LUMIVOKE_STRIP \"${CMAKE_STRIP}\")
+    set(LUMIVOKE_SCRATCH \"${PROJECT_BINARY_DIR}/runtime-dependencies\")")
+  install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/WindowsRuntimeDependencies.cmake)
 endif()

@@ -225,29 +225,39 @@ bool SecretBoxProtector::createKeyFile(Key &key)
     // QTemporaryFile creates its file with O_CREAT|O_EXCL and mode 0600, so the key is never readable by
     // anyone else; the file takes its final name only once the key is complete on disk, and the rename
     // never replaces a key file that another instance wrote meanwhile.
-    QTemporaryFile tmp(path + QStringLiteral(".XXXXXX"));
-    tmp.setAutoRemove(false);
-    if (!tmp.open()) {
-        qCWarning(lcPrefs).noquote() << "could not create the key file" << path << ":" << tmp.errorString();
-        sodium_memzero(key.data(), key.size());
-        return false;
-    }
-    const QString tmpPath = tmp.fileName();
-    bool written = tmp.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
-                   tmp.write(reinterpret_cast<const char *>(key.data()), kKeySize) == kKeySize &&
-                   tmp.flush();
+    QString tmpPath;
+    QString error;
+    bool written = false;
+    {
+        // Windows renames a file only once nothing holds it open: the temporary file object goes first.
+        QTemporaryFile tmp(path + QStringLiteral(".XXXXXX"));
+        tmp.setAutoRemove(false);
+        if (!tmp.open()) {
+            qCWarning(lcPrefs).noquote() << "could not create the key file" << path << ":" << tmp.errorString();
+            sodium_memzero(key.data(), key.size());
+            return false;
+        }
+        tmpPath = tmp.fileName();
+        written = tmp.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
+                  tmp.write(reinterpret_cast<const char *>(key.data()), kKeySize) == kKeySize && tmp.flush();
 #ifdef Q_OS_UNIX
-    written = written && ::fsync(tmp.handle()) == 0;
+        written = written && ::fsync(tmp.handle()) == 0;
 #endif
-    tmp.close();
-    if (written && QFile::rename(tmpPath, path))
-        return true;
+        if (!written)
+            error = tmp.errorString();
+    }
+    if (written) {
+        QFile complete(tmpPath);
+        if (complete.rename(path))
+            return true;
+        error = complete.errorString();
+    }
 
     QFile::remove(tmpPath);
     sodium_memzero(key.data(), key.size());
     if (written && readKeyFile(key) == KeyFile::Loaded)
         return true; // another instance made the key file first
-    qCWarning(lcPrefs).noquote() << "could not write the key file" << path;
+    qCWarning(lcPrefs).noquote() << "could not write the key file" << path << ":" << error;
     return false;
 }
 
