@@ -1,8 +1,8 @@
 // The client built for another system (Windows, run under Wine) against lumivoke-sim running as a program
 // of this machine: its TLS stack (Schannel on Windows) verifies the sim's certificate against the test
-// CA, signs in over HTTPS, reads the device list from the channel and switches a relay. (That Schannel
-// refuses a certificate of an untrusted issuer is in unit.httpservice and unit.channel.)
-// The sim is started by the test fixture (tests/support/host-sim.sh), which writes its ports to a file.
+// CA, signs in over HTTPS, reads the device list from the channel and switches a relay; a sim whose
+// certificate no trusted CA signed is refused before anything is sent.
+// The sims are started by the test fixture (tests/support/host-sim.sh), which writes their ports to files.
 #include "support/TestApp.h"
 
 #include "devices/DeviceListModel.h"
@@ -19,32 +19,44 @@ private Q_SLOTS:
     void initTestCase();
     void signInListAndSwitch();
     void wrongPassword();
+    void certificateOfAnUntrustedIssuer();
 
 private:
-    Settings settings() const;
+    struct Ports
+    {
+        quint16 cloud = 0;
+        quint16 board = 0;
+    };
+    static Ports readPorts(const QString &fileName);
+    static Settings settings(Ports ports);
     static bool signIn(TestApp &app, const QString &password);
 
-    quint16 m_cloudPort = 0;
-    quint16 m_boardPort = 0;
+    Ports m_sim;
+    Ports m_untrustedSim;
 };
+
+HostSimTest::Ports HostSimTest::readPorts(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> both = file.readAll().trimmed().split(' ');
+    return both.size() == 2 ? Ports{both.at(0).toUShort(), both.at(1).toUShort()} : Ports{};
+}
 
 void HostSimTest::initTestCase()
 {
-    QFile ports(QStringLiteral(LUMIVOKE_HOST_SIM_PORTS));
-    QVERIFY2(ports.open(QIODevice::ReadOnly), qPrintable(ports.fileName() + QStringLiteral(": ") + ports.errorString()));
-    const QList<QByteArray> both = ports.readAll().trimmed().split(' ');
-    QCOMPARE(both.size(), 2);
-    m_cloudPort = both.at(0).toUShort();
-    m_boardPort = both.at(1).toUShort();
-    QVERIFY(m_cloudPort && m_boardPort);
+    m_sim = readPorts(QStringLiteral(LUMIVOKE_HOST_SIM_PORTS));
+    m_untrustedSim = readPorts(QStringLiteral(LUMIVOKE_UNTRUSTED_HOST_SIM_PORTS));
+    QVERIFY2(m_sim.cloud && m_sim.board && m_untrustedSim.cloud, "the sims' ports were not written");
 }
 
-Settings HostSimTest::settings() const
+Settings HostSimTest::settings(Ports ports)
 {
     Settings s;
-    s.cloudHost = QStringLiteral("localhost:%1").arg(m_cloudPort);
+    s.cloudHost = QStringLiteral("localhost:%1").arg(ports.cloud);
     s.caCertificates = QStringLiteral(LUMIVOKE_TEST_CERT_DIR "/ca.pem");
-    s.deviceAddress = QStringLiteral("127.0.0.1:%1").arg(m_boardPort);
+    s.deviceAddress = QStringLiteral("127.0.0.1:%1").arg(ports.board);
     return s;
 }
 
@@ -61,7 +73,7 @@ bool HostSimTest::signIn(TestApp &app, const QString &password)
 
 void HostSimTest::signInListAndSwitch()
 {
-    TestApp app(settings());
+    TestApp app(settings(m_sim));
     app.channel.initializeService();
     QVERIFY(signIn(app, QStringLiteral("demo-test-pw")));
 
@@ -88,9 +100,21 @@ void HostSimTest::signInListAndSwitch()
 
 void HostSimTest::wrongPassword()
 {
-    TestApp app(settings());
+    TestApp app(settings(m_sim));
     QVERIFY(!signIn(app, QStringLiteral("not-the-password")));
     QCOMPARE(app.state->login()->loginMessage(), QStringLiteral("نام کاربری یا رمز عبور اشتباه است."));
+}
+
+void HostSimTest::certificateOfAnUntrustedIssuer()
+{
+    TestApp app(settings(m_untrustedSim));
+    QVERIFY(!signIn(app, QStringLiteral("demo-test-pw")));
+    QCOMPARE(app.state->login()->loginMessage(), QStringLiteral("اتصال موفقیتآمیز نبود."));
+    // The sim never saw the sign-in: it was refused during the handshake.
+    QFile log(QStringLiteral(LUMIVOKE_UNTRUSTED_HOST_SIM_PORTS).replace(QStringLiteral("host-sim.ports"),
+                                                                       QStringLiteral("host-sim.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(!log.readAll().contains("/login"));
 }
 
 QTEST_MAIN(HostSimTest)
