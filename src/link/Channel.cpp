@@ -70,11 +70,17 @@ bool isPong(const QString &text)
 }
 
 // The worker holds the only reference to the text, so its wide copy goes as soon as it has been converted.
+// After the first list of a channel, what the transport and the conversion freed goes back to the system
+// at once: the allocator would otherwise keep it for lists to come (see tuneAllocatorForLargeTexts), and
+// the first list is also the start-up's peak.
 QFuture<std::shared_ptr<ReadText>> startRead(QString text, TextFingerprint known, bool checkRepeat,
-                                             ListDigester digester)
+                                             ListDigester digester, bool releaseAfter)
 {
-    return runInBackground([text = std::move(text), known, checkRepeat, digester]() mutable {
-        return std::make_shared<ReadText>(readChannelText(std::move(text), known, checkRepeat, digester));
+    return runInBackground([text = std::move(text), known, checkRepeat, digester, releaseAfter]() mutable {
+        auto read = std::make_shared<ReadText>(readChannelText(std::move(text), known, checkRepeat, digester));
+        if (releaseAfter)
+            releaseFreeMemory();
+        return read;
     });
 }
 
@@ -209,7 +215,7 @@ QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QString tex
         read = readChannelText(std::move(text), m_appliedList, checkRepeat, m_digester);
     } else {
         QFuture<std::shared_ptr<ReadText>> reading =
-            startRead(std::move(text), m_appliedList, checkRepeat, m_digester);
+            startRead(std::move(text), m_appliedList, checkRepeat, m_digester, m_appliedList.isNull());
         std::shared_ptr<ReadText> done = co_await reading;
         if (!isLive(link) || link->failed)
             co_return;
