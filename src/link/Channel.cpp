@@ -70,9 +70,11 @@ bool isPong(const QString &text)
 }
 
 // The worker holds the only reference to the text, so its wide copy goes as soon as it has been converted.
-// After the first list of a channel, what the transport and the conversion freed goes back to the system
-// at once: the allocator would otherwise keep it for lists to come (see tuneAllocatorForLargeTexts), and
-// the first list is also the start-up's peak.
+// After the first large list of a channel, what the transport and the conversion freed goes back to the
+// system at once: the allocator would otherwise keep it for lists to come (see tuneAllocatorForLargeTexts),
+// and the first list is also the start-up's peak. Only for large lists: handing memory back holds the
+// allocator's locks, which a window still building its screens waits for (a 300-board list would gain
+// 2 MiB and lose 180 ms at start; a 3,000-board one gains 9 MiB).
 QFuture<std::shared_ptr<ReadText>> startRead(QString text, TextFingerprint known, bool checkRepeat,
                                              ListDigester digester, bool releaseAfter)
 {
@@ -91,6 +93,8 @@ QFuture<std::shared_ptr<ReadText>> startReadUtf8(QByteArray utf8, ListDigester d
     });
 }
 
+// A first list at least this long (UTF-16 units, about 1,700 boards) hands back what its reading freed.
+constexpr qsizetype kReleaseAfterFirstListSize = 2 * 1024 * 1024;
 // Quiet time after which memory freed by large texts is handed back to the system.
 constexpr int kTrimDelayMs = 1000;
 constexpr qsizetype kTrimAfterBytes = 4 * 1024 * 1024;
@@ -215,7 +219,8 @@ QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QString tex
         read = readChannelText(std::move(text), m_appliedList, checkRepeat, m_digester);
     } else {
         QFuture<std::shared_ptr<ReadText>> reading =
-            startRead(std::move(text), m_appliedList, checkRepeat, m_digester, m_appliedList.isNull());
+            startRead(std::move(text), m_appliedList, checkRepeat, m_digester,
+                      m_appliedList.isNull() && size >= kReleaseAfterFirstListSize);
         std::shared_ptr<ReadText> done = co_await reading;
         if (!isLive(link) || link->failed)
             co_return;
