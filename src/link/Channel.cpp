@@ -72,9 +72,9 @@ bool isPong(const QString &text)
 // The worker holds the only reference to the text, so its wide copy goes as soon as it has been converted.
 // After the first large list of a channel, what the transport and the conversion freed goes back to the
 // system at once: the allocator would otherwise keep it for lists to come (see tuneAllocatorForLargeTexts),
-// and the first list is also the start-up's peak. Only for large lists: handing memory back holds the
-// allocator's locks, which a window still building its screens waits for (a 300-board list would gain
-// 2 MiB and lose 180 ms at start; a 3,000-board one gains 9 MiB).
+// and the first list is also the start-up's peak (9 MiB less at 3,000 boards). Only for large lists: a
+// small one frees little (2 MiB at 300 boards), and handing memory back holds the allocator's locks while
+// the window may still be building its screens.
 QFuture<std::shared_ptr<ReadText>> startRead(QString text, TextFingerprint known, bool checkRepeat,
                                              ListDigester digester, bool releaseAfter)
 {
