@@ -131,12 +131,9 @@ QCoro::Task<QString> DeviceExchange::connectToWifi()
     m_joined = false;
     QString why; // said before the reminder
     if (ctx.settings.wifiAutoJoin) {
-        if (!wifi) {
-            why = m_page.tr(QStringLiteral("boardWifiNotJoined")).replace(QLatin1String("{reason}"),
-                                                                          reason(WifiFailure::NotAvailable));
-        } else if (ssid.isEmpty() && m_scanFailure != WifiFailure::None) {
-            why = m_page.tr(QStringLiteral("boardWifiNotJoined")).replace(QLatin1String("{reason}"),
-                                                                          reason(m_scanFailure));
+        if (!wifi || (ssid.isEmpty() && m_scanFailure != WifiFailure::None)) {
+            const WifiFailure failure = wifi ? m_scanFailure : WifiFailure::NotAvailable;
+            why = m_page.tr(QStringLiteral("boardWifiNotJoined")).replace(QLatin1String("{reason}"), reason(failure));
         } else if (ssid.isEmpty()) {
             why = m_page.tr(QStringLiteral("boardWifiNotChosen"));
         } else {
