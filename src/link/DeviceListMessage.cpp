@@ -1,5 +1,6 @@
 #include "link/DeviceListMessage.h"
 
+#include <algorithm>
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
@@ -87,15 +88,17 @@ public:
 
     bool on_string_part(json::string_view part, size_t, json::error_code &)
     {
-        // Of a free text no more is kept than what may be shown, and one byte to cut it by.
-        if (keeps() && m_text.size() <= kMaxListTextBytes)
-            m_text.append(part.data(), part.size());
+        if (keeps())
+            keep(part);
         return true;
     }
     bool on_string(json::string_view part, size_t, json::error_code &)
     {
         if (keeps()) {
-            const std::string_view text = whole(part);
+            if (!m_text.empty())
+                keep(part);
+            const std::string_view text =
+                m_text.empty() ? std::string_view(part.data(), part.size()) : m_text;
             if (m_level == Level::Top) {
                 commandIsList = text == "ongetswitches";
             } else {
@@ -180,6 +183,17 @@ private:
             m_entry = &list.append();
         return *m_entry;
     }
+    // Adds a part of the string being kept. Of a free text no more is kept than what may be shown and the
+    // byte after it, which tells whether the bound falls inside a character (boundFreeText then cuts it as
+    // the tree reader does); any other member is kept whole, however long.
+    void keep(json::string_view part)
+    {
+        size_t size = part.size();
+        if (m_level == Level::Entry && isFreeText(*m_field))
+            size = std::min(size, kMaxListTextBytes + 1 - std::min(m_text.size(), kMaxListTextBytes + 1));
+        m_text.append(part.data(), size);
+    }
+    // A key that came in parts, whole.
     std::string_view whole(json::string_view last)
     {
         if (m_text.empty())
@@ -193,7 +207,7 @@ private:
     int m_skip = 0; // depth inside a value that is not read
     std::optional<ListField> m_field;
     ListEntry *m_entry = nullptr;
-    std::string m_text; // a key or a string that came in parts
+    std::string m_text; // a key or a string that came in parts (of a free text, its start)
 };
 
 // The channel's texts come as Qt strings and are turned into valid UTF-8 before they are read, and the

@@ -1,7 +1,10 @@
 // Reading the channel's texts into device lists: what the client keeps of each, and that the reader that
 // skips the JSON tree keeps exactly what a reading through the tree keeps.
+#include "devices/DeviceSummary.h"
+#include "devices/RelaySwitch.h"
 #include "link/DeviceListMessage.h"
 
+#include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <QTest>
 
@@ -17,6 +20,41 @@ std::string_view viewOf(const QByteArray &utf8)
     return {utf8.constData(), size_t(utf8.size())};
 }
 
+// A long string member: as it is written in the message, with JSON escapes, and as it reads.
+struct LongText
+{
+    QByteArray json;
+    QString plain;
+
+    LongText &add(const QByteArray &written, const QString &reads, int times = 1)
+    {
+        json += written.repeated(times);
+        plain += reads.repeated(times);
+        return *this;
+    }
+};
+
+// 40,000 characters (UTF-16) with escapes, a quote, two- and three-byte characters, and an escaped
+// surrogate pair whose four bytes of UTF-8 span the bound: its first 10,241 characters are 16,382 bytes.
+LongText longName()
+{
+    LongText t;
+    t.add(R"(a\u0041\"é€)", QStringLiteral(u"aA\"é€"), 2047); // 8 bytes, 5 characters each
+    t.add("bcdefg", QStringLiteral("bcdefg"));
+    t.add(R"(\ud83d\ude00)", QStringLiteral(u"😀"));
+    t.add(R"(a\u0041\"é€)", QStringLiteral(u"aA\"é€"), 5951);
+    t.add("hi", QStringLiteral("hi"));
+    return t;
+}
+
+// A key of 40,000 characters, written with escapes as a cloud's serializer may write it.
+LongText longKey(const char *written, const QString &reads)
+{
+    LongText t;
+    t.add(written, reads, int(40000 / reads.size()));
+    return t;
+}
+
 } // namespace
 
 class ListReaderTest : public QObject
@@ -27,6 +65,9 @@ private Q_SLOTS:
     void readsMessages_data();
     void readsMessages();
     void cutsFreeTextsAtACharacter();
+    void readsLongMembers_data();
+    void readsLongMembers();
+    void sendsLongKeysBack();
 };
 
 void ListReaderTest::readsMessages_data()
@@ -116,6 +157,102 @@ void ListReaderTest::cutsFreeTextsAtACharacter()
         }
         QCOMPARE(entry.text(ListField::Key).toUtf8().size(), persian.size() + 2);
     }
+}
+
+void ListReaderTest::readsLongMembers_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QByteArray>("json"); // the member's string as written, without its quotes
+    QTest::addColumn<QString>("kept");
+
+    const LongText name = longName();
+    QCOMPARE(name.plain.size(), qsizetype(40000));
+    const QString nameCut = name.plain.left(10241); // up to the surrogate pair
+    QCOMPARE(nameCut.toUtf8().size(), qsizetype(kMaxListTextBytes - 2));
+    QTest::newRow("Name, kept whole") << QStringLiteral("Name") << name.json << name.plain;
+    QTest::newRow("Device.Name, cut before the pair")
+        << QStringLiteral("Device.Name") << name.json << nameCut;
+    QTest::newRow("Device.Description, cut before the pair")
+        << QStringLiteral("Device.Description") << name.json << nameCut;
+
+    const LongText boardKey = longKey(R"(k7\/Z\u0030)", QStringLiteral("k7/Z0"));
+    QTest::newRow("Device.Key, kept whole")
+        << QStringLiteral("Device.Key") << boardKey.json << boardKey.plain;
+    const LongText relayKey = longKey(R"(R-\u0031_)", QStringLiteral("R-1_"));
+    QTest::newRow("Key, kept whole") << QStringLiteral("Key") << relayKey.json << relayKey.plain;
+    QTest::newRow("Device.Chip, kept whole") << QStringLiteral("Device.Chip") << name.json << name.plain;
+    LongText digits;
+    digits.add("\\u0031", QStringLiteral("1")).add("000000000\\u0030", QStringLiteral("0000000000"), 2000);
+    QTest::newRow("Value, kept whole") << QStringLiteral("Value") << digits.json << digits.plain;
+
+    // Three-byte characters after two bytes: the bound falls inside the character that starts at 16,382.
+    LongText euros;
+    euros.add("\\t", QStringLiteral("\t")).add("x", QStringLiteral("x")).add("€", QStringLiteral("€"), 12000);
+    QTest::newRow("Description, cut before a three-byte character")
+        << QStringLiteral("Description") << euros.json << euros.plain.left(2 + 5460);
+    // Exactly as long as the bound, and one byte longer, in parts.
+    LongText atBound;
+    atBound.add("\\u0041", QStringLiteral("A")).add("b", QStringLiteral("b"), int(kMaxListTextBytes) - 1);
+    QTest::newRow("Device.WifiUsername as long as the bound")
+        << QStringLiteral("Device.WifiUsername") << atBound.json << atBound.plain;
+    LongText pastBound = atBound;
+    pastBound.add("\\n", QStringLiteral("\n"));
+    QTest::newRow("Device.WifiUsername a byte longer")
+        << QStringLiteral("Device.WifiUsername") << pastBound.json << atBound.plain;
+}
+
+void ListReaderTest::readsLongMembers()
+{
+    // Of the members read, only the free texts are cut, and both readers cut them alike.
+    QFETCH(QString, member);
+    QFETCH(QByteArray, json);
+    QFETCH(QString, kept);
+
+    const std::optional<ListField> field = listFieldOf(member.toStdString());
+    QVERIFY(field);
+    const QByteArray text =
+        R"({"command":"ongetswitches","data":[{"Id":12,")" + member.toUtf8() + R"(":")" + json + R"("}]})";
+    const ChannelMessage read = parseChannelMessage(viewOf(text));
+    const ChannelMessage reference = parseChannelMessageThroughTree(viewOf(text));
+    QVERIFY(read.isDeviceList);
+    QVERIFY(reference.isDeviceList);
+    QCOMPARE(read.list.size(), size_t(1));
+    QCOMPARE(reference.list.size(), size_t(1));
+    // The lengths first: a difference reads better as two numbers than as two texts of 40,000 characters.
+    QCOMPARE(reference.list.at(0).text(*field).size(), kept.size());
+    QCOMPARE(read.list.at(0).text(*field).size(), kept.size());
+    QVERIFY(reference.list.at(0).text(*field) == kept);
+    QVERIFY(read.list.at(0).text(*field) == kept);
+    QVERIFY(read.list == reference.list);
+}
+
+void ListReaderTest::sendsLongKeysBack()
+{
+    // The keys go back to the cloud as they came, however long: the relay's in the command that switches
+    // it, the board's in the detail screen's requests.
+    const LongText relayKey = longKey(R"(R-\u0031_)", QStringLiteral("R-1_"));
+    const LongText boardKey = longKey(R"(k7\/Z\u0030)", QStringLiteral("k7/Z0"));
+    const QByteArray text = R"({"command":"ongetswitches","data":[{"Id":12,"Key":")" + relayKey.json +
+                            R"(","Name":"n","Description":"d","Value":"0","Device.Id":3,"Device.Key":")" +
+                            boardKey.json + R"(","Device.Chip":"c","Device.Mac":"m"}]})";
+    const ReadText read = readChannelText(QString::fromUtf8(text), {}, false);
+    QVERIFY(read.message.isDeviceList);
+    QCOMPARE(read.message.list.size(), size_t(1));
+    const ListEntryRef entry = read.message.list.at(0);
+
+    const std::optional<SwitchRow> row = readSwitchRow(entry);
+    QVERIFY(row);
+    const std::string command = relayCommand(row->id, row->key, true).toStdString();
+    const boost::json::value sent = boost::json::parse(command);
+    const boost::json::string &key = sent.at("data").at("Key").as_string();
+    QCOMPARE(key.size(), size_t(relayKey.plain.size()));
+    QVERIFY(key == relayKey.plain.toStdString());
+
+    QCOMPARE(entry.text(ListField::BoardKey).size(), boardKey.plain.size());
+    QVERIFY(entry.text(ListField::BoardKey) == boardKey.plain);
+    const std::vector<DeviceSummary> devices = summarizeDevices(read.message.list);
+    QCOMPARE(devices.size(), size_t(1));
+    QVERIFY(devices[0].key == boost::json::value(boardKey.plain.toStdString()));
 }
 
 QTEST_MAIN(ListReaderTest)
