@@ -2,9 +2,9 @@
 
 #include "core/Json.h"
 
+#include <algorithm>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
-#include <algorithm>
 
 std::optional<ListField> listFieldOf(std::string_view name)
 {
@@ -84,8 +84,17 @@ boost::json::value ListEntryRef::value(ListField f) const
         return v.d;
     case ListValue::Kind::String:
         return boost::json::string(pooled(v));
-    case ListValue::Kind::Json:
-        return boost::json::parse(pooled(v));
+    case ListValue::Kind::Json: {
+        // Written by serialize() from what was read, which let damaged bytes of a stored list through:
+        // read it back the same way, and never throw.
+        boost::json::parse_options options;
+        options.allow_invalid_utf8 = true;
+        boost::json::error_code ec;
+        boost::json::value parsed = boost::json::parse(pooled(v), ec, {}, options);
+        if (ec)
+            return nullptr;
+        return parsed;
+    }
     }
     return nullptr;
 }

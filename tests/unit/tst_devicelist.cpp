@@ -4,10 +4,11 @@
 #include "support/TestApp.h"
 
 #include "link/Channel.h"
+#include "link/DeviceListMessage.h"
 
-#include "devices/DeviceListModel.h"
 #include "core/DisplayText.h"
 #include "core/Json.h"
+#include "devices/DeviceListModel.h"
 #include "devices/DeviceSummary.h"
 #include "devices/SwitchListModel.h"
 
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void hugeTextsAreBounded();
     void groupsByFirstEntry();
     void summaryDefaultsAndUnshowableEntries();
+    void damagedBytesInAnObjectKey();
     void badges_data();
     void badges();
     void switchRows_data();
@@ -115,6 +117,22 @@ void DeviceListTest::summaryDefaultsAndUnshowableEntries()
     QCOMPARE(summaries[0].name, QString());
     QCOMPARE(summaries[0].description, QString());
     QCOMPARE(jsonText(summaries[0].key), QStringLiteral("12"));
+}
+
+// A stored list file whose bytes were damaged inside a board's key that is an object: the list still
+// reads and groups (a replacement character where the byte was), instead of ending the program.
+void DeviceListTest::damagedBytesInAnObjectKey()
+{
+    const std::string text =
+        "{\"command\":\"ongetswitches\",\"data\":[{\"Id\":1,\"Key\":\"a\",\"Name\":\"R1\","
+        "\"Device.Id\":5,\"Device.Key\":{\"k\":\"x\xff\xc5y\"},\"Device.Chip\":\"c\","
+        "\"Device.Mac\":\"m\"}]}";
+    const ChannelMessage message = parseChannelMessage(text);
+    QVERIFY(message.isDeviceList);
+    const auto summaries = summarizeDevices(message.list);
+    QCOMPARE(summaries.size(), size_t(1));
+    QCOMPARE(summaries[0].id, 5);
+    QVERIFY(jsonText(summaries[0].key).startsWith(QStringLiteral("{\"k\":\"x")));
 }
 
 void DeviceListTest::badges_data()
@@ -207,7 +225,9 @@ void DeviceListTest::freshListKeepsRows()
     app.setList({entry(1, 4, {{"Device.Name", "قدیم"}}), entry(2, 5), entry(3, 7)});
     app.state->rebuild();
     DeviceListModel *model = app.state->deviceList()->devices();
-    const auto idAt = [&](int row) { return model->data(model->index(row), DeviceListModel::IdRole).toLongLong(); };
+    const auto idAt = [&](int row) {
+        return model->data(model->index(row), DeviceListModel::IdRole).toLongLong();
+    };
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
     QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
     QSignalSpy layout(model, &QAbstractItemModel::rowsMoved);
@@ -294,7 +314,8 @@ void DeviceListTest::commandsOnALiveChannel()
                      [&] { viewWhenAsked = app.state->currentView(); });
     app.state->deviceList()->openDevice(4);
     QTRY_COMPARE(server.allTexts().size(), 2);
-    QCOMPARE(server.allTexts().constLast(), QStringLiteral(R"({"command":"readserverdeviceinfo","data":""})"));
+    QCOMPARE(server.allTexts().constLast(),
+             QStringLiteral(R"({"command":"readserverdeviceinfo","data":""})"));
     QCOMPARE(viewWhenAsked, Screen::DeviceDetail);
 
     // One flip sends exactly one command, with the entry's id and key; the row shows the state asked
@@ -306,8 +327,10 @@ void DeviceListTest::commandsOnALiveChannel()
     };
     app.state->deviceDetail()->setRelay(12, QStringLiteral("k\"12 کلید"), true);
     QTRY_COMPARE(server.allTexts().size(), 3);
-    QCOMPARE(server.allTexts().constLast(),
-             QStringLiteral("{\"command\":\"updatevalue\",\"data\":{\"Id\":12,\"Key\":\"k\\\"12 کلید\",\"Value\":true}}"));
+    QCOMPARE(
+        server.allTexts().constLast(),
+        QStringLiteral(
+            "{\"command\":\"updatevalue\",\"data\":{\"Id\":12,\"Key\":\"k\\\"12 کلید\",\"Value\":true}}"));
     QCOMPARE(shown(), std::pair(true, true));
     // A list that still has it off does not end the wait; one that has it on does.
     app.setList({entry(12, 4, {{"Value", "0"}}), entry(13, 5)});
@@ -336,8 +359,8 @@ void DeviceListTest::displayBounds_data()
     const QString face = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
     QTest::newRow("short stays") << QStringLiteral("چراغ") << 4 << QStringLiteral("چراغ");
     QTest::newRow("long is cut") << QStringLiteral("چراغ پذیرایی") << 4 << QStringLiteral("چراغ…");
-    QTest::newRow("no half character") << (QStringLiteral("abc") + face + QStringLiteral("de")) << 4
-                                       << QStringLiteral("abc…");
+    QTest::newRow("no half character")
+        << (QStringLiteral("abc") + face + QStringLiteral("de")) << 4 << QStringLiteral("abc…");
     QTest::newRow("whole character kept") << (QStringLiteral("ab") + face + QStringLiteral("de")) << 4
                                           << (QStringLiteral("ab") + face + QChar(0x2026));
 }
