@@ -188,7 +188,7 @@ void TrayHostTest::plainStart_data()
     QTest::addColumn<bool>("watcherFirst");
     QTest::addColumn<QString>("noTray"); // what the program learns while there is no tray
     QTest::newRow("no watcher, then a watcher with a host")
-        << false << QStringLiteral("lumivoke.tray.host: no tray: org.freedesktop.DBus.Error.ServiceUnknown");
+        << false << QStringLiteral("lumivoke.tray.host: no tray: org.freedesktop.DBus.Error.NameHasNoOwner");
     QTest::newRow("a watcher without a host, then its host registers")
         << true << QStringLiteral("lumivoke.tray.host: no tray host is registered");
 }
@@ -232,8 +232,8 @@ void TrayHostTest::closingFollowsTheTray()
     f.load();
     QVERIFY(f.window);
     QVERIFY(f.app.start());
-    BusMock watcher;
-    QVERIFY(watcher.start(kWatcherTemplate, kWatcherName, QStringLiteral(R"({"host": false})")));
+    auto watcher = std::make_unique<BusMock>();
+    QVERIFY(watcher->start(kWatcherTemplate, kWatcherName, QStringLiteral(R"({"host": false})")));
     TrayPlacement placement(f.engine, *f.state().tray());
     // No tray yet: closing asks, and no icon is made.
     f.settle();
@@ -268,6 +268,22 @@ void TrayHostTest::closingFollowsTheTray()
     QVERIFY(hostRegisters());
     QTRY_VERIFY(f.state().tray()->available());
     QCOMPARE(placement.icon(), icon);
+
+    // The desktop's watcher ends, and another starts with its host: the icon registers with it and is
+    // there again, with its menu.
+    watcher.reset();
+    QTRY_VERIFY(!f.state().tray()->available());
+    watcher = std::make_unique<BusMock>();
+    QVERIFY(watcher->start(kWatcherTemplate, kWatcherName));
+    QTRY_VERIFY(f.state().tray()->available());
+    QCOMPARE(placement.icon(), icon);
+    TrayPeer peer;
+    const std::optional<MenuNode> menu = trayMenu(peer);
+    QVERIFY(menu);
+    QCOMPARE(labels(menu->shown()), (QStringList{kOpen, kQuit}));
+    QVERIFY(!f.window->close());
+    QTRY_VERIFY(!f.window->isVisible());
+    QVERIFY(!f.presenter.isOpen());
 }
 
 QTEST_MAIN(TrayHostTest)
