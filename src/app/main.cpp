@@ -3,6 +3,7 @@
 #include "app/PageRouter.h"
 #include "app/PlatformPorts.h"
 #include "app/SessionEnd.h"
+#include "app/TrayPlacement.h"
 #include "core/AppContext.h"
 #include "core/MemoryTuning.h"
 #include "core/ProcessMemory.h"
@@ -61,8 +62,8 @@ void reportFrames(QQuickWindow *window, PageRouter &state, Channel &channel)
                                 .count();
             qCInfo(lcStartup).noquote().nospace()
                 << "frame " << ns << " rss " << residentKb() << " screen "
-                << (synced->screen.isEmpty() ? QStringLiteral("-") : synced->screen) << " rows " << synced->rows
-                << " fresh " << int(synced->fresh);
+                << (synced->screen.isEmpty() ? QStringLiteral("-") : synced->screen) << " rows "
+                << synced->rows << " fresh " << int(synced->fresh);
             *done = synced->fresh && synced->rows > 0;
         },
         Qt::DirectConnection);
@@ -121,22 +122,25 @@ int main(int argc, char *argv[])
     if (engine.rootObjects().isEmpty())
         return 1;
 
+    // Made after the first frame, and gone before the engine that holds the icon.
+    std::unique_ptr<TrayPlacement> tray;
     if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
         if (lcStartup().isInfoEnabled())
             reportFrames(window, state, channel);
         auto once = std::make_shared<QMetaObject::Connection>();
         // Queued from the render thread: a second frame may be queued before the first is handled.
-        *once = QObject::connect(window, &QQuickWindow::frameSwapped, &state, [&state, &engine, once] {
+        *once = QObject::connect(window, &QQuickWindow::frameSwapped, &state, [&state, &engine, &tray, once] {
             if (!*once)
                 return;
             QObject::disconnect(*once);
             *once = {};
             // The window's own icon: the installed theme icon, else the logo, and the icon in the desktop's
             // tray, once the window has shown itself: looking icons up in the icon themes takes longer than
-            // anything else before the first frame.
-            QGuiApplication::setWindowIcon(
-                QIcon::fromTheme(QStringLiteral(LUMIVOKE_APP_ID), QIcon(QStringLiteral(":/Lumivoke/logo.png"))));
-            engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/TrayIcon.qml")));
+            // anything else before the first frame. The tray's icon waits for the desktop's answer
+            // whether it has a tray, which comes while the window is already in use.
+            QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(LUMIVOKE_APP_ID),
+                                                            QIcon(QStringLiteral(":/Lumivoke/logo.png"))));
+            tray = std::make_unique<TrayPlacement>(engine, *state.tray());
             state.afterFirstFrame();
         });
     }

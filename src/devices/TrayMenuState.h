@@ -79,7 +79,8 @@ class TrayMenuState : public QObject
     LV_FIELD(bool, autostartOn, AutostartOn, false)
     // The language of the notifications, the page's.
     LV_FIELD(QString, language, Language, QStringLiteral("fa"))
-    // The desktop has a tray and the icon is in it; set by the icon.
+    // The desktop has a tray and the icon is in it; set by the icon when it is made, and by the tray's
+    // placement as the desktop's tray goes and comes back.
     LV_INPUT(bool, available, Available, false)
 
 public:

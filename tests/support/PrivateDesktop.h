@@ -116,13 +116,16 @@ public:
         }
     }
 
-    // Starts the template and waits until `busName` is on the bus.
-    bool start(const QString &templ, const QString &busName)
+    // Starts the template (with its parameters, a JSON object, when given) and waits until `busName` is on
+    // the bus.
+    bool start(const QString &templ, const QString &busName, const QString &parameters = {})
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"), templ});
+        QStringList args{QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"), templ};
+        if (!parameters.isEmpty())
+            args << QStringLiteral("--parameters") << parameters;
+        m_process.start(QStringLiteral("/usr/bin/python3"), args);
         if (!m_process.waitForStarted())
             return false;
         return QTest::qWaitFor(
