@@ -69,6 +69,21 @@ bool canCreateIn(const QString &dir)
     return created;
 }
 
+// The desktop's start-up entry, present or not; it can be told to refuse.
+class FakeAutostart : public Autostart
+{
+public:
+    bool setEnabled(bool on) override
+    {
+        if (refuse)
+            return false;
+        enabled = on;
+        return true;
+    }
+    bool enabled = false;
+    bool refuse = false;
+};
+
 } // namespace
 
 class SettingsTest : public QObject
@@ -82,6 +97,7 @@ private Q_SLOTS:
     void writeChangesOneLine();
     void failedWriteGoesBack_data();
     void failedWriteGoesBack();
+    void autostartEntryNotWritten();
 };
 
 void SettingsTest::readsAsWritten_data()
@@ -279,6 +295,8 @@ void SettingsTest::failedWriteGoesBack()
     };
 
     TestApp app(Settings{}, shortTiming(), config);
+    FakeAutostart entry;
+    app.ctx.autostart = &entry;
     TrayMenuState &tray = *app.state->tray();
     QSignalSpy notices(&tray, &TrayMenuState::notice);
     const bool onTray = toggle != QLatin1String("language");
@@ -339,6 +357,9 @@ void SettingsTest::failedWriteGoesBack()
         QCOMPARE(notices.size(), 0);
     }
     QCOMPARE(readFile(ini), onDisk);
+    // The desktop's start-up entry goes back with the setting.
+    if (toggle == QLatin1String("autostart"))
+        QVERIFY(!entry.enabled);
 
     repair();
     flip();
@@ -351,6 +372,33 @@ void SettingsTest::failedWriteGoesBack()
     else
         QCOMPARE(field(stored, toggle),
                  state() == QLatin1String("on") ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+// The desktop's start-up entry cannot be changed: the tray's entry stays as it was, settings.ini too, and
+// the line says that it is the start-up entry.
+void SettingsTest::autostartEntryNotWritten()
+{
+    TestApp app;
+    FakeAutostart entry;
+    entry.refuse = true;
+    app.ctx.autostart = &entry;
+    TrayMenuState &tray = *app.state->tray();
+    QSignalSpy notices(&tray, &TrayMenuState::notice);
+
+    tray.setAutostart(true);
+    QVERIFY(!tray.autostartOn());
+    const QString notChanged =
+        QStringLiteral("اجرا همراه با شروع سیستم تغییر نکرد: ورودی شروع خودکار نوشته نشد.");
+    QCOMPARE(tray.settingsError(), notChanged);
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.at(0).at(1).toString(), notChanged);
+    QVERIFY(!QFile::exists(QDir(app.ctx.configDir).filePath(QStringLiteral("settings.ini"))));
+
+    entry.refuse = false;
+    tray.setAutostart(true);
+    QVERIFY(tray.autostartOn() && entry.enabled);
+    QCOMPARE(tray.settingsError(), QString());
+    QVERIFY(Settings::load(app.ctx.configDir).autostart);
 }
 
 QTEST_MAIN(SettingsTest)
