@@ -147,9 +147,16 @@ QString PageRouter::trIn(const QString &key, const QString &language) const
 
 void PageRouter::switchLanguage()
 {
-    setLanguage(language() == QLatin1String("en") ? QStringLiteral("fa") : QStringLiteral("en"));
-    if (!Settings::saveLanguage(m_ctx.configDir, language()))
-        qCWarning(lcPrefs) << "the language could not be written to settings.ini";
+    const QString other = language() == QLatin1String("en") ? QStringLiteral("fa") : QStringLiteral("en");
+    QString why;
+    if (!Settings::saveLanguage(m_ctx.configDir, other, &why)) {
+        qCWarning(lcPrefs) << "the language could not be written to settings.ini:" << why;
+        setSettingsError(tr(QStringLiteral("settingNotSaved")));
+        Q_EMIT settingNotSaved();
+        return;
+    }
+    setSettingsError({});
+    setLanguage(other);
     ++m_screenGeneration; // every text of the screen in the new language
     rebuild();
 }

@@ -47,6 +47,9 @@ class PageRouter : public QObject, public Navigation
     LV_FIELD(bool, deviceConnected, DeviceConnected, false)
     LV_FIELD(qint64, selectedDeviceId, SelectedDeviceId, 0)
     LV_FIELD(QString, language, Language, QStringLiteral("fa"))
+    // Why the drawer's last language switch did not hold (the screens stayed in their language), shown
+    // in the drawer; empty once a switch has been saved.
+    LV_FIELD(QString, settingsError, SettingsError, QString())
     // The stored state has been read: until then the page shows no screen, so that the first screen is
     // the right one with its starting texts.
     LV_FIELD(bool, restored, Restored, false)
@@ -109,7 +112,8 @@ public:
     // Dictionary text in the given language: a binding that passes `language` follows a switch.
     Q_INVOKABLE QString trIn(const QString &key, const QString &language) const;
     // The drawer's language entry: the screens in the other language ("fa" right to left, "en" left to
-    // right), remembered in settings.ini. The shown screen is created anew in it.
+    // right), remembered in settings.ini. The shown screen is created anew in it. When settings.ini cannot
+    // be written the language stays, settingsError says why and settingNotSaved() opens the drawer again.
     Q_INVOKABLE void switchLanguage();
 
     // Runs the current screen's build step, then tells the view that the page was rebuilt.
@@ -161,6 +165,7 @@ Q_SIGNALS:
     void currentViewChanged();
     void drawerChanged();
     void socketConnectedChanged();
+    void settingNotSaved();
 
 private:
     // One row of the screen table.

@@ -540,9 +540,10 @@ constexpr Entry kEntries[] = {
     {"amPmLabel",
      u8"Before or after noon",
      u8"قبل یا بعد از ظهر"},
-// The board's own access point joined by the exchange, and the tray, in files of their own.
+// In files of their own: the board's access point joined by the exchange, the tray, a setting not saved.
 #include "core/AppDictionaryWifi.inc"
 #include "core/AppDictionaryTray.inc"
+#include "core/AppDictionarySettings.inc"
 };
 // clang-format on
 

@@ -1,8 +1,30 @@
 #include "core/Settings.h"
 
+#include "core/IniFile.h"
+
 #include <QDir>
-#include <QSettings>
 #include <QStandardPaths>
+
+namespace {
+
+QString folder(const QString &configDir)
+{
+    return configDir.isEmpty() ? Settings::configDir() : configDir;
+}
+
+QString filePath(const QString &configDir)
+{
+    return QDir(folder(configDir)).filePath(QStringLiteral("settings.ini"));
+}
+
+// "section/key"
+std::pair<QString, QString> splitKey(const QString &key)
+{
+    const qsizetype slash = key.indexOf(u'/');
+    return {key.left(slash), key.mid(slash + 1)};
+}
+
+} // namespace
 
 QString Settings::configDir()
 {
@@ -11,14 +33,14 @@ QString Settings::configDir()
 
 Settings Settings::load(const QString &configDir)
 {
-    const QString dir = configDir.isEmpty() ? Settings::configDir() : configDir;
-    QSettings ini(QDir(dir).filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    // A file that cannot be read counts as none: every setting its default.
+    const IniFile ini = IniFile::read(filePath(configDir)).value_or(IniFile());
 
     Settings s;
     auto read = [&ini](const char *key, QString &value) {
-        const QVariant v = ini.value(QLatin1String(key));
-        if (v.isValid())
-            value = v.toString();
+        const auto [section, name] = splitKey(QLatin1String(key));
+        if (std::optional<QString> v = ini.value(section, name))
+            value = *v;
     };
     read("cloud/host", s.cloudHost);
     read("cloud/caCertificates", s.caCertificates);
@@ -31,9 +53,12 @@ Settings Settings::load(const QString &configDir)
     if (language == QLatin1String("en"))
         s.language = language;
     // A flag reads "true" or "false" (also 1 or 0, yes or no, on or off); anything else keeps the default.
-    auto readFlag = [&ini](const char *key, bool &value) {
-        const QString v = ini.value(QLatin1String(key)).toString().trimmed().toLower();
-        if (v == QLatin1String("true") || v == QLatin1String("1") || v == QLatin1String("yes") || v == QLatin1String("on"))
+    auto readFlag = [&read](const char *key, bool &value) {
+        QString v;
+        read(key, v);
+        v = v.toLower();
+        if (v == QLatin1String("true") || v == QLatin1String("1") || v == QLatin1String("yes") ||
+            v == QLatin1String("on"))
             value = true;
         else if (v == QLatin1String("false") || v == QLatin1String("0") || v == QLatin1String("no") ||
                  v == QLatin1String("off"))
@@ -48,18 +73,30 @@ Settings Settings::load(const QString &configDir)
     return s;
 }
 
-bool Settings::saveLanguage(const QString &configDir, const QString &language)
+bool Settings::saveLanguage(const QString &configDir, const QString &language, QString *error)
 {
-    return saveValue(configDir, QStringLiteral("ui/language"), language);
+    return saveValue(configDir, QStringLiteral("ui/language"), language, error);
 }
 
-bool Settings::saveValue(const QString &configDir, const QString &key, const QVariant &value)
+bool Settings::saveValue(const QString &configDir, const QString &key, const QString &value, QString *error)
 {
-    const QString dir = configDir.isEmpty() ? Settings::configDir() : configDir;
-    if (!QDir().mkpath(dir))
+    const QString dir = folder(configDir);
+    if (!QDir().mkpath(dir)) {
+        if (error)
+            *error = QStringLiteral("the folder %1 could not be made").arg(QDir::toNativeSeparators(dir));
         return false;
-    QSettings ini(QDir(dir).filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-    ini.setValue(key, value);
-    ini.sync();
-    return ini.status() == QSettings::NoError;
+    }
+    // The file as it is now: the person may have changed it since the start. One that cannot be read is
+    // not written over.
+    const QString path = filePath(configDir);
+    std::optional<IniFile> ini = IniFile::read(path, error);
+    if (!ini)
+        return false;
+    const auto [section, name] = splitKey(key);
+    if (!ini->setValue(section, name, value)) {
+        if (error)
+            *error = QStringLiteral("a value of one line only");
+        return false;
+    }
+    return ini->save(path, error);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
 
-// Values read from settings.ini in the application's configuration folder. A missing file or key means
-// the built-in default.
+// Values read from settings.ini in the application's configuration folder, a file that a person writes
+// (read as IniFile takes it: values as written). A missing file or key means the built-in default.
 struct Settings
 {
     QString cloudHost = QStringLiteral("localhost:8443"); // host[:port], no scheme, no path
@@ -23,10 +22,11 @@ struct Settings
     static Settings load(const QString &configDir = {});
     // The folder that holds settings.ini and preferences.ini.
     static QString configDir();
-    // Writes the screens' language into settings.ini, keeping every other key; false when it could
-    // not be written.
-    static bool saveLanguage(const QString &configDir, const QString &language);
-    // Writes one key ("ui/closeToTray") into settings.ini, keeping every other key; false when it could
-    // not be written.
-    static bool saveValue(const QString &configDir, const QString &key, const QVariant &value);
+    // Writes the screens' language into settings.ini, changing that one line of it; false when it could
+    // not be written (error says why).
+    static bool saveLanguage(const QString &configDir, const QString &language, QString *error = nullptr);
+    // Writes one key ("ui/closeToTray") into settings.ini, changing that one line of it (or adding it);
+    // false when it could not be written (error says why).
+    static bool saveValue(const QString &configDir, const QString &key, const QString &value,
+                          QString *error = nullptr);
 };

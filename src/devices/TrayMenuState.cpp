@@ -194,29 +194,53 @@ void TrayMenuState::quit()
 
 void TrayMenuState::setNotifications(bool on)
 {
-    setNotificationsOn(on);
-    save("ui/notifications", on);
+    if (save("ui/notifications", on))
+        setNotificationsOn(on);
+    else
+        Q_EMIT notificationsOnChanged(); // the entry shows the state that holds
 }
 
 void TrayMenuState::setCloseToTray(bool on)
 {
-    setCloseToTrayOn(on);
-    save("ui/closeToTray", on);
+    if (save("ui/closeToTray", on))
+        setCloseToTrayOn(on);
+    else
+        Q_EMIT closeToTrayOnChanged();
 }
 
 void TrayMenuState::setAutostart(bool on)
 {
     if (m_ctx.autostart && !m_ctx.autostart->setEnabled(on)) {
         qCWarning(lcTray) << "the autostart entry could not be" << (on ? "written" : "removed");
-        Q_EMIT autostartOnChanged(); // the entry shows the state that holds
+        tellNotChanged("autostartNotChanged");
+        Q_EMIT autostartOnChanged();
+        return;
+    }
+    if (!save("ui/autostart", on)) {
+        // The entry goes back with the setting, which the next start brings it to anyway.
+        if (m_ctx.autostart && !m_ctx.autostart->setEnabled(!on))
+            qCWarning(lcTray) << "the autostart entry could not be put back";
+        Q_EMIT autostartOnChanged();
         return;
     }
     setAutostartOn(on);
-    save("ui/autostart", on);
 }
 
-void TrayMenuState::save(const char *key, bool on)
+bool TrayMenuState::save(const char *key, bool on)
 {
-    if (!Settings::saveValue(m_ctx.configDir, QString::fromLatin1(key), on))
-        qCWarning(lcTray) << "settings.ini could not be written:" << key;
+    QString why;
+    if (!Settings::saveValue(m_ctx.configDir, QString::fromLatin1(key),
+                             on ? QStringLiteral("true") : QStringLiteral("false"), &why)) {
+        qCWarning(lcTray) << "settings.ini could not be written:" << key << why;
+        tellNotChanged("settingNotSaved");
+        return false;
+    }
+    setSettingsError({});
+    return true;
+}
+
+void TrayMenuState::tellNotChanged(const char *messageKey)
+{
+    setSettingsError(AppDictionary::get(QString::fromLatin1(messageKey), language()));
+    Q_EMIT notice(AppDictionary::get(QStringLiteral("appTitle"), language()), settingsError());
 }

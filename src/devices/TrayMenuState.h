@@ -77,6 +77,9 @@ class TrayMenuState : public QObject
     LV_FIELD(bool, notificationsOn, NotificationsOn, true)
     LV_FIELD(bool, closeToTrayOn, CloseToTrayOn, false)
     LV_FIELD(bool, autostartOn, AutostartOn, false)
+    // Why the last change of one of them did not hold (it went back; the line also comes as a
+    // notification, the menu being closed by then); empty once a change has been saved.
+    LV_FIELD(QString, settingsError, SettingsError, QString())
     // The language of the notifications, the page's.
     LV_FIELD(QString, language, Language, QStringLiteral("fa"))
     // The desktop has a tray and the icon is in it; set by the icon when it is made, and by the tray's
@@ -122,7 +125,9 @@ Q_SIGNALS:
 private:
     void noteOnlineChanges();
     void tell(const QStringList &names, const char *oneKey, const char *manyKey);
-    void save(const char *key, bool on);
+    // Saves a setting; false when it could not be, and then settingsError and a notification say so.
+    bool save(const char *key, bool on);
+    void tellNotChanged(const char *messageKey);
 
     AppContext &m_ctx;
     Channel &m_channel;

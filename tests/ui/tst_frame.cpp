@@ -39,6 +39,7 @@ private Q_SLOTS:
     void confirm();
     void busyBar();
     void languageSwitch();
+    void languageNotSaved();
 };
 
 void FrameTest::initTestCase()
@@ -525,6 +526,36 @@ void FrameTest::languageSwitch()
     QTRY_COMPARE(f.item("loginButton")->property("text").toString(), QStringLiteral("ورود"));
     QTRY_VERIFY(f.centre(f.item(QStringLiteral("menuButton"))).x() > width * 3 / 4); // mirrored at the next layout pass
     QCOMPARE(Settings::load(f.app.ctx.configDir).language, QStringLiteral("fa"));
+}
+
+// The drawer's language entry with settings.ini where it cannot be written (a folder of that name): the
+// screens stay in Persian, and the drawer opens again with one line under its entries that says why.
+void FrameTest::languageNotSaved()
+{
+    AppFrame f;
+    QVERIFY(f.window);
+    QVERIFY(QDir(f.app.ctx.configDir).mkpath(QStringLiteral("settings.ini")));
+    QCOMPARE(f.item(QStringLiteral("drawerSettingsError"))->isVisible(), false);
+
+    f.click(f.item(QStringLiteral("menuButton")));
+    QObject *drawer = f.object(QStringLiteral("drawer"));
+    QTRY_VERIFY(drawer->property("opened").toBool());
+    f.click(f.item(QStringLiteral("drawerEntry_Language")));
+    f.settle();
+    QTRY_VERIFY(drawer->property("opened").toBool());
+    QQuickItem *line = f.item(QStringLiteral("drawerSettingsError"));
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->property("text").toString(), QStringLiteral("تنظیم ذخیره نشد: فایل settings.ini نوشته نشد."));
+    QCOMPARE(f.item("loginButton")->property("text").toString(), QStringLiteral("ورود"));
+    QCOMPARE(f.app.state->language(), QStringLiteral("fa"));
+
+    // Writable again, the same entry switches, and the line is gone.
+    QVERIFY(QDir(f.app.ctx.configDir).rmdir(QStringLiteral("settings.ini")));
+    f.click(f.item(QStringLiteral("drawerEntry_Language")));
+    f.settle();
+    QTRY_COMPARE(f.item("loginButton")->property("text").toString(), QStringLiteral("Login"));
+    QVERIFY(!f.item(QStringLiteral("drawerSettingsError"))->isVisible());
+    QCOMPARE(Settings::load(f.app.ctx.configDir).language, QStringLiteral("en"));
 }
 
 QTEST_MAIN(FrameTest)

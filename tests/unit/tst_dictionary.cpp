@@ -66,6 +66,7 @@ const KeyCall kKeyCalls[] = {
     {"runBoardCommand", {1}},     // what the user reads when the board carried the command out
     {"entry", {0}},               // the drawer's entries
     {"tell", {1, 2}},             // the tray's notifications: one board, several boards
+    {"tellNotChanged", {0}},      // the tray's line on a setting that did not change
     {"checkRequired", {0}, true}, // the message under a required field left empty
 };
 

@@ -24,6 +24,8 @@ Drawer {
     Connections {
         target: Router
         function onLanguageChanged() { drawer.followLanguage() }
+        // The entry closed the drawer before it ran: it opens again to show why nothing changed.
+        function onSettingNotSaved() { drawer.open() }
     }
     width: Math.min(parent ? parent.width * 0.8 : 304, 304)
     height: parent ? parent.height : 0
@@ -73,6 +75,21 @@ Drawer {
                 Keys.onEnterPressed: clicked()
                 Accessible.onPressAction: clicked()
             }
+        }
+
+        // Why the language entry's last switch did not hold, in the language the screens kept.
+        Label {
+            objectName: "drawerSettingsError"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            visible: Router.settingsError !== ""
+            text: Router.settingsError
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Material.color(Material.Red)
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
         }
 
         // The app's name and version (the build's, which main gives the application), small, under the entries.
