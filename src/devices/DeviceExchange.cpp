@@ -211,7 +211,8 @@ QCoro::Task<ExchangeResult> DeviceExchange::run(std::optional<BoardCommand> comm
         co_await joined->restore();
     if (self) {
         m_exchanging = false;
-        Q_EMIT exchangeEnded();
+        // One that waits goes on once this one's caller has shown what came of it.
+        QMetaObject::invokeMethod(this, &DeviceExchange::exchangeEnded, Qt::QueuedConnection);
     }
     co_return result;
 }
