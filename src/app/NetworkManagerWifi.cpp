@@ -5,6 +5,7 @@
 
 #include <QCoroDBus>
 #include <QCoroFuture>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -418,13 +419,43 @@ QCoro::Task<WifiCurrent> NetworkManagerWifi::current()
     co_return result;
 }
 
+// Holds the port's turn for as long as it lives.
+class NetworkManagerWifi::Turn
+{
+public:
+    explicit Turn(NetworkManagerWifi *port) : m_port(port) { port->m_busy = true; }
+    ~Turn()
+    {
+        if (!m_port)
+            return;
+        m_port->m_busy = false;
+        Q_EMIT m_port->turnEnded();
+    }
+    Turn(const Turn &) = delete;
+    Turn &operator=(const Turn &) = delete;
+
+private:
+    QPointer<NetworkManagerWifi> m_port;
+};
+
+QCoro::Task<> NetworkManagerWifi::waitForTurn()
+{
+    QPointer<NetworkManagerWifi> self(this);
+    while (self && m_busy)
+        co_await qCoro(this, &NetworkManagerWifi::turnEnded);
+}
+
 QCoro::Task<WifiFailure> NetworkManagerWifi::join(QString ssid, QString password)
 {
     QPointer<NetworkManagerWifi> self(this);
     const NetworkManagerLimits limits = m_limits;
+    co_await waitForTurn();
+    if (!self)
+        co_return WifiFailure::NotAvailable;
+    const Turn turn(this);
     // A join that was never undone is undone first, so that the network to go back to stays the first one.
     if (!m_temporary.isEmpty())
-        co_await restore();
+        co_await undo();
     const QDBusConnection bus = co_await connection();
     const Device device = co_await wifiDevice(bus);
     if (device.failure != WifiFailure::None)
@@ -460,8 +491,28 @@ QCoro::Task<WifiFailure> NetworkManagerWifi::join(QString ssid, QString password
     QVariantList arguments;
     arguments << QVariant::fromValue(profile) << QVariant::fromValue(QDBusObjectPath(device.path))
               << QVariant::fromValue(QDBusObjectPath(ap->path));
-    const QString addAndActivate = QStringLiteral("AddAndActivateConnection");
-    const QDBusMessage added = co_await call(bus, kManagerPath, kManager, addAndActivate, arguments);
+    QDBusMessage added;
+    bool withOptions = self && m_joinOptions;
+    if (withOptions) {
+        // In memory only, and gone with this program's bus connection: nothing of the board's network
+        // outlives the program, however it ends.
+        const QVariantMap options{{QStringLiteral("persist"), QStringLiteral("volatile")},
+                                  {QStringLiteral("bind-activation"), QStringLiteral("dbus-client")}};
+        QVariantList optioned = arguments;
+        optioned << QVariant::fromValue(options);
+        const QString addAndActivate2 = QStringLiteral("AddAndActivateConnection2");
+        added = co_await call(bus, kManagerPath, kManager, addAndActivate2, optioned);
+        if (failed(added) && added.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")) {
+            qCDebug(lcWifi) << "NetworkManager before 1.16: the profile is stored until it is deleted";
+            withOptions = false;
+            if (self)
+                m_joinOptions = false;
+        }
+    }
+    if (!withOptions) {
+        const QString addAndActivate = QStringLiteral("AddAndActivateConnection");
+        added = co_await call(bus, kManagerPath, kManager, addAndActivate, arguments);
+    }
     if (failed(added)) {
         qCDebug(lcWifi).noquote() << "joining" << ssid << "failed:" << errorText(added);
         const WifiFailure failure = failureOf(added, WifiFailure::JoinFailed);
@@ -490,6 +541,16 @@ QCoro::Task<WifiFailure> NetworkManagerWifi::join(QString ssid, QString password
 }
 
 QCoro::Task<WifiFailure> NetworkManagerWifi::restore()
+{
+    QPointer<NetworkManagerWifi> self(this);
+    co_await waitForTurn();
+    if (!self)
+        co_return WifiFailure::None;
+    const Turn turn(this);
+    co_return co_await undo();
+}
+
+QCoro::Task<WifiFailure> NetworkManagerWifi::undo()
 {
     if (m_temporary.isEmpty())
         co_return WifiFailure::None;

@@ -10,8 +10,10 @@
 
 // Windows asks every top-level window with WM_QUERYENDSESSION whether the session may end (Qt answers
 // yes), then tells it with WM_ENDSESSION whether it does. Qt would answer the latter by closing the
-// windows, which asks the exit dialog; the program ends at once instead, as Windows ends the process
-// soon after. A session end that was called off (wParam FALSE) changes nothing.
+// windows, which asks the exit dialog; the program ends without it instead, as Windows ends the process
+// soon after (a board's network is left first: the Wi-Fi port asks for the network before at once, and
+// the quit waits for it no longer than its limit). A session end that was called off (wParam FALSE)
+// changes nothing.
 struct SessionEndWatcher::Private final : QAbstractNativeEventFilter
 {
     explicit Private(AppExit &exit) : exit(exit) {}

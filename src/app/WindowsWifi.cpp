@@ -4,6 +4,7 @@
 // connection mode, the password as its pass phrase), connects with it and remembers the profile that was
 // connected before; restore() deletes the temporary profile and connects that profile again.
 #include "app/PlatformPorts.h"
+#include "app/WlanProfile.h"
 
 #include <QCoroTimer>
 #include <QDeadlineTimer>
@@ -324,14 +325,9 @@ public:
             WlanMemory<WCHAR> xml;
             DWORD flags = 0;
             const std::wstring previousName = previous.toStdWString();
-            if (WlanGetProfile(wlan.handle, &wlan.adapter, previousName.c_str(), nullptr, &xml.p, &flags, nullptr) ==
-                ERROR_SUCCESS) {
-                const QString text = QString::fromWCharArray(xml.p);
-                const qsizetype from = text.indexOf(QLatin1String("<name>"), text.indexOf(QLatin1String("<SSID>")));
-                const qsizetype to = text.indexOf(QLatin1String("</name>"), from);
-                if (from >= 0 && to > from)
-                    previousSsid = text.mid(from + 6, to - from - 6);
-            }
+            if (WlanGetProfile(wlan.handle, &wlan.adapter, previousName.c_str(), nullptr, &xml.p, &flags,
+                               nullptr) == ERROR_SUCCESS)
+                previousSsid = wlanProfileSsid(QString::fromWCharArray(xml.p));
         }
         if (previousSsid.isEmpty())
             co_return WifiFailure::None;

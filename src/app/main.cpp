@@ -5,6 +5,7 @@
 #include "app/SessionEnd.h"
 #include "app/TrayPlacement.h"
 #include "core/AppContext.h"
+#include "core/AppQuit.h"
 #include "core/MemoryTuning.h"
 #include "core/ProcessMemory.h"
 #include "core/Settings.h"
@@ -94,11 +95,13 @@ int main(int argc, char *argv[])
     AppContext context(Settings::load());
     const auto protector = TokenProtector::createDefault(Settings::configDir());
     DesktopUrlLauncher urlLauncher;
-    DesktopAppExit appExit;
+    DesktopAppExit desktopExit;
     DesktopLocationPermission locationPermission;
     QmlDialogPresenter dialogs;
     DesktopAutostart autostart{QStringLiteral(LUMIVOKE_APP_ID)};
     const std::unique_ptr<WifiPort> wifi = createDesktopWifi();
+    // Every way out of the program goes through it: the board's access point is left first.
+    AppQuit appExit(context, desktopExit);
     context.tokenProtector = protector.get();
     context.urlLauncher = &urlLauncher;
     context.appExit = &appExit;

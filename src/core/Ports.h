@@ -37,6 +37,8 @@ public:
     virtual bool openUrl(const QUrl &url) = 0;
 };
 
+// Ends the program. The one the context holds is AppQuit (core/AppQuit.h) around the platform's: every way
+// out goes back to the earlier network first.
 class AppExit
 {
 public:

@@ -6,6 +6,7 @@
 #include "core/Json.h"
 #include "core/LoadingOverlay.h"
 
+#include <QCoroSignal>
 #include <QPointer>
 
 #include <utility>
@@ -182,6 +183,15 @@ QCoro::Task<ExchangeResult> DeviceExchange::run(std::optional<BoardCommand> comm
     AppContext &ctx = m_ctx;
     const Session::Guard session = ctx.session.guard();
     ExchangeResult result;
+    // The computer is on one network at a time, and the one before comes back at each exchange's end.
+    if (m_exchanging) {
+        const LoadingOverlay::Busy busy = ctx.loadingOverlay().busy();
+        while (self && m_exchanging)
+            co_await qCoro(this, &DeviceExchange::exchangeEnded);
+    }
+    if (!self || !session)
+        co_return result;
+    m_exchanging = true;
     const QString reminder = co_await connectToWifi();
     // Left again at the end whatever happens meanwhile, this object's end included.
     WifiPort *joined = self && m_joined ? ctx.wifi : nullptr;
@@ -199,6 +209,11 @@ QCoro::Task<ExchangeResult> DeviceExchange::run(std::optional<BoardCommand> comm
         co_await disconnectFromWifi();
     else if (joined)
         co_await joined->restore();
+    if (self) {
+        m_exchanging = false;
+        // One that waits goes on once this one's caller has shown what came of it.
+        QMetaObject::invokeMethod(this, &DeviceExchange::exchangeEnded, Qt::QueuedConnection);
+    }
     co_return result;
 }
 

@@ -94,12 +94,17 @@ public:
 
     // The reminder (its error text shown in a dialog when it stops the exchange), `beforeLogin` (false
     // ends the exchange there; it may show its own message), the administrator login, `command` when
-    // given and the login succeeded, and always the end step.
+    // given and the login succeeded, and always the end step. One exchange at a time: one asked for while
+    // another runs (from the other screen) waits for its end, the busy bar shown meanwhile, and nothing
+    // of it happens when the session has ended by then.
     QCoro::Task<ExchangeResult> run(std::optional<BoardCommand> command,
                                     std::function<bool()> beforeLogin = {});
 
     // The token the board's last login gave, for the command after it. Never shown.
     const QString &deviceToken() const { return m_deviceToken; }
+
+Q_SIGNALS:
+    void exchangeEnded();
 
 private:
     QCoro::Task<BoardReply> login();
@@ -110,5 +115,6 @@ private:
     Navigation &m_page;
     QString m_deviceToken;
     bool m_joined = false; // connectToWifi() joined an access point that disconnectFromWifi() leaves
+    bool m_exchanging = false;   // run() is under way
     WifiFailure m_scanFailure{}; // why the last list could not be had, said when nothing was chosen
 };

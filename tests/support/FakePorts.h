@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 struct ShownDialog
 {
     QString kind; // "alert", "confirm", "exit"
@@ -95,7 +97,13 @@ class FakeAppExit : public AppExit
 {
 public:
     int exits = 0;
-    void exitApp() override { ++exits; }
+    std::function<void()> onExit; // sees the computer as the program leaves it
+    void exitApp() override
+    {
+        ++exits;
+        if (onExit)
+            onExit();
+    }
 };
 
 class FakeLocationPermission : public LocationPermission

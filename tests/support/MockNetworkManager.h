@@ -163,12 +163,44 @@ public:
         m.setArguments({QString(), method, signature, outSignature, code});
         check(probe().call(m));
     }
-    // From now on NetworkManager answers AddAndActivateConnection with this error
-    // ("org.freedesktop.NetworkManager.Failed").
+    // From now on NetworkManager has AddAndActivateConnection2 (NetworkManager 1.16 on; the template lacks
+    // it): it joins as AddAndActivateConnection does, whatever the options, and gives no results back.
+    void addJoinWithOptions()
+    {
+        m_joinWithOptions = true;
+        replace(QStringLiteral("AddAndActivateConnection2"), QStringLiteral("a{sa{sv}}ooa{sv}"), QStringLiteral("ooa{sv}"),
+                QStringLiteral("conn, act = self.add_and_activate_connection(self, args[0], args[1], args[2])\n"
+                               "ret = (conn, act, dbus.Dictionary({}, signature='sv'))"));
+    }
+    // From now on NetworkManager answers AddAndActivateConnection (and AddAndActivateConnection2 when it
+    // has it) with this error ("org.freedesktop.NetworkManager.Failed").
     void refuseJoins(const QString &errorName)
     {
-        replace(QStringLiteral("AddAndActivateConnection"), QStringLiteral("a{sa{sv}}oo"), QStringLiteral("oo"),
-                QStringLiteral("raise dbus.exceptions.DBusException('refused by the test', name='%1')").arg(errorName));
+        const QString refusal =
+            QStringLiteral("raise dbus.exceptions.DBusException('refused by the test', name='%1')").arg(errorName);
+        replace(QStringLiteral("AddAndActivateConnection"), QStringLiteral("a{sa{sv}}oo"), QStringLiteral("oo"), refusal);
+        if (m_joinWithOptions)
+            replace(QStringLiteral("AddAndActivateConnection2"), QStringLiteral("a{sa{sv}}ooa{sv}"),
+                    QStringLiteral("ooa{sv}"), refusal);
+    }
+    // From now on a profile activated with ActivateConnection stays activating (the network before does not
+    // come back) until setActiveState() says otherwise; its active connection is `activeNamed(name)`.
+    void holdActivations(const QString &name)
+    {
+        replace(QStringLiteral("ActivateConnection"), QStringLiteral("ooo"), QStringLiteral("o"),
+                QStringLiteral("main = objects['/org/freedesktop']\n"
+                               "ret = dbus.ObjectPath(main.AddActiveConnection([args[1]], args[0], args[2], '%1', dbus.UInt32(1)))")
+                    .arg(name));
+    }
+    static QString activeNamed(const QString &name)
+    {
+        return QStringLiteral("/org/freedesktop/NetworkManager/ActiveConnection/") + name;
+    }
+    // NM_ACTIVE_CONNECTION_STATE_*: 1 activating, 2 activated, 4 deactivated.
+    void setActiveState(const QString &active, uint state)
+    {
+        mockCall(QStringLiteral("SetProperty"), {active, QStringLiteral("org.freedesktop.NetworkManager.Connection.Active"),
+                                                 QStringLiteral("State"), QVariant::fromValue(QDBusVariant(state))});
     }
 
     // ---- Reading back ----
@@ -297,4 +329,5 @@ private:
     QProcess m_mock;
     QString m_probe;
     QStringList m_connections;
+    bool m_joinWithOptions = false;
 };

@@ -6,6 +6,7 @@
 #include "FakePorts.h"
 #include "app/PageRouter.h"
 #include "core/AppContext.h"
+#include "core/AppQuit.h"
 #include "core/Preferences.h"
 #include "core/TokenProtector.h"
 #include "link/Channel.h"
@@ -29,6 +30,7 @@ inline Timing shortTiming()
     t.addDeviceDelay = std::chrono::milliseconds(30);
     t.httpTimeout = std::chrono::milliseconds(3000);
     t.switchPending = std::chrono::milliseconds(300);
+    t.quitRestore = std::chrono::milliseconds(3000);
     return t;
 }
 
@@ -76,7 +78,7 @@ public:
         ctx.tokenProtector = protector.get();
         ctx.dialogs = &dialogs;
         ctx.urlLauncher = &urls;
-        ctx.appExit = &appExit;
+        ctx.appExit = &quit;
         ctx.locationPermission = &permission;
         state = std::make_unique<PageRouter>(ctx, channel, store);
     }
@@ -109,7 +111,8 @@ public:
     std::unique_ptr<TokenProtector> protector;
     ScriptedDialogPresenter dialogs;
     FakeUrlLauncher urls;
-    FakeAppExit appExit;
+    FakeAppExit appExit; // the end itself, once the quit has gone back to the earlier network
+    AppQuit quit{ctx, appExit};
     FakeLocationPermission permission;
     std::unique_ptr<PageRouter> state;
 };

@@ -156,6 +156,9 @@ private Q_SLOTS:
     void boardJoinedByHandStaysJoined();
     void maintenanceOverTheChosenAccessPoint_data();
     void maintenanceOverTheChosenAccessPoint();
+    void quitDuringAHeldLogin_data();
+    void quitDuringAHeldLogin();
+    void overlappingExchangesEndAtHome();
     void passwordNeverLogged();
 };
 
@@ -373,6 +376,106 @@ void WifiJoinTest::maintenanceOverTheChosenAccessPoint()
     QTRY_COMPARE_WITH_TIMEOUT(rig.nm.activeSsid(rig.wlan), kHome, 30000);
     QCOMPARE(rig.nm.profiles(), rig.profilesBefore);
     QVERIFY(!rig.dialogs().join(QLatin1Char('\n')).contains(fa("noteTitle")));
+}
+
+void WifiJoinTest::quitDuringAHeldLogin_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("withOptions"); // the daemon has AddAndActivateConnection2
+    QTest::addColumn<bool>("homeHangs");   // the network before does not come back before the program ends
+    QTest::newRow("the tray's quit") << "tray" << true << false;
+    QTest::newRow("the exit dialog's yes") << "dialog" << true << false;
+    QTest::newRow("the tray's quit, an older NetworkManager") << "tray" << false << false;
+    QTest::newRow("the exit dialog's yes, an older NetworkManager") << "dialog" << false << false;
+    QTest::newRow("the network before is slow to come back") << "tray" << true << true;
+}
+
+void WifiJoinTest::quitDuringAHeldLogin()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, withOptions);
+    QFETCH(bool, homeHangs);
+    Rig rig;
+    QVERIFY2(rig.nm.ready(), qPrintable(rig.nm.error));
+    if (withOptions)
+        rig.nm.addJoinWithOptions();
+    if (homeHangs) {
+        // Going back would wait a minute for the home network: the program ends after its own limit.
+        rig.nm.holdActivations(QStringLiteral("slow"));
+        NetworkManagerLimits patient = shortLimits();
+        patient.join = std::chrono::minutes(1);
+        rig.port = std::make_unique<NetworkManagerWifi>(rig.nm.clientBus(), patient);
+        rig.app->ctx.wifi = rig.port.get();
+        rig.app->ctx.timing.quitRestore = std::chrono::milliseconds(300);
+    }
+    rig.board.hold("/login");
+    rig.scan();
+    rig.exchange().setChosenAccessPoint(kB1);
+    auto verify = rig.app->state->newDevice()->_verifyNewDevice();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.board.heldCount(), 1, 30000);
+    QCOMPARE(rig.nm.activeSsid(rig.wlan), kB1);
+
+    // The program ends while the board has not answered: the computer is back on the home network, and
+    // no profile with the board's password is left.
+    QString onAtExit;
+    QStringList profilesAtExit;
+    rig.app->appExit.onExit = [&] {
+        onAtExit = rig.nm.activeSsid(rig.wlan);
+        profilesAtExit = rig.nm.profiles();
+    };
+    if (way == QLatin1String("tray")) {
+        rig.app->state->tray()->quit();
+    } else {
+        rig.app->dialogs.queueAnswer(QStringLiteral("yes"));
+        rig.app->state->_confirmExit();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(rig.app->appExit.exits, 1, 10000);
+    QCOMPARE(onAtExit, kHome);
+    QCOMPARE(profilesAtExit, rig.profilesBefore);
+
+    if (homeHangs)
+        rig.nm.setActiveState(MockNetworkManager::activeNamed(QStringLiteral("slow")), 2);
+    rig.app->dialogs.queueAnswer(QStringLiteral("OK"));
+    QVERIFY(rig.board.releaseHeld(200, kLoginOk));
+    QVERIFY(waitFor(verify, 30000));
+    QCOMPARE(rig.app->appExit.exits, 1);
+    QCOMPARE(rig.nm.activeSsid(rig.wlan), kHome);
+    QVERIFY2(rig.nm.error.isEmpty(), qPrintable(rig.nm.error));
+}
+
+void WifiJoinTest::overlappingExchangesEndAtHome()
+{
+    // A restart on the detail screen whose board is slow to answer; meanwhile the user goes back, presses
+    // "+" and verifies a new board (none of the access points picked: the reminder).
+    Rig rig;
+    QVERIFY2(rig.nm.ready(), qPrintable(rig.nm.error));
+    rig.nm.addJoinWithOptions();
+    rig.answer("/login", 200, kLoginOk);
+    rig.board.hold("/restart");
+    rig.scan();
+    rig.exchange().setChosenAccessPoint(kB1);
+    for (int i = 0; i < 4; ++i)
+        rig.app->dialogs.queueAnswer(QStringLiteral("OK"));
+    auto restart = rig.app->state->deviceDetail()->_restartDevice();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.board.heldCount(), 1, 30000);
+    rig.app->state->deviceList()->addDevice();
+    QCOMPARE(rig.exchange().chosenAccessPoint(), QString());
+    auto verify = rig.app->state->newDevice()->_verifyNewDevice();
+    // Nothing of the second goes to the board while the first is under way.
+    QTest::qWait(100);
+    QCOMPARE(rig.board.requests().size(), 2);
+    QVERIFY(rig.board.releaseHeld(200, kYes));
+    QVERIFY(waitFor(restart, 30000));
+    QVERIFY(waitFor(verify, 30000));
+
+    // The second, not joining, spoke to the board over the network the computer was on; the home network
+    // at the end, without the board's profile.
+    QCOMPARE(rig.board.requests().size(), 3);
+    QCOMPARE(rig.onAt.value("/login"), kHome);
+    QCOMPARE(rig.nm.activeSsid(rig.wlan), kHome);
+    QCOMPARE(rig.nm.profiles(), rig.profilesBefore);
+    QVERIFY(!rig.app->ctx.loadingOverlay().isShown());
+    QVERIFY2(rig.nm.error.isEmpty(), qPrintable(rig.nm.error));
 }
 
 void WifiJoinTest::passwordNeverLogged()

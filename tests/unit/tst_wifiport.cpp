@@ -61,7 +61,9 @@ class WifiPortTest : public QObject
 private Q_SLOTS:
     void init();
     void scanListsEachNetworkOnceStrongestFirst();
+    void joinAndGoBack_data();
     void joinAndGoBack();
+    void restoreWhileJoining();
     void joinWithoutEarlierNetwork();
     void joinTheNetworkJoinedAlready();
     void joinThatDoesNotComeUp_data();
@@ -97,10 +99,20 @@ void WifiPortTest::scanListsEachNetworkOnceStrongestFirst()
     QVERIFY2(h.nm.error.isEmpty(), qPrintable(h.nm.error));
 }
 
+void WifiPortTest::joinAndGoBack_data()
+{
+    QTest::addColumn<bool>("withOptions"); // the daemon has AddAndActivateConnection2
+    QTest::newRow("NetworkManager 1.16 on") << true;
+    QTest::newRow("an older NetworkManager") << false;
+}
+
 void WifiPortTest::joinAndGoBack()
 {
+    QFETCH(bool, withOptions);
     Home h;
     QVERIFY2(h.nm.ready(), qPrintable(h.nm.error));
+    if (withOptions)
+        h.nm.addJoinWithOptions();
     NetworkManagerWifi port(h.nm.clientBus(), shortLimits());
     QCOMPARE(await(port.current()).ssid, QStringLiteral("HomeNet"));
 
@@ -108,9 +120,24 @@ void WifiPortTest::joinAndGoBack()
     QCOMPARE(h.nm.activeSsid(h.wlan), QStringLiteral("lumivoke_b2"));
     QCOMPARE(await(port.current()).ssid, QStringLiteral("lumivoke_b2"));
     // One temporary WPA-PSK profile with the password, never connected to on its own, on this device and
-    // access point.
-    const QList<QVariantList> added = h.nm.managerCalls(QStringLiteral("AddAndActivateConnection"));
+    // access point. Where the daemon can, it is kept in memory only and bound to this program's bus
+    // connection: NetworkManager drops the network and the profile when the program ends without undoing
+    // them.
+    const QString method = withOptions ? QStringLiteral("AddAndActivateConnection2") : QStringLiteral("AddAndActivateConnection");
+    const QList<QVariantList> added = h.nm.managerCalls(method);
     QCOMPARE(added.size(), 1);
+    if (withOptions) {
+        QVERIFY(h.nm.managerCalls(QStringLiteral("AddAndActivateConnection")).isEmpty());
+        const auto options = qdbus_cast<QVariantMap>(added[0].value(3).value<QDBusArgument>());
+        const auto option = [&options](const char *name) {
+            const QVariant v = options.value(QLatin1String(name));
+            return v.metaType() == QMetaType::fromType<QDBusVariant>() ? v.value<QDBusVariant>().variant().toString()
+                                                                       : v.toString();
+        };
+        QCOMPARE(option("persist"), QStringLiteral("volatile"));
+        QCOMPARE(option("bind-activation"), QStringLiteral("dbus-client"));
+        QCOMPARE(options.size(), 2);
+    }
     const auto profile = qdbus_cast<MockNetworkManager::Profile>(added[0].value(0).value<QDBusArgument>());
     QCOMPARE(profile.value(QStringLiteral("802-11-wireless")).value(QStringLiteral("ssid")).toByteArray(),
              QByteArray("lumivoke_b2"));
@@ -138,6 +165,25 @@ void WifiPortTest::joinAndGoBack()
     QCOMPARE(await(port.restore()), WifiFailure::None);
     QCOMPARE(h.nm.managerCalls(QStringLiteral("ActivateConnection")).size(), 1);
     QCOMPARE(h.nm.activeSsid(h.wlan), QStringLiteral("HomeNet"));
+    QVERIFY2(h.nm.error.isEmpty(), qPrintable(h.nm.error));
+}
+
+void WifiPortTest::restoreWhileJoining()
+{
+    // Going back is asked for (the program ends) while NetworkManager is still joining: the join is undone
+    // once it is done.
+    Home h;
+    QVERIFY2(h.nm.ready(), qPrintable(h.nm.error));
+    h.nm.addJoinWithOptions();
+    NetworkManagerWifi port(h.nm.clientBus(), shortLimits());
+    auto joining = port.join(QStringLiteral("lumivoke_b2"), QStringLiteral("pw"));
+    QVERIFY(!joining.isReady());
+    QCOMPARE(await(port.restore()), WifiFailure::None);
+    QVERIFY(joining.isReady());
+    QCOMPARE(QCoro::waitFor(joining), WifiFailure::None);
+    QCOMPARE(h.nm.managerCalls(QStringLiteral("AddAndActivateConnection2")).size(), 1);
+    QCOMPARE(h.nm.activeSsid(h.wlan), QStringLiteral("HomeNet"));
+    QCOMPARE(h.nm.profiles(), h.profilesBefore);
     QVERIFY2(h.nm.error.isEmpty(), qPrintable(h.nm.error));
 }
 
