@@ -39,6 +39,8 @@ private Q_SLOTS:
     void confirm();
     void busyBar();
     void languageSwitch();
+    void keyOnTheAppBarAction_data();
+    void keyOnTheAppBarAction();
 };
 
 void FrameTest::initTestCase()
@@ -525,6 +527,38 @@ void FrameTest::languageSwitch()
     QTRY_COMPARE(f.item("loginButton")->property("text").toString(), QStringLiteral("ورود"));
     QTRY_VERIFY(f.centre(f.item(QStringLiteral("menuButton"))).x() > width * 3 / 4); // mirrored at the next layout pass
     QCOMPARE(Settings::load(f.app.ctx.configDir).language, QStringLiteral("fa"));
+}
+
+void FrameTest::keyOnTheAppBarAction_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+// The app bar's "+" opens the new-device screen, whose first button takes the keyboard: the key that
+// pressed "+", held and then let go, does not press that button too (no verification starts).
+void FrameTest::keyOnTheAppBarAction()
+{
+    QFETCH(int, key);
+    AppFrame f;
+    QVERIFY(f.window);
+    f.app.ctx.session.signIn(QStringLiteral("ali"), QStringLiteral("tok"));
+    f.show(Screen::Devices);
+    QQuickItem *add = f.item(QStringLiteral("action_addDevice"));
+    add->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(add->hasActiveFocus());
+
+    sendKey(f.window, QEvent::KeyPress, key, false);
+    f.settle();
+    holdKey(f.window, key);
+    sendKey(f.window, QEvent::KeyRelease, key, false);
+    f.settle();
+    QCOMPARE(f.state().currentView(), Screen::NewDevice);
+    QVERIFY(!f.state().newDevice()->running());
+    QVERIFY(!f.presenter.isOpen());
+    QCOMPARE(f.focused(), QStringLiteral("verifyButton"));
 }
 
 QTEST_MAIN(FrameTest)
