@@ -99,7 +99,7 @@ QCoro::Task<> LoginState::_doLogin()
     AppContext &ctx = m_ctx;
     Navigation &page = m_page;
     const Session::Guard session = ctx.session.guard();
-    const int screen = page.screenGeneration();
+    const int screen = page.screenVisit();
     const QString username = loginUsername();
     boost::json::object body;
     body["Username"] = username.toStdString();
@@ -107,8 +107,9 @@ QCoro::Task<> LoginState::_doLogin()
     HttpHeaders headers{{"Content-Type", "application/json; charset=UTF-8"}};
     const HttpResponse response =
         co_await ctx.httpService().post(QStringLiteral("login"), std::move(body), std::move(headers));
-    // The user moved on (another screen, another sign-in, a sign-out): this answer is for nobody.
-    if (!self || !session || page.screenGeneration() != screen)
+    // The user moved on (another screen, another sign-in, a sign-out; a language switch is none of them):
+    // this answer is for nobody.
+    if (!self || !session || page.screenVisit() != screen)
         co_return;
     LoginReply reply;
     const char *failure = nullptr;

@@ -41,10 +41,11 @@ QCoro::Task<> RegisterState::_doRegister()
     QPointer<RegisterState> self(this);
     Navigation &page = m_page;
     const Session::Guard session = m_ctx.session.guard();
-    const int screen = page.screenGeneration();
+    const int screen = page.screenVisit();
     const AccountReply reply = co_await post(QStringLiteral("register"), std::move(body));
-    // The user moved on (another screen, a sign-in or sign-out meanwhile): nobody waits for this answer.
-    if (!self || !session || page.screenGeneration() != screen)
+    // The user moved on (another screen, a sign-in or sign-out meanwhile; a language switch is none of them):
+    // nobody waits for this answer.
+    if (!self || !session || page.screenVisit() != screen)
         co_return;
 
     switch (reply.outcome) {

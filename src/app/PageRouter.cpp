@@ -41,7 +41,10 @@ PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &s
         Q_ASSERT(m_routes[i].screen == Screen(i));
 
     s_qmlInstance = this;
+    // The message dialogs speak the page's language.
+    connect(this, &PageRouter::languageChanged, this, [this] { m_ctx.language = language(); });
     setLanguage(m_ctx.settings.language);
+    m_ctx.language = language();
     connect(this, &PageRouter::currentViewChanged, this, &PageRouter::drawerChanged);
     connect(this, &PageRouter::languageChanged, this, &PageRouter::drawerChanged);
 
@@ -157,7 +160,9 @@ void PageRouter::switchLanguage()
     }
     setSettingsError({});
     setLanguage(other);
-    ++m_screenGeneration; // every text of the screen in the new language
+    // Every text of the screen in the new language: the screen is created anew, but the user has not left
+    // it, so what runs for it goes on.
+    ++m_screenGeneration;
     rebuild();
 }
 
@@ -168,6 +173,7 @@ void PageRouter::rebuild()
     if (m_current != m_lastBuilt) {
         m_lastBuilt = m_current;
         ++m_screenGeneration;
+        ++m_screenVisit;
     }
     if (ScreenState *state = route(m_current).state)
         state->build();

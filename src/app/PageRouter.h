@@ -90,6 +90,7 @@ public:
     QStringList appBarActions() const;
     QString screen() const;
     int screenGeneration() const override { return m_screenGeneration; }
+    int screenVisit() const override { return m_screenVisit; }
     QString title() const;
     bool socketConnected() const;
     LoadingOverlay *loadingOverlay() const;
@@ -200,6 +201,7 @@ private:
     Screen m_current = Screen::None;
     Screen m_lastBuilt = Screen::None;
     int m_screenGeneration = 0;
+    int m_screenVisit = 0;
 };
 
 // Makes the C++-owned router the QML singleton `Router` of the module. Registered through

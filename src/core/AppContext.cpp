@@ -16,6 +16,7 @@ AppContext::AppContext(const Settings &s, const Timing &t)
                                                    : settings.deviceWebUrl;
     deviceAdminPassword = settings.deviceAdminPassword;
     deviceWifiPassword = settings.deviceWifiPassword;
+    language = settings.language;
 }
 
 AppContext::~AppContext() = default;
@@ -112,9 +113,9 @@ QCoro::Task<DialogOutcome> AppContext::showSimpleAlert(QString title, QString me
 {
     if (!dialogs)
         co_return std::nullopt;
-    const QString fa = QStringLiteral("fa");
-    co_return co_await dialogs->alert(AppDictionary::get(title, fa), AppDictionary::get(message, fa),
-                                      AppDictionary::get(QStringLiteral("ok"), fa));
+    co_return co_await dialogs->alert(AppDictionary::get(title, language),
+                                      AppDictionary::get(message, language),
+                                      AppDictionary::get(QStringLiteral("ok"), language));
 }
 
 namespace {
@@ -133,10 +134,10 @@ QCoro::Task<DialogOutcome> AppContext::showSimpleConfirm(QString title, QString 
 {
     if (!dialogs)
         co_return std::nullopt;
-    const QString fa = QStringLiteral("fa");
-    const auto result = co_await dialogs->confirm(AppDictionary::get(title, fa), AppDictionary::get(message, fa),
-                                                  AppDictionary::get(QStringLiteral("cancel"), fa),
-                                                  AppDictionary::get(QStringLiteral("ok"), fa));
+    const auto result =
+        co_await dialogs->confirm(AppDictionary::get(title, language), AppDictionary::get(message, language),
+                                  AppDictionary::get(QStringLiteral("cancel"), language),
+                                  AppDictionary::get(QStringLiteral("ok"), language));
     if (result && *result == QLatin1String("OK") && onConfirm)
         runConfirmed(std::move(onConfirm)); // after the dialog has closed; not waited for
     co_return result;

@@ -41,6 +41,10 @@ public:
 
     Session session;
 
+    // The screens' language ("fa" or "en"), which the message dialogs speak: the settings' at start, then
+    // whatever the page switches to.
+    QString language;
+
     // Where settings.ini and preferences.ini live; empty means the user's configuration folder.
     QString configDir;
     QString effectiveConfigDir() const;
@@ -63,8 +67,9 @@ public:
     HttpService &httpDeviceService();
     LoadingOverlay &loadingOverlay();
 
-    // The message dialogs. Title and message may be dictionary keys or finished texts. The busy bar
-    // stays while a request is still running behind the dialog. The outcome is "OK", "Cancel", or nothing when the dialog was dismissed.
+    // The message dialogs, in the screens' language. Title and message may be dictionary keys or finished
+    // texts. The busy bar stays while a request is still running behind the dialog. The outcome is "OK",
+    // "Cancel", or nothing when the dialog was dismissed.
     QCoro::Task<DialogOutcome> showSimpleAlert(QString title, QString message);
     QCoro::Task<DialogOutcome> showSimpleConfirm(QString title, QString message,
                                                  std::function<QCoro::Task<>()> onConfirm);

@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlProperty>
@@ -84,6 +85,28 @@ inline bool pressAccessibly(QQuickItem *item)
         return false;
     control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     return true;
+}
+
+// A key event as the window system hands it over, a held key's repeats among them.
+inline void sendKey(QWindow *window, QEvent::Type type, int key, bool autoRepeat)
+{
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+// A held key's repeats as X11 sends them (a release and a press each) and as Windows does (a press).
+inline void holdKey(QWindow *window, int key)
+{
+    for (int i = 0; i < 3; ++i) {
+        sendKey(window, QEvent::KeyRelease, key, true);
+        sendKey(window, QEvent::KeyPress, key, true);
+        QCoreApplication::processEvents();
+    }
+    for (int i = 0; i < 3; ++i) {
+        sendKey(window, QEvent::KeyPress, key, true);
+        QCoreApplication::processEvents();
+    }
 }
 
 // The window of a fresh client: its own globals and state and the real QML dialog presenter. A test's own

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void busyBar();
     void languageSwitch();
     void languageNotSaved();
+    void keyOnTheAppBarAction_data();
+    void keyOnTheAppBarAction();
 };
 
 void FrameTest::initTestCase()
@@ -556,6 +558,38 @@ void FrameTest::languageNotSaved()
     QTRY_COMPARE(f.item("loginButton")->property("text").toString(), QStringLiteral("Login"));
     QVERIFY(!f.item(QStringLiteral("drawerSettingsError"))->isVisible());
     QCOMPARE(Settings::load(f.app.ctx.configDir).language, QStringLiteral("en"));
+}
+
+void FrameTest::keyOnTheAppBarAction_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+// The app bar's "+" opens the new-device screen, whose first button takes the keyboard: the key that
+// pressed "+", held and then let go, does not press that button too (no verification starts).
+void FrameTest::keyOnTheAppBarAction()
+{
+    QFETCH(int, key);
+    AppFrame f;
+    QVERIFY(f.window);
+    f.app.ctx.session.signIn(QStringLiteral("ali"), QStringLiteral("tok"));
+    f.show(Screen::Devices);
+    QQuickItem *add = f.item(QStringLiteral("action_addDevice"));
+    add->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(add->hasActiveFocus());
+
+    sendKey(f.window, QEvent::KeyPress, key, false);
+    f.settle();
+    holdKey(f.window, key);
+    sendKey(f.window, QEvent::KeyRelease, key, false);
+    f.settle();
+    QCOMPARE(f.state().currentView(), Screen::NewDevice);
+    QVERIFY(!f.state().newDevice()->running());
+    QVERIFY(!f.presenter.isOpen());
+    QCOMPARE(f.focused(), QStringLiteral("verifyButton"));
 }
 
 QTEST_MAIN(FrameTest)

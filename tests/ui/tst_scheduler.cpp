@@ -1,6 +1,7 @@
 // The scheduler page as the user sees it: opened over the device detail screen by its button, the relay
 // panels in Persian, the time picker from the mouse and the keyboard, the duration fields' filter, the
-// save check's error, the save, and every way back. Pictures go under the build folder's artifacts.
+// save check's error, the save, every way back, and the key that opens the page, which presses nothing on
+// it. Pictures go under the build folder's artifacts.
 #include "support/CloudFixture.h"
 #include "support/QuickFrame.h"
 
@@ -109,6 +110,10 @@ private Q_SLOTS:
     void saveClosesAfterTheDialog();
     void backWays_data();
     void backWays();
+    void keyThatOpensThePage_data();
+    void keyThatOpensThePage();
+    void strayKeyOnTheSaveButton_data();
+    void strayKeyOnTheSaveButton();
 };
 
 void SchedulerPageTest::initTestCase()
@@ -423,6 +428,107 @@ void SchedulerPageTest::backWays()
     // Back on the detail screen, Escape is the detail screen's again.
     QTest::keyClick(f.window, Qt::Key_Escape);
     QTRY_COMPARE(f.app.state->currentView(), Screen::Devices);
+}
+
+void SchedulerPageTest::keyThatOpensThePage_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("held"); // the key repeats before it is let go
+    for (const auto &[name, key] : {std::pair{"Enter", Qt::Key_Enter}, std::pair{"Return", Qt::Key_Return},
+                                    std::pair{"Space", Qt::Key_Space}}) {
+        QTest::addRow("%s tapped", name) << int(key) << false;
+        QTest::addRow("%s held", name) << int(key) << true;
+    }
+}
+
+// The key that presses the scheduler button presses nothing on the page it opens, however late its
+// release and its repeats come: the page is slow to come (the cloud answers the schedule only when the
+// test says), opens once, and nothing is saved.
+void SchedulerPageTest::keyThatOpensThePage()
+{
+    QFETCH(int, key);
+    QFETCH(bool, held);
+    Frame f;
+    QVERIFY(f.window);
+    f.server.hold("/getscheduler");
+    QQuickItem *button = f.item(QStringLiteral("schedulerButton"));
+    button->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(button->hasActiveFocus());
+    const auto pageOpen = [&] { return f.depth() == 2 && f.navigatorIdle() && f.pageState(); };
+    // The schedule is answered as soon as it is asked for, and the page then comes.
+    const auto answerAndOpen = [&] {
+        return f.server.waitForRequests(1) && f.server.releaseHeld(200, kSchedule) &&
+               QTest::qWaitFor(pageOpen, 10000);
+    };
+
+    sendKey(f.window, QEvent::KeyPress, key, false);
+    f.settle();
+    // Had the button asked for the schedule on the press, the page would come while the key is down: it
+    // does, so that the key's repeats and its release reach whatever has the keyboard then.
+    const bool askedOnPress = f.app.state->schedule()->running();
+    if (askedOnPress) {
+        QVERIFY(answerAndOpen());
+        f.settle();
+    }
+    if (held)
+        holdKey(f.window, key);
+    sendKey(f.window, QEvent::KeyRelease, key, false);
+    f.settle();
+    if (!askedOnPress)
+        QVERIFY(answerAndOpen());
+    f.settle();
+
+    QVERIFY(pageOpen());
+    QCOMPARE(f.depth(), 2);
+    QVERIFY(!f.pageState()->running()); // no save under way
+    QCOMPARE(posts(f.server).size(), 1);
+    QCOMPARE(posts(f.server).constFirst().path(), QByteArray("/getscheduler"));
+    QVERIFY(!f.presenter.isOpen());
+    QVERIFY(!f.pageState()->errorShown());
+    QVERIFY(!f.pickerOpened());
+    // Its relays are as the cloud sent them.
+    QVERIFY(f.pageState()->relays()[0]->timerEnabled());
+    QVERIFY(!f.pageState()->relays()[1]->timerEnabled());
+    QCOMPARE(daysOfWeekText(f.pageState()->relays()[0]->selectedDays()), QStringLiteral("1,3"));
+    // The button acted once the key was let go, as a click does once the mouse button is let go.
+    QVERIFY(!askedOnPress);
+}
+
+void SchedulerPageTest::strayKeyOnTheSaveButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+// A key that went down before the Save button had the keyboard (on the button that opened the page, or
+// anywhere else) does not press it, however long it is held: its repeats and its release save nothing.
+// A press of its own then saves.
+void SchedulerPageTest::strayKeyOnTheSaveButton()
+{
+    QFETCH(int, key);
+    Frame f;
+    QVERIFY(f.window);
+    QVERIFY(f.openScheduler());
+    QQuickItem *save = f.item(QStringLiteral("schedulerSave"));
+    save->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(save->hasActiveFocus());
+
+    holdKey(f.window, key);
+    sendKey(f.window, QEvent::KeyRelease, key, false);
+    f.settle();
+    // A save would run at once (its request goes out, the page waits for it).
+    QVERIFY(!f.pageState()->running());
+    QCOMPARE(posts(f.server).size(), 1); // the schedule's fetch alone
+    QVERIFY(!f.presenter.isOpen());
+    QCOMPARE(f.depth(), 2);
+
+    QTest::keyClick(f.window, Qt::Key(key));
+    QTRY_VERIFY(f.presenter.isOpen());
+    QCOMPARE(f.presenter.message(), fa("settingsUpdateSuccess"));
+    QCOMPARE(posts(f.server).size(), 2);
+    QCOMPARE(posts(f.server).constLast().path(), QByteArray("/setscheduler"));
 }
 
 QTEST_MAIN(SchedulerPageTest)

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void alertOutcomes();
     void confirmOutcomes_data();
     void confirmOutcomes();
+    void dialogsInTheChosenLanguage_data();
+    void dialogsInTheChosenLanguage();
     void busyBar();
 };
 
@@ -389,6 +391,77 @@ void HomePageTest::confirmOutcomes()
 
 // The bar shows while any work runs: two requests keep one bar until the last has ended, and a dialog
 // opened while a request still runs leaves it up.
+void HomePageTest::dialogsInTheChosenLanguage_data()
+{
+    QTest::addColumn<QString>("language"); // at start
+    QTest::addColumn<bool>("switched");    // the drawer's language entry before the dialog
+    QTest::addColumn<QString>("dialog");   // "alert", "confirm", "exit", or "restart" (the detail screen's)
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("buttons");
+
+    const QString error = QStringLiteral("Error");
+    const QString offline = QStringLiteral("Your internet connection is disconnected.");
+    const QString restart = QStringLiteral("Restart");
+    const QString restartQuestion = QStringLiteral("Are you sure to restart the device?");
+    const QStringList ok{QStringLiteral("OK")};
+    const QStringList cancelOk{QStringLiteral("Cancel"), QStringLiteral("OK")};
+    QTest::newRow("alert, English") << "en" << false << "alert" << error << offline << ok;
+    QTest::newRow("confirm, English") << "en" << false << "confirm" << restart << restartQuestion << cancelOk;
+    QTest::newRow("restart, English") << "en" << false << "restart" << restart << restartQuestion << cancelOk;
+    QTest::newRow("exit, English") << "en" << false << "exit"
+                                   << "Please confirm"
+                                   << "Do you want to exit the app?" << QStringList{"No", "Yes"};
+    QTest::newRow("alert, switched to English") << "fa" << true << "alert" << error << offline << ok;
+    QTest::newRow("restart, switched to English")
+        << "fa" << true << "restart" << restart << restartQuestion << cancelOk;
+    QTest::newRow("alert, Persian") << "fa" << false << "alert" << QStringLiteral("خطا")
+                                    << QStringLiteral("اتصال اینترنت شما قطع شده است.")
+                                    << QStringList{QStringLiteral("تأیید")};
+    QTest::newRow("confirm, switched to Persian")
+        << "en" << true << "confirm" << QStringLiteral("راهاندازی مجدد")
+        << QStringLiteral("آیا مطمئن هستید که میخواهید دستگاه را راهاندازی مجدد کنید؟")
+        << QStringList{QStringLiteral("لغو"), QStringLiteral("تأیید")};
+}
+
+// Every message dialog speaks the screens' language, the one the client started in or the one the user
+// switched to: its title, its text and its buttons.
+void HomePageTest::dialogsInTheChosenLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, switched);
+    QFETCH(QString, dialog);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    QFETCH(QStringList, buttons);
+
+    Settings settings;
+    settings.language = language;
+    TestApp app(settings);
+    QVERIFY(app.start());
+    app.ctx.session.signIn(QStringLiteral("ali"), QStringLiteral("tok"));
+    app.setList(boardSeven());
+    app.state->setSelectedDeviceId(7);
+    app.state->show(Screen::DeviceDetail);
+    if (switched)
+        app.state->switchLanguage();
+    app.dialogs.queueAnswer(QStringLiteral("Cancel"));
+
+    if (dialog == QLatin1String("alert"))
+        app.ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("internetDisconnected"));
+    else if (dialog == QLatin1String("confirm"))
+        app.ctx.showSimpleConfirm(QStringLiteral("restartTitle"), QStringLiteral("restartConfirmation"), {});
+    else if (dialog == QLatin1String("restart"))
+        app.state->deviceDetail()->_restartDevice();
+    else
+        app.state->_confirmExit();
+    QTRY_COMPARE(app.dialogs.shown.size(), 1);
+    const ShownDialog d = app.dialogs.shown.constFirst();
+    QCOMPARE(d.title, title);
+    QCOMPARE(d.message, message);
+    QCOMPARE(d.buttons, buttons);
+}
+
 void HomePageTest::busyBar()
 {
     TestApp app;

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void isAdminTextForm();
     void storedUserNamePrefillsOnce();
     void signInThatCannotBeStored();
+    void answerAfterTheUserMoved_data();
+    void answerAfterTheUserMoved();
     void downloadLinks();
 };
 
@@ -239,6 +241,62 @@ void LoginTest::signInThatCannotBeStored()
     QVERIFY(app.state->isLoggedIn());
     QTRY_COMPARE(app.dialogs.shown.size(), 1);
     QCOMPARE(app.dialogs.shown.constFirst().message, AppDictionary::get(QStringLiteral("preferencesNotSaved"), {}));
+}
+
+void LoginTest::answerAfterTheUserMoved_data()
+{
+    QTest::addColumn<QString>("move"); // what the user does while the cloud has not answered yet
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("message");
+    // A language switch shows the same screen in the other language: the answer is still the user's.
+    QTest::newRow("language switched, accepted") << "language" << kGoodReply << true << "";
+    QTest::newRow("language switched twice, accepted") << "language twice" << kGoodReply << true << "";
+    QTest::newRow("language switched, refused")
+        << "language" << QByteArray(R"({"Success":false})") << false << "Username or password is wrong.";
+    // The user left the Login screen, even if only to come back: the answer is for nobody.
+    QTest::newRow("left for registration") << "register" << kGoodReply << false << "";
+    QTest::newRow("left and came back") << "register and back" << kGoodReply << false << "";
+}
+
+void LoginTest::answerAfterTheUserMoved()
+{
+    QFETCH(QString, move);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, signedIn);
+    QFETCH(QString, message);
+    ScriptedHttpServer server;
+    server.hold("/login");
+    TestApp app(settingsFor(server));
+    QVERIFY(app.start());
+    app.state->login()->setLoginUsername(QStringLiteral("ali"));
+    app.state->login()->setLoginPassword(QStringLiteral("pw"));
+    auto task = app.state->login()->_doLogin();
+    QVERIFY(server.waitForRequests(1));
+
+    if (move.startsWith(QLatin1String("language")))
+        app.state->switchLanguage();
+    if (move == QLatin1String("language twice"))
+        app.state->switchLanguage();
+    if (move.startsWith(QLatin1String("register")))
+        app.state->login()->showRegister();
+    if (move == QLatin1String("register and back"))
+        app.state->goBack();
+    QVERIFY(server.releaseHeld(200, reply));
+    QVERIFY(waitFor(task));
+
+    QCOMPARE(app.state->isLoggedIn(), signedIn);
+    QCOMPARE(app.ctx.session.token(), signedIn ? QStringLiteral("tok+/=&#%") : QString());
+    QCOMPARE(app.ctx.prefGet("AppToken").value_or(QString()),
+             signedIn ? QStringLiteral("tok+/=&#%") : QString());
+    QCOMPARE(app.state->login()->loginMessage(), message);
+    if (signedIn) {
+        QCOMPARE(app.state->screen(), QStringLiteral("ViewDevices"));
+        QVERIFY(app.channel.socket());
+    } else {
+        QCOMPARE(app.state->screen(), move == QLatin1String("register") ? QStringLiteral("ViewRegister")
+                                                                        : QStringLiteral("ViewLogin"));
+    }
 }
 
 void LoginTest::downloadLinks()

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void failures();
     void successWipesTheEarlierUser();
     void typedValuesSurviveLeavingTheScreen();
+    void answerAfterTheUserMoved_data();
+    void answerAfterTheUserMoved();
 };
 
 void RegisterTest::screen()
@@ -280,6 +282,61 @@ void RegisterTest::typedValuesSurviveLeavingTheScreen()
     QCOMPARE(posts(server).size(), 1);
     QCOMPARE(posts(server).constFirst().body,
              QByteArray(R"({"Username":"a@example.com","Password":"pw1","ConfirmPassword":"pw2","Email":"a@example.com","Mobile":"0912"})"));
+}
+
+void RegisterTest::answerAfterTheUserMoved_data()
+{
+    QTest::addColumn<QString>("move"); // what the user does while the cloud has not answered yet
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("message");
+    // A language switch shows the same screen in the other language: the new account is still the user's.
+    QTest::newRow("language switched, made") << "language" << kGoodReply << true << "";
+    QTest::newRow("language switched, not usable")
+        << "language" << QByteArray(R"({"Success":true})") << false << "Connection is not OK.";
+    // The user left the screen, even if only to come back: the answer is for nobody.
+    QTest::newRow("left for the Login screen") << "back" << kGoodReply << false << "";
+    QTest::newRow("left and came back") << "back and again" << kGoodReply << false << "";
+}
+
+void RegisterTest::answerAfterTheUserMoved()
+{
+    QFETCH(QString, move);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, signedIn);
+    QFETCH(QString, message);
+    ScriptedHttpServer server;
+    server.hold("/register");
+    TestApp app(settingsFor(server));
+    QVERIFY(app.start());
+    app.state->login()->showRegister();
+    typeNewAccount(app, QStringLiteral("new@example.com"), QStringLiteral("0912"),
+                   QStringLiteral("Secret-99"), QStringLiteral("Secret-99"));
+    auto task = app.state->registration()->_doRegister();
+    QVERIFY(server.waitForRequests(1));
+
+    if (move == QLatin1String("language"))
+        app.state->switchLanguage();
+    if (move.startsWith(QLatin1String("back")))
+        app.state->goBack();
+    if (move == QLatin1String("back and again"))
+        app.state->login()->showRegister();
+    QVERIFY(server.releaseHeld(200, reply));
+    QVERIFY(waitFor(task));
+
+    QCOMPARE(app.state->isLoggedIn(), signedIn);
+    QCOMPARE(app.ctx.session.token(), signedIn ? QStringLiteral("new-token+/=") : QString());
+    QCOMPARE(app.ctx.prefGet("AppToken").value_or(QString()),
+             signedIn ? QStringLiteral("new-token+/=") : QString());
+    QCOMPARE(app.state->registration()->registerMessage(), message);
+    if (signedIn) {
+        QCOMPARE(app.state->screen(), QStringLiteral("ViewDevices"));
+        QCOMPARE(app.state->profile()->profileEmail(), QStringLiteral("new@example.com"));
+        QVERIFY(app.channel.socket());
+    } else {
+        QCOMPARE(app.state->screen(), move == QLatin1String("back") ? QStringLiteral("ViewLogin")
+                                                                    : QStringLiteral("ViewRegister"));
+    }
 }
 
 QTEST_MAIN(RegisterTest)
