@@ -339,8 +339,9 @@ QCoro::Task<> Channel::onChannelFailed(std::shared_ptr<ChannelLink> link)
     co_await connectToServer();
 }
 
-// The cloud closed the channel because it does not accept the token: no reconnection, which would only be
-// refused again; the session is reported rejected, for whoever ends it.
+// The cloud does not accept the token (it closed the channel with 1008, or answered its upgrade with 401 or
+// 403): no reconnection, which would only be refused again; the session is reported rejected, for whoever
+// ends it.
 void Channel::onTokenRefused(const std::shared_ptr<ChannelLink> &link)
 {
     if (!isLive(link) || link->failed)
@@ -384,10 +385,11 @@ void Channel::openChannel(const QUrl &url)
     });
     m_subscription << connect(socket, &ChannelSocket::closed, this, [this, link](int code, const QString &reason) {
         qCInfo(lcLink).noquote() << "channel closed" << code << reason;
-        if (code == QWebSocketProtocol::CloseCodePolicyViolated)
-            onTokenRefused(link);
-        else
-            onChannelFailed(link);
+        onChannelFailed(link);
+    });
+    m_subscription << connect(socket, &ChannelSocket::refused, this, [this, link](const QString &how) {
+        qCInfo(lcLink).noquote() << "channel refused:" << how;
+        onTokenRefused(link);
     });
     m_subscription << connect(socket, &ChannelSocket::failed, this,
                               [this, link](QAbstractSocket::SocketError, const QString &description) {

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QThread>
 #include <QWebSocket>
 
@@ -35,17 +36,13 @@ public:
         m_socket->setSslConfiguration(m_options.ssl);
         connect(m_socket, &QWebSocket::connected, this, &ChannelSocketWorker::opened);
         connect(m_socket, &QWebSocket::textMessageReceived, this, &ChannelSocketWorker::receive);
-        connect(m_socket, &QWebSocket::disconnected, this,
-                [this] { Q_EMIT closed(int(m_socket->closeCode()), m_socket->closeReason()); });
+        connect(m_socket, &QWebSocket::disconnected, this, &ChannelSocketWorker::settleSoon);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-        connect(m_socket, &QWebSocket::errorOccurred, this,
+        connect(m_socket, &QWebSocket::errorOccurred, this, &ChannelSocketWorker::onError);
 #else
         connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                &ChannelSocketWorker::onError);
 #endif
-                [this](QAbstractSocket::SocketError error) {
-                    Q_EMIT failed(int(error), QString::number(int(error)) + QLatin1Char(' ') +
-                                                  m_socket->errorString());
-                });
         m_socket->open(url);
     }
 
@@ -54,8 +51,63 @@ Q_SIGNALS:
     void textsWaiting();
     void closed(int closeCode, const QString &closeReason);
     void failed(int error, const QString &description);
+    void refused(const QString &how);
 
 private:
+    // The first error is kept: how the channel ended is told once the socket has settled. The error can
+    // come before what was read with it has been handled (the TLS connection closed right behind a close
+    // frame), so the socket is given the events already queued, and is cut if it has not gone by then.
+    void onError(QAbstractSocket::SocketError error)
+    {
+        if (!m_error) {
+            m_error = int(error);
+            m_errorText = m_socket->errorString();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_socket->state() != QAbstractSocket::UnconnectedState)
+                    m_socket->abort();
+                settleSoon();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void settleSoon()
+    {
+        if (m_settling)
+            return;
+        m_settling = true;
+        QMetaObject::invokeMethod(this, &ChannelSocketWorker::settle, Qt::QueuedConnection);
+    }
+
+    // Tells once how the channel ended: refused when the cloud closed it with 1008 (its answer to a token it
+    // does not take), whether or not the connection's end was reported before the close frame, or answered
+    // the upgrade with 401 or 403; else failed after an error, and closed after a closing handshake.
+    void settle()
+    {
+        const auto code = m_socket->closeCode();
+        const int status = m_error ? upgradeStatus(m_errorText) : 0;
+        if (code == QWebSocketProtocol::CloseCodePolicyViolated)
+            Q_EMIT refused(QStringLiteral("closed with ") + QString::number(int(code)));
+        else if (status == 401 || status == 403)
+            Q_EMIT refused(QStringLiteral("upgrade answered ") + QString::number(status));
+        else if (m_error)
+            Q_EMIT failed(*m_error, QString::number(*m_error) + QLatin1Char(' ') + m_errorText);
+        else
+            Q_EMIT closed(int(code), m_socket->closeReason());
+    }
+
+    // The HTTP status that answered the upgrade instead of 101, as the socket's error tells it; 0 when the
+    // error is another one.
+    static int upgradeStatus(const QString &errorText)
+    {
+        static const QRegularExpression pattern(QStringLiteral("http status code: (\\d{3})\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = pattern.match(errorText);
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    }
+
     void receive(const QString &text)
     {
         if (m_options.onArrival)
@@ -76,6 +128,9 @@ private:
     const ChannelSocket::Options m_options;
     const std::shared_ptr<ChannelInbox> m_inbox;
     QWebSocket *m_socket = nullptr;
+    std::optional<int> m_error;
+    QString m_errorText;
+    bool m_settling = false;
 };
 
 namespace {
@@ -114,6 +169,10 @@ ChannelSocket::ChannelSocket(QThread *networkThread, const Options &options, QOb
     connect(m_worker, &ChannelSocketWorker::failed, this, [this](int error, const QString &description) {
         m_open = false;
         Q_EMIT failed(QAbstractSocket::SocketError(error), description);
+    }, Qt::QueuedConnection);
+    connect(m_worker, &ChannelSocketWorker::refused, this, [this](const QString &how) {
+        m_open = false;
+        Q_EMIT refused(how);
     }, Qt::QueuedConnection);
 }
 

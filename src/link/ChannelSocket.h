@@ -42,7 +42,7 @@ public:
     ChannelSocket(QThread *networkThread, const Options &options, QObject *parent = nullptr);
     ~ChannelSocket() override;
 
-    // Starts the opening handshake; `opened` or `failed` follows.
+    // Starts the opening handshake; `opened` follows, or one of `failed` and `refused`.
     void open(const QUrl &url);
     // Hands a text to the socket; false when the socket is not open (nothing is sent then).
     bool send(const QString &text);
@@ -68,8 +68,15 @@ Q_SIGNALS:
     void opened();
     // The inbox was empty (or found empty by `takeText`) and now holds a text.
     void textsWaiting();
+    // How the channel ended, told once, after the socket has settled (so a close frame that came with
+    // the end of the connection counts whichever the socket reported first):
+    //   - `refused`: the cloud does not take the token; it closed the channel with 1008 (policy violated)
+    //     or answered the upgrade with HTTP 401 or 403. `how` says which, for the log;
+    //   - `failed`: any other error (a network drop, a refused TLS handshake, another HTTP status);
+    //   - `closed`: a closing handshake with any other code.
     void closed(int closeCode, const QString &closeReason);
     void failed(QAbstractSocket::SocketError error, const QString &description);
+    void refused(const QString &how);
 
 private:
     ChannelSocketWorker *m_worker; // deleted on the network thread once this handle goes

@@ -4,7 +4,7 @@
 // with the test certificate for "localhost", accepts every client, records each connection's request URL
 // and every text it receives, and answers as the test scripts it: fixed replies to known texts (by default
 // "1" to the ping "0"), texts sent on demand, silence with the connection kept open, closing a connection,
-// or refusing connections (closed as soon as they are accepted).
+// or refusing connections (closed as soon as they are accepted, in one of the ways a cloud does it).
 
 #include <QHash>
 #include <QList>
@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QWebSocketProtocol>
 
+class QSslServer;
+class QSslSocket;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -34,12 +36,21 @@ public:
 
     // The script. A received text found in `replies` is answered with its value on the same connection,
     // unless `silent` is set (then nothing is ever sent unasked, but connections stay open). With
-    // `refuse`, each new connection is closed with `refuseCode` right after it has been accepted (1008, the
-    // cloud's answer to a token it does not know, unless the test says otherwise).
+    // `refuse`, each new connection is refused as `refusal` says, with `refuseCode` (1008, the cloud's
+    // answer to a token it does not know, unless the test says otherwise) or `refuseStatus`.
+    enum class Refusal {
+        CloseHandshake,    // a close frame; the connection ends as the WebSocket's closing handshake does
+        CloseThenTlsClose, // a close frame; once it has gone out, the TLS connection is closed
+        CloseThenDrop,     // a close frame; once it has gone out, the TCP link is dropped (no TLS close)
+        CloseAndTlsCloseAtOnce, // a close frame and the end of the TLS connection, sent together
+        UpgradeStatus,          // the upgrade is answered with the HTTP status `refuseStatus` instead of 101
+    };
     QHash<QString, QString> replies;
     bool silent = false;
     bool refuse = false;
+    Refusal refusal = Refusal::CloseHandshake;
     QWebSocketProtocol::CloseCode refuseCode = QWebSocketProtocol::CloseCodePolicyViolated;
+    int refuseStatus = 401;
 
     // Records. Connections are numbered from 0 in the order they were accepted; -1 means the newest.
     int connectionCount() const { return int(m_connections.size()); }
@@ -58,6 +69,8 @@ public:
                          QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal);
     // Drops the connection's TCP link at once, without a closing handshake.
     bool abortConnection(int connection = -1);
+    // Refuses an open connection now, as `refusal` and `refuseCode` say (a token revoked while it is used).
+    bool refuseConnection(int connection = -1);
 
 Q_SIGNALS:
     void connectionOpened(int connection);
@@ -68,14 +81,21 @@ private:
     struct Connection
     {
         QPointer<QWebSocket> socket;
+        QPointer<QSslSocket> link; // the TLS connection under it
         QUrl requestUrl;
         QStringList texts;
         bool open = true;
     };
     int index(int connection) const;
+    void onEncrypted();
+    void answerUpgradeWithStatus(QSslSocket *link);
     void onNewConnection();
 
+    // TLS connections are accepted here and handed to the WebSocket server for their upgrade, unless the
+    // upgrade is to be refused with an HTTP status.
+    QSslServer *m_listener;
     QWebSocketServer *m_server;
+    QList<QPointer<QSslSocket>> m_handedOver; // waiting for their upgrade
     QList<Connection> m_connections;
     QStringList m_allTexts;
 };

@@ -1,5 +1,6 @@
 // The realtime channel against a scripted TLS WebSocket peer: connection and throttle, the address, pings
-// and periodic list requests, what each kind of text does, failures, silence and sign-out.
+// and periodic list requests, what each kind of text does, failures, silence and sign-out (refusals by the
+// cloud: tst_channelrefusal.cpp).
 #include "support/ChannelClient.h"
 
 using namespace channeltest;
@@ -28,7 +29,6 @@ private Q_SLOTS:
     void pongs_data();
     void pongs();
     void replacedChannelClosingChangesNothing();
-    void refusedConnectionWaitsForTheThrottle();
     void silence_data();
     void silence();
     void closeChannelForSignOut();
@@ -404,50 +404,6 @@ void TestChannel::replacedChannelClosingChangesNothing()
     c.app.channel.sendData(QStringLiteral("still here"));
     QVERIFY(
         QTest::qWaitFor([&] { return c.server.texts(1).contains(QStringLiteral("still here")); }, kWaitMs));
-}
-
-void TestChannel::refusedConnectionWaitsForTheThrottle()
-{
-    Client c({{QStringLiteral("devices"), kStoredList}});
-    QVERIFY(c.ok);
-    c.server.refuse = true;
-    c.server.refuseCode = QWebSocketProtocol::CloseCodeGoingAway; // going away, not a refused token
-    auto first = c.app.channel.serviceTick();
-    QVERIFY(waitFor(first));
-    QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 1 && !c.server.isOpen(0); }, kWaitMs));
-    // The refused channel is handled like a closed one: the stored list is shown.
-    QVERIFY(QTest::qWaitFor([&] { return !c.listsAtRebuild.isEmpty(); }, kWaitMs));
-    QCOMPARE(dump(c.app.store.list()), dump(listOf(kStoredList)));
-
-    // Ticks within the throttle do not knock again.
-    c.advance(200);
-    for (int i = 0; i < 3; ++i) {
-        auto tick = c.app.channel.serviceTick();
-        QVERIFY(waitFor(tick));
-        QTest::qWait(c.app.ctx.timing.tick.count());
-    }
-    QCOMPARE(c.server.connectionCount(), 1);
-    QCOMPARE(c.listsAtRebuild.size(), 1);
-
-    // A sign-out ends the session the throttle was counting for: the next sign-in connects at once.
-    c.server.refuse = false;
-    c.app.channel.closeChannel();
-    auto signIn = c.app.channel.connectToServer();
-    QVERIFY(waitFor(signIn));
-    QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 2 && c.server.isOpen(1); }, kWaitMs));
-    c.app.channel.closeChannel();
-    QVERIFY(QTest::qWaitFor([&] { return !c.server.isOpen(1); }, kWaitMs));
-    c.server.refuse = true;
-    auto refused = c.app.channel.connectToServer();
-    QVERIFY(waitFor(refused));
-    QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 3; }, kWaitMs));
-
-    // From that refusal on, the throttle counts again.
-    c.server.refuse = false;
-    c.advance(400);
-    auto later = c.app.channel.serviceTick();
-    QVERIFY(waitFor(later));
-    QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 4 && c.server.isOpen(3); }, kWaitMs));
 }
 
 void TestChannel::silence_data()
