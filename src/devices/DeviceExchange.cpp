@@ -2,6 +2,7 @@
 
 #include "core/Navigation.h"
 #include "core/AppContext.h"
+#include "core/DisplayText.h"
 #include "core/HttpService.h"
 #include "core/Json.h"
 #include "core/LoadingOverlay.h"
@@ -149,9 +150,10 @@ QCoro::Task<QString> DeviceExchange::connectToWifi()
                 m_joined = true;
                 co_return QString();
             }
-            why = m_page.tr(QStringLiteral("boardWifiJoinFailed"))
-                      .replace(QLatin1String("{ssid}"), ssid)
-                      .replace(QLatin1String("{reason}"), reason(failure));
+            // The network's name is anyone's to choose: it goes in last, held apart from the sentence.
+            why = filledIn(m_page.tr(QStringLiteral("boardWifiJoinFailed"))
+                               .replace(QLatin1String("{reason}"), reason(failure)),
+                           u"{ssid}", ssid, m_page.language());
         }
     }
     QString reminder = m_page.tr(QStringLiteral("connectToDeviceWifi"));

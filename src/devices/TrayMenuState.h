@@ -29,6 +29,7 @@ struct TrayBoard
     qint64 id = 0;
     QString name;
     bool online = false; // the channel is up and the list says the board is connected
+    QString title;       // the submenu's text: the name, and whether it is offline, in the menu's language
     std::vector<TrayRelay> relays;
 
     bool operator==(const TrayBoard &) const = default;
@@ -41,8 +42,9 @@ class TrayBoardModel : public QAbstractListModel
     QML_ELEMENT
     QML_UNCREATABLE("owned by the tray menu state")
 public:
-    // relays: a list of maps with "relayId", "key", "label" and "on".
-    enum Role { IdRole = Qt::UserRole + 1, NameRole, OnlineRole, RelaysRole };
+    // entryText: the submenu's text, ready for the menu; relays: a list of maps with "relayId", "key",
+    // "label" (ready for the menu) and "on".
+    enum Role { IdRole = Qt::UserRole + 1, NameRole, OnlineRole, TitleRole, RelaysRole };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -131,6 +133,7 @@ private:
     quint64 m_builtGeneration = ~0ull; // the list, channel state and session the menu shows
     bool m_builtChannelUp = false;
     bool m_builtSignedIn = false;
+    QString m_builtLanguage;
     QHash<qint64, bool> m_online; // each board's "connected" in the session's last list
     quint64 m_onlineEpoch = ~0ull;  // the session m_online belongs to
 };

@@ -116,13 +116,17 @@ public:
         }
     }
 
-    // Starts the template and waits until `busName` is on the bus.
-    bool start(const QString &templ, const QString &busName)
+    // Starts the template (with the template's parameters, a JSON object, when given) and waits until
+    // `busName` is on the bus.
+    bool start(const QString &templ, const QString &busName, const QString &parameters = {})
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"), templ});
+        QStringList args{QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
+                         templ};
+        if (!parameters.isEmpty())
+            args << QStringLiteral("--parameters") << parameters;
+        m_process.start(QStringLiteral("/usr/bin/python3"), args);
         if (!m_process.waitForStarted())
             return false;
         return QTest::qWaitFor(
@@ -141,6 +145,28 @@ struct MenuNode
     QList<MenuNode> children;
 
     QString label() const { return props.value(QStringLiteral("label")).toString(); }
+    // The label as a panel draws it (com.canonical.dbusmenu): "__" is a "_", and every other "_" is not
+    // drawn (the first one marks the access key).
+    QString drawnLabel() const
+    {
+        const QString wire = label();
+        QString out;
+        for (qsizetype i = 0; i < wire.size(); ++i) {
+            if (wire.at(i) != u'_')
+                out += wire.at(i);
+            else if (i + 1 < wire.size() && wire.at(i + 1) == u'_')
+                out += wire.at(++i);
+        }
+        return out;
+    }
+    // The drawn label without its marks of direction and isolates, which draw nothing.
+    QString text() const
+    {
+        QString out = drawnLabel();
+        for (const char16_t mark : {u'\u200E', u'\u200F', u'\u2066', u'\u2067', u'\u2068', u'\u2069'})
+            out.remove(QChar(mark));
+        return out;
+    }
     bool enabled() const { return props.value(QStringLiteral("enabled"), true).toBool(); }
     bool visible() const { return props.value(QStringLiteral("visible"), true).toBool(); }
     bool separator() const { return props.value(QStringLiteral("type")).toString() == QLatin1String("separator"); }
@@ -157,10 +183,11 @@ struct MenuNode
         }
         return out;
     }
+    // The visible entry that reads `text`.
     const MenuNode *find(const QString &text) const
     {
         for (const MenuNode &c : children) {
-            if (c.visible() && c.label() == text)
+            if (c.visible() && c.text() == text)
                 return &c;
         }
         return nullptr;
@@ -179,7 +206,7 @@ struct MenuNode
             }
             if (c.checkable())
                 out += c.checked() ? QStringLiteral("[x] ") : QStringLiteral("[ ] ");
-            out += c.label();
+            out += c.text();
             if (!c.enabled())
                 out += QStringLiteral("  (disabled)");
             out += u'\n';
