@@ -159,7 +159,7 @@ QCoro::Task<QString> DeviceExchange::connectToWifi()
     QString reminder = m_page.tr(QStringLiteral("connectToDeviceWifi"));
     static const QLatin1String placeholder("{_DeviceWifiPass}");
     if (const qsizetype at = reminder.indexOf(placeholder); at >= 0)
-        reminder.replace(at, placeholder.size(), ctx.deviceWifiPassword);
+        reminder.replace(at, placeholder.size(), isolated(ctx.deviceWifiPassword)); // its own direction
     if (!why.isEmpty())
         reminder = why + QStringLiteral("\n\n") + reminder;
     co_await ctx.showSimpleAlert(QStringLiteral("noteTitle"), reminder);

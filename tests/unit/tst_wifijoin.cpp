@@ -124,7 +124,8 @@ struct Rig
 
     static QString reminder()
     {
-        return fa("connectToDeviceWifi").replace(QStringLiteral("{_DeviceWifiPass}"), kApPassword);
+        return fa("connectToDeviceWifi")
+            .replace(QStringLiteral("{_DeviceWifiPass}"), QChar(0x2068) + kApPassword + QChar(0x2069));
     }
 
     QTemporaryDir dir;
