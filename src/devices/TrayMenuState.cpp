@@ -30,8 +30,8 @@ QVariant TrayBoardModel::data(const QModelIndex &index, int role) const
         return b.name;
     case OnlineRole:
         return b.online;
-    case TitleRole:
-        return b.title;
+    case EntryTextRole:
+        return b.entryText;
     case RelaysRole: {
         QVariantList relays;
         relays.reserve(qsizetype(b.relays.size()));
@@ -51,7 +51,7 @@ QHash<int, QByteArray> TrayBoardModel::roleNames() const
     return {{IdRole, "boardId"},
             {NameRole, "name"},
             {OnlineRole, "online"},
-            {TitleRole, "entryText"},
+            {EntryTextRole, "entryText"},
             {RelaysRole, "relays"}};
 }
 

@@ -29,7 +29,7 @@ struct TrayBoard
     qint64 id = 0;
     QString name;
     bool online = false; // the channel is up and the list says the board is connected
-    QString title;       // the submenu's text: the name, and whether it is offline, in the menu's language
+    QString entryText;   // the submenu's text: the name, and whether it is offline, in the menu's language
     std::vector<TrayRelay> relays;
 
     bool operator==(const TrayBoard &) const = default;
@@ -44,7 +44,7 @@ class TrayBoardModel : public QAbstractListModel
 public:
     // entryText: the submenu's text, ready for the menu; relays: a list of maps with "relayId", "key",
     // "label" (ready for the menu) and "on".
-    enum Role { IdRole = Qt::UserRole + 1, NameRole, OnlineRole, TitleRole, RelaysRole };
+    enum Role { IdRole = Qt::UserRole + 1, NameRole, OnlineRole, EntryTextRole, RelaysRole };
 
     using QAbstractListModel::QAbstractListModel;
 
