@@ -173,21 +173,6 @@ void TrayMenuState::noteOnlineChanges()
     tell(cameBack, "boardOnline", "boardsOnline");
 }
 
-namespace {
-
-// A notification's body as the platform hands it on. Qt passes it unchanged to the desktop's notification
-// daemon (org.freedesktop.Notifications), which reads it as markup; Windows shows it as text.
-QString noticeBody(const QString &text)
-{
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    return bodyMarkupEscaped(text);
-#else
-    return text;
-#endif
-}
-
-} // namespace
-
 void TrayMenuState::tell(const QStringList &names, const char *oneKey, const char *manyKey)
 {
     const QString title = AppDictionary::get(QStringLiteral("appTitle"), language());
@@ -197,8 +182,10 @@ void TrayMenuState::tell(const QStringList &names, const char *oneKey, const cha
         return;
     }
     const QString sentence = AppDictionary::get(QString::fromLatin1(oneKey), language());
-    for (const QString &name : names)
-        Q_EMIT notice(title, noticeBody(filledIn(sentence, u"{name}", name, language())));
+    for (const QString &name : names) {
+        const QString body = filledIn(sentence, u"{name}", name, language());
+        Q_EMIT notice(title, bodyMarkup() ? bodyMarkupEscaped(body) : body);
+    }
 }
 
 void TrayMenuState::setRelay(qint64 id, const QString &key, bool on)

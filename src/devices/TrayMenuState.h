@@ -83,8 +83,17 @@ class TrayMenuState : public QObject
     LV_FIELD(QString, language, Language, QStringLiteral("fa"))
     // The desktop has a tray and the icon is in it; set by the icon.
     LV_INPUT(bool, available, Available, false)
+    // The desktop's notification daemon reads a body as markup, so a body is escaped for it. Qt hands the
+    // body on unchanged: on Linux to org.freedesktop.Notifications, whose daemons announce "body-markup"
+    // (the usual ones do; the page asks), elsewhere to a notification that shows text.
+    LV_INPUT(bool, bodyMarkup, BodyMarkup, kBodyMarkupByDefault)
 
 public:
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    static constexpr bool kBodyMarkupByDefault = true;
+#else
+    static constexpr bool kBodyMarkupByDefault = false;
+#endif
     // The menu's boards at most: a list of thousands of boards is the window's to show.
     static constexpr int kMaxBoards = 50;
     // Changes of one kind in one list told one by one at most; more are told in one notification.

@@ -19,6 +19,9 @@ const QString kMarkupName = QStringLiteral("<b>x</b> <a href=\"http://127.0.0.1/
 
 bool s_desktop = false;
 
+// As xfce4-notifyd, GNOME's and KDE's daemons announce: the body is read as markup.
+const QString kMarkupDaemon = QStringLiteral("body body-markup body-hyperlinks actions");
+
 // The text without its marks of direction and isolates, which draw nothing.
 QString withoutMarks(QString text)
 {
@@ -137,11 +140,15 @@ private Q_SLOTS:
     void namesShownAsTheyAre();
     void sentencesReadInTheirLanguage_data();
     void sentencesReadInTheirLanguage();
+    void bodyAsTextWithoutMarkup();
 
 private:
+    // A notification daemon of these capabilities in place of the one before.
+    bool startNotifications(const QString &capabilities);
+
     std::unique_ptr<SimServer> m_sim;
     BusMock m_watcher;
-    BusMock m_notifications;
+    std::unique_ptr<BusMock> m_notifications;
 };
 
 void TrayTextTest::initTestCase()
@@ -149,11 +156,20 @@ void TrayTextTest::initTestCase()
     QVERIFY2(s_desktop, "dbus-daemon and Xvfb must start");
     QVERIFY(m_watcher.start(QStringLiteral(LUMIVOKE_SOURCE_DIR "/tests/support/status_notifier_watcher.py"),
                             QStringLiteral("org.kde.StatusNotifierWatcher")));
-    // As xfce4-notifyd, GNOME's and KDE's daemons announce: the body is read as markup.
-    QVERIFY(m_notifications.start(
-        QStringLiteral("notification_daemon"), QStringLiteral("org.freedesktop.Notifications"),
-        QStringLiteral(R"({"capabilities": "body body-markup body-hyperlinks actions"})")));
+    QVERIFY(startNotifications(kMarkupDaemon));
     setUpQuickControls();
+}
+
+bool TrayTextTest::startNotifications(const QString &capabilities)
+{
+    const QString name = QStringLiteral("org.freedesktop.Notifications");
+    m_notifications.reset();
+    if (!QTest::qWaitFor(
+            [&] { return !QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value(); }))
+        return false;
+    m_notifications = std::make_unique<BusMock>();
+    return m_notifications->start(QStringLiteral("notification_daemon"), name,
+                                  QStringLiteral(R"({"capabilities": "%1"})").arg(capabilities));
 }
 
 void TrayTextTest::init()
@@ -274,6 +290,24 @@ void TrayTextTest::sentencesReadInTheirLanguage()
                             .arg(nameAt)
                             .arg(offlineWord)
                             .arg(wordAt)));
+}
+
+// A daemon that does not announce body markup shows the body as it comes: it gets the name as it is.
+void TrayTextTest::bodyAsTextWithoutMarkup()
+{
+    QVERIFY(startNotifications(QStringLiteral("body actions")));
+    const QString name = QStringLiteral("x &amp; <b>z</b>");
+    m_sim->state().boardById(12)->name = name;
+    {
+        TrayFrame f(settingsFor(*m_sim));
+        QVERIFY(f.registered);
+        QVERIFY(f.signIn());
+        QCOMPARE(f.boardsWhen(2).size(), 2);
+        QVERIFY(m_sim->setDeviceOnline(12, true));
+        QTRY_COMPARE(notificationBodies().size(), 1);
+        QCOMPARE(withoutMarks(notificationBodies().constFirst()), name + QStringLiteral(" دوباره آنلاین شد"));
+    }
+    QVERIFY(startNotifications(kMarkupDaemon));
 }
 
 QTEST_MAIN(TrayTextTest)
