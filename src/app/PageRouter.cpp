@@ -2,6 +2,10 @@
 // Screens and their actions live in their own subsystems.
 #include "app/PageRouter.h"
 
+#ifdef LUMIVOKE_DBUS
+#include "app/NotificationMarkup.h"
+#endif
+
 #include "core/AppContext.h"
 #include "core/AppDictionary.h"
 #include "core/Preferences.h"
@@ -69,6 +73,13 @@ PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &s
     connect(&m_ctx.session, &Session::changed, &m_tray, &TrayMenuState::refresh);
     m_tray.setLanguage(language());
     connect(this, &PageRouter::languageChanged, &m_tray, [this] { m_tray.setLanguage(language()); });
+#ifdef LUMIVOKE_DBUS
+    // Whether a notification's body is read as markup is the daemon's to say, once the icon is in a tray.
+    connect(&m_tray, &TrayMenuState::availableChanged, this, [this] {
+        if (m_tray.available())
+            askNotificationMarkup(m_tray);
+    });
+#endif
 
     // The cloud no longer takes the session's token: the session ends, and the user is told.
     connect(&m_ctx.session, &Session::rejected, this, [this] { endSession(true); });

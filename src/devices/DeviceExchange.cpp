@@ -2,6 +2,7 @@
 
 #include "core/Navigation.h"
 #include "core/AppContext.h"
+#include "core/DisplayText.h"
 #include "core/HttpService.h"
 #include "core/Json.h"
 #include "core/LoadingOverlay.h"
@@ -150,15 +151,16 @@ QCoro::Task<QString> DeviceExchange::connectToWifi()
                 m_joined = true;
                 co_return QString();
             }
-            why = m_page.tr(QStringLiteral("boardWifiJoinFailed"))
-                      .replace(QLatin1String("{ssid}"), ssid)
-                      .replace(QLatin1String("{reason}"), reason(failure));
+            // The network's name is anyone's to choose: it goes in last, held apart from the sentence.
+            why = filledIn(m_page.tr(QStringLiteral("boardWifiJoinFailed"))
+                               .replace(QLatin1String("{reason}"), reason(failure)),
+                           u"{ssid}", ssid, m_page.language());
         }
     }
     QString reminder = m_page.tr(QStringLiteral("connectToDeviceWifi"));
     static const QLatin1String placeholder("{_DeviceWifiPass}");
     if (const qsizetype at = reminder.indexOf(placeholder); at >= 0)
-        reminder.replace(at, placeholder.size(), ctx.deviceWifiPassword);
+        reminder.replace(at, placeholder.size(), isolated(ctx.deviceWifiPassword)); // its own direction
     if (!why.isEmpty())
         reminder = why + QStringLiteral("\n\n") + reminder;
     co_await ctx.showSimpleAlert(QStringLiteral("noteTitle"), reminder);

@@ -30,13 +30,15 @@ QVariant TrayBoardModel::data(const QModelIndex &index, int role) const
         return b.name;
     case OnlineRole:
         return b.online;
+    case EntryTextRole:
+        return b.entryText;
     case RelaysRole: {
         QVariantList relays;
         relays.reserve(qsizetype(b.relays.size()));
         for (const TrayRelay &r : b.relays)
             relays.append(QVariantMap{{QStringLiteral("relayId"), r.id},
                                       {QStringLiteral("key"), r.key},
-                                      {QStringLiteral("label"), r.label},
+                                      {QStringLiteral("label"), menuLabelText(isolated(r.label))},
                                       {QStringLiteral("on"), r.on}});
         return relays;
     }
@@ -46,7 +48,11 @@ QVariant TrayBoardModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> TrayBoardModel::roleNames() const
 {
-    return {{IdRole, "boardId"}, {NameRole, "name"}, {OnlineRole, "online"}, {RelaysRole, "relays"}};
+    return {{IdRole, "boardId"},
+            {NameRole, "name"},
+            {OnlineRole, "online"},
+            {EntryTextRole, "entryText"},
+            {RelaysRole, "relays"}};
 }
 
 bool TrayBoardModel::setBoards(std::vector<TrayBoard> boards)
@@ -83,6 +89,7 @@ TrayMenuState::TrayMenuState(AppContext &context, Channel &channel, DeviceListSt
         qCWarning(lcTray) << "the autostart entry could not be brought to the setting";
     // Without an icon in a tray there is no menu to build.
     connect(this, &TrayMenuState::availableChanged, this, &TrayMenuState::refresh);
+    connect(this, &TrayMenuState::languageChanged, this, &TrayMenuState::refresh);
     refresh();
 }
 
@@ -99,11 +106,13 @@ void TrayMenuState::refresh()
     if (!available())
         return;
     const bool channelUp = m_channel.socketConnected();
-    if (m_builtGeneration == m_store.generation() && m_builtChannelUp == channelUp && m_builtSignedIn == signedIn)
+    if (m_builtGeneration == m_store.generation() && m_builtChannelUp == channelUp &&
+        m_builtSignedIn == signedIn && m_builtLanguage == language())
         return;
     m_builtGeneration = m_store.generation();
     m_builtChannelUp = channelUp;
     m_builtSignedIn = signedIn;
+    m_builtLanguage = language();
     if (!signedIn) {
         m_boards.setBoards({});
         setBoardsLeftOut(0);
@@ -117,9 +126,13 @@ void TrayMenuState::refresh()
     boards.reserve(shown);
     QHash<qint64, size_t> at;
     at.reserve(qsizetype(shown));
+    const QString offline = AppDictionary::get(QStringLiteral("trayBoardOffline"), language());
     for (size_t i = 0; i < shown; ++i) {
         const DeviceSummary &s = summaries[i];
-        boards.push_back(TrayBoard{s.id, boundedForDisplay(s.name), channelUp && s.connected, {}});
+        const QString name = boundedForDisplay(s.name);
+        const bool online = channelUp && s.connected;
+        const QString title = online ? isolated(name) : filledIn(offline, u"{name}", name, language());
+        boards.push_back(TrayBoard{s.id, name, online, menuLabelText(title), {}});
         at.insert(s.id, i);
     }
     for (const ListEntryRef entry : m_store.list()) {
@@ -168,9 +181,11 @@ void TrayMenuState::tell(const QStringList &names, const char *oneKey, const cha
                                  .replace(QStringLiteral("{count}"), QString::number(names.size())));
         return;
     }
-    for (const QString &name : names)
-        Q_EMIT notice(title, AppDictionary::get(QString::fromLatin1(oneKey), language())
-                                 .replace(QStringLiteral("{name}"), name));
+    const QString sentence = AppDictionary::get(QString::fromLatin1(oneKey), language());
+    for (const QString &name : names) {
+        const QString body = filledIn(sentence, u"{name}", name, language());
+        Q_EMIT notice(title, bodyMarkup() ? bodyMarkupEscaped(body) : body);
+    }
 }
 
 void TrayMenuState::setRelay(qint64 id, const QString &key, bool on)

@@ -29,6 +29,7 @@ struct TrayBoard
     qint64 id = 0;
     QString name;
     bool online = false; // the channel is up and the list says the board is connected
+    QString entryText;   // the submenu's text: the name, and whether it is offline, in the menu's language
     std::vector<TrayRelay> relays;
 
     bool operator==(const TrayBoard &) const = default;
@@ -41,8 +42,9 @@ class TrayBoardModel : public QAbstractListModel
     QML_ELEMENT
     QML_UNCREATABLE("owned by the tray menu state")
 public:
-    // relays: a list of maps with "relayId", "key", "label" and "on".
-    enum Role { IdRole = Qt::UserRole + 1, NameRole, OnlineRole, RelaysRole };
+    // entryText: the submenu's text, ready for the menu; relays: a list of maps with "relayId", "key",
+    // "label" (ready for the menu) and "on".
+    enum Role { IdRole = Qt::UserRole + 1, NameRole, OnlineRole, EntryTextRole, RelaysRole };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -85,8 +87,17 @@ class TrayMenuState : public QObject
     // The desktop has a tray and the icon is in it; set by the icon when it is made, and by the tray's
     // placement as the desktop's tray goes and comes back.
     LV_INPUT(bool, available, Available, false)
+    // The desktop's notification daemon reads a body as markup, so a body is escaped for it. Qt hands the
+    // body on unchanged: on Linux to org.freedesktop.Notifications, whose daemons announce "body-markup"
+    // (the usual ones do; the page asks), elsewhere to a notification that shows text.
+    LV_INPUT(bool, bodyMarkup, BodyMarkup, kBodyMarkupByDefault)
 
 public:
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    static constexpr bool kBodyMarkupByDefault = true;
+#else
+    static constexpr bool kBodyMarkupByDefault = false;
+#endif
     // The menu's boards at most: a list of thousands of boards is the window's to show.
     static constexpr int kMaxBoards = 50;
     // Changes of one kind in one list told one by one at most; more are told in one notification.
@@ -137,6 +148,7 @@ private:
     quint64 m_builtGeneration = ~0ull; // the list, channel state and session the menu shows
     bool m_builtChannelUp = false;
     bool m_builtSignedIn = false;
+    QString m_builtLanguage;
     QHash<qint64, bool> m_online; // each board's "connected" in the session's last list
     quint64 m_onlineEpoch = ~0ull;  // the session m_online belongs to
 };

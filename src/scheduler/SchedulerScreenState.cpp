@@ -1,6 +1,7 @@
 #include "scheduler/SchedulerScreenState.h"
 
 #include "core/AppDictionary.h"
+#include "core/DisplayText.h"
 
 #include <QCoroSignal>
 #include <QJSEngine>
@@ -37,11 +38,7 @@ QString SchedulerScreenState::enableLabel(int index) const
         return {};
     QString name = relay->relayName();
     name.replace(QStringLiteral("Relay"), tr(QStringLiteral("Relay")));
-    QString label = tr(QStringLiteral("enableRelay"));
-    const qsizetype at = label.indexOf(QStringLiteral("{name}"));
-    if (at >= 0)
-        label.replace(at, 6, name);
-    return label;
+    return filledIn(tr(QStringLiteral("enableRelay")), u"{name}", name, m_languageCode);
 }
 
 QString SchedulerScreenState::dayLabel(int day) const

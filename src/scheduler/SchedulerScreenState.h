@@ -52,7 +52,8 @@ public:
 
     // Dictionary text in the page's language.
     Q_INVOKABLE QString tr(const QString &key) const;
-    // "Enable {name}" with the record's name, every "Relay" in it translated.
+    // "Enable {name}" with the record's name (every "Relay" in it translated) held apart from the sentence,
+    // which reads in the page's direction.
     Q_INVOKABLE QString enableLabel(int index) const;
     // The label of a day button, 0 = Sunday.
     Q_INVOKABLE QString dayLabel(int day) const;

@@ -40,7 +40,7 @@ QStringList labels(const QList<MenuNode> &nodes)
 {
     QStringList out;
     for (const MenuNode &n : nodes)
-        out << n.label();
+        out << n.text();
     return out;
 }
 
@@ -410,9 +410,11 @@ void TrayTest::notifications()
     QVERIFY(m_sim->setDeviceOnline(12, false));
     QVERIFY(f.menuWhen([](const MenuNode &m) { return m.find(kGardenOffline) != nullptr; }));
 
-    const QStringList expected = on ? QStringList{kGarden + QStringLiteral(" دوباره آنلاین شد"),
-                                                  kGarden + QStringLiteral(" آفلاین شد")}
-                                    : QStringList{};
+    // Each sentence reads right to left, the board's name held apart from it.
+    const QString garden = QStringLiteral("\u200F\u2068") + kGarden + QChar(0x2069);
+    const QStringList expected =
+        on ? QStringList{garden + QStringLiteral(" دوباره آنلاین شد"), garden + QStringLiteral(" آفلاین شد")}
+           : QStringList{};
     QTRY_COMPARE(notificationBodies(), expected);
 
     // Turned on (or left on) from the menu, the next change is told, after nothing else.
@@ -425,7 +427,7 @@ void TrayTest::notifications()
         QTRY_VERIFY(f.state().tray()->notificationsOn());
     }
     QVERIFY(m_sim->setDeviceOnline(12, true));
-    QTRY_COMPARE(notificationBodies(), expected + QStringList{kGarden + QStringLiteral(" دوباره آنلاین شد")});
+    QTRY_COMPARE(notificationBodies(), expected + QStringList{garden + QStringLiteral(" دوباره آنلاین شد")});
 }
 
 void TrayTest::closeToTray_data()

@@ -144,6 +144,28 @@ struct MenuNode
     QList<MenuNode> children;
 
     QString label() const { return props.value(QStringLiteral("label")).toString(); }
+    // The label as a panel draws it (com.canonical.dbusmenu): "__" is a "_", and every other "_" is not
+    // drawn (the first one marks the access key).
+    QString drawnLabel() const
+    {
+        const QString wire = label();
+        QString out;
+        for (qsizetype i = 0; i < wire.size(); ++i) {
+            if (wire.at(i) != u'_')
+                out += wire.at(i);
+            else if (i + 1 < wire.size() && wire.at(i + 1) == u'_')
+                out += wire.at(++i);
+        }
+        return out;
+    }
+    // The drawn label without its marks of direction and isolates, which draw nothing.
+    QString text() const
+    {
+        QString out = drawnLabel();
+        for (const char16_t mark : {u'\u200E', u'\u200F', u'\u2066', u'\u2067', u'\u2068', u'\u2069'})
+            out.remove(QChar(mark));
+        return out;
+    }
     bool enabled() const { return props.value(QStringLiteral("enabled"), true).toBool(); }
     bool visible() const { return props.value(QStringLiteral("visible"), true).toBool(); }
     bool separator() const { return props.value(QStringLiteral("type")).toString() == QLatin1String("separator"); }
@@ -160,10 +182,11 @@ struct MenuNode
         }
         return out;
     }
+    // The visible entry that reads `text`.
     const MenuNode *find(const QString &text) const
     {
         for (const MenuNode &c : children) {
-            if (c.visible() && c.label() == text)
+            if (c.visible() && c.text() == text)
                 return &c;
         }
         return nullptr;
@@ -182,7 +205,7 @@ struct MenuNode
             }
             if (c.checkable())
                 out += c.checked() ? QStringLiteral("[x] ") : QStringLiteral("[ ] ");
-            out += c.label();
+            out += c.text();
             if (!c.enabled())
                 out += QStringLiteral("  (disabled)");
             out += u'\n';

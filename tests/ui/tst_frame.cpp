@@ -354,16 +354,16 @@ void FrameTest::exitDialog()
     QCOMPARE(f.item(QStringLiteral("dialogTitle"))->property("text").toString(), f.state().tr(QStringLiteral("pleaseConfirm")));
     QCOMPARE(f.item(QStringLiteral("dialogMessage"))->property("text").toString(),
              QStringLiteral("آیا میخواهید برنامه را ترک کنید؟"));
-    // "No" then "yes", left to right.
+    // "No" then "yes", right to left.
     const auto buttons = f.dialogButtons();
-    QCOMPARE(f.texts(buttons), (QStringList{QStringLiteral("خیر"), QStringLiteral("بله")}));
+    QCOMPARE(f.texts(buttons), (QStringList{QStringLiteral("بله"), QStringLiteral("خیر")}));
     if (trigger == QLatin1String("escape"))
         f.save(QStringLiteral("exit-dialog.png"));
 
     if (answer == QLatin1String("escape"))
         QTest::keyClick(f.window, Qt::Key_Escape);
     else
-        f.click(answer == QLatin1String("no") ? buttons.at(0) : buttons.at(1));
+        f.click(answer == QLatin1String("no") ? buttons.at(1) : buttons.at(0));
 
     if (answer == QLatin1String("yes")) {
         QTRY_COMPARE(f.app.appExit.exits, 1);

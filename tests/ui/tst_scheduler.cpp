@@ -131,8 +131,8 @@ void SchedulerPageTest::pageOverTheDetailScreen()
     QCOMPARE(f.server.requests()[0].path(), QByteArray("/getscheduler"));
 
     QCOMPARE(f.text(QStringLiteral("schedulerTitle")), QStringLiteral("صفحه زمانبندی"));
-    QCOMPARE(f.text(QStringLiteral("enableLabel_0")), QStringLiteral("فعال کردن کلید1"));
-    QCOMPARE(f.text(QStringLiteral("enableLabel_2")), QStringLiteral("فعال کردن کلید3"));
+    QCOMPARE(f.text(QStringLiteral("enableLabel_0")), QStringLiteral("\u200Fفعال کردن \u2068کلید1\u2069"));
+    QCOMPARE(f.text(QStringLiteral("enableLabel_2")), QStringLiteral("\u200Fفعال کردن \u2068کلید3\u2069"));
     QVERIFY(f.item(QStringLiteral("timerSwitch_0"))->property("checked").toBool());
     QVERIFY(!f.item(QStringLiteral("timerSwitch_1"))->property("checked").toBool());
     QCOMPARE(f.text(QStringLiteral("day_0_0")), QStringLiteral("یکشنبه"));
@@ -181,7 +181,8 @@ void SchedulerPageTest::everyControlIsNamed()
         QVERIFY2(o, qPrintable(name));
         QVERIFY2(!accessibleName(o).isEmpty(), qPrintable(name));
     }
-    QCOMPARE(accessibleName(f.object(QStringLiteral("timerSwitch_1"))), QStringLiteral("فعال کردن کلید2"));
+    QCOMPARE(accessibleName(f.object(QStringLiteral("timerSwitch_1"))),
+             QStringLiteral("\u200Fفعال کردن \u2068کلید2\u2069"));
     QCOMPARE(accessibleName(f.object(QStringLiteral("hourColumn"))), QStringLiteral("ساعت"));
     QCOMPARE(accessibleName(f.object(QStringLiteral("startTime_0Field"))), QStringLiteral("زمان شروع"));
 }

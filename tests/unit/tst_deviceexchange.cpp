@@ -77,7 +77,9 @@ struct Rig
     {
         return fa("noteTitle") + QStringLiteral(" / ") +
                fa("boardWifiNotJoined").replace(QStringLiteral("{reason}"), fa("wifiNotAvailable")) +
-               QStringLiteral("\n\n") + fa("connectToDeviceWifi").replace(QStringLiteral("{_DeviceWifiPass}"), kApPassword);
+               QStringLiteral("\n\n") +
+               fa("connectToDeviceWifi")
+                   .replace(QStringLiteral("{_DeviceWifiPass}"), QChar(0x2068) + kApPassword + QChar(0x2069));
     }
 
     ScriptedHttpServer board{ScriptedHttpServer::Certificate::None};

@@ -145,7 +145,7 @@ void SchedulerTest::openingMakesEveryRecordFit()
     SaveCalls calls;
     SchedulerScreenState page({relay}, recorder(calls), QStringLiteral("en"));
     QCOMPARE(relay->relayName(), QStringLiteral("Unnamed Relay"));
-    QCOMPARE(page.enableLabel(0), QStringLiteral("Enable Unnamed Relay"));
+    QCOMPARE(page.enableLabel(0), QStringLiteral("\u200EEnable \u2068Unnamed Relay\u2069"));
     QCOMPARE(relay->selectedDays(), QList<bool>(7, false));
     QCOMPARE(relay->startTimeOfDay(), QTime(0, 0));
     QCOMPARE(relay->endTimeOfDay(), QTime(0, 0));
@@ -170,10 +170,15 @@ void SchedulerTest::enableLabel_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("label");
-    QTest::newRow("Relay2, English") << "Relay2" << "en" << "Enable Relay2";
-    QTest::newRow("Relay2, Persian") << "Relay2" << "fa" << QStringLiteral("فعال کردن کلید2");
-    QTest::newRow("every Relay translated") << "RelayRelay" << "fa" << QStringLiteral("فعال کردن کلیدکلید");
-    QTest::newRow("no Relay in the name") << "Pump" << "en" << "Enable Pump";
+    // The sentence led by its direction's mark, the name in an isolate.
+    QTest::newRow("Relay2, English") << "Relay2"
+                                     << "en" << QStringLiteral("\u200EEnable \u2068Relay2\u2069");
+    QTest::newRow("Relay2, Persian") << "Relay2"
+                                     << "fa" << QStringLiteral("\u200Fفعال کردن \u2068کلید2\u2069");
+    QTest::newRow("every Relay translated") << "RelayRelay"
+                                            << "fa" << QStringLiteral("\u200Fفعال کردن \u2068کلیدکلید\u2069");
+    QTest::newRow("no Relay in the name") << "Pump"
+                                          << "en" << QStringLiteral("\u200EEnable \u2068Pump\u2069");
 }
 
 void SchedulerTest::enableLabel()

@@ -124,7 +124,8 @@ struct Rig
 
     static QString reminder()
     {
-        return fa("connectToDeviceWifi").replace(QStringLiteral("{_DeviceWifiPass}"), kApPassword);
+        return fa("connectToDeviceWifi")
+            .replace(QStringLiteral("{_DeviceWifiPass}"), QChar(0x2068) + kApPassword + QChar(0x2069));
     }
 
     QTemporaryDir dir;
@@ -253,7 +254,9 @@ void WifiJoinTest::reminderWhenNotJoined_data()
     QTest::addColumn<QString>("refusal"); // NetworkManager's error for AddAndActivateConnection
     QTest::addColumn<bool>("outOfRange"); // the chosen access point is gone by the time of the join
     QTest::addColumn<QString>("why");     // said before the reminder
-    const QString failed = fa("boardWifiJoinFailed").replace("{ssid}", kB2);
+    // The network's name held apart from the sentence, which reads right to left.
+    const QString failed =
+        QChar(0x200F) + fa("boardWifiJoinFailed").replace("{ssid}", QChar(0x2068) + kB2 + QChar(0x2069));
     QTest::newRow("none chosen") << Air::Home << QByteArray() << "" << "" << false << fa("boardWifiNotChosen");
     QTest::newRow("join refused") << Air::Home << QByteArray() << kB2 << "org.freedesktop.NetworkManager.Failed"
                                   << false << QString(failed).replace("{reason}", fa("wifiJoinFailed"));

@@ -79,7 +79,7 @@ FocusScope {
                 enabled: !screen.s.running
             }
 
-            Label {
+            PlainLabel {
                 objectName: "changePasswordMessage"
                 Layout.fillWidth: true
                 visible: text.length > 0

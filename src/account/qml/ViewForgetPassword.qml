@@ -55,7 +55,7 @@ FocusScope {
                 onClicked: screen.s.sendCode()
                 enabled: !screen.s.running
             }
-            Label {
+            PlainLabel {
                 objectName: "recoveryEmailMessage"
                 Layout.fillWidth: true
                 visible: text.length > 0
@@ -91,7 +91,7 @@ FocusScope {
                     onClicked: screen.s.verifyPin()
                     enabled: !screen.s.running
                 }
-                Label {
+                PlainLabel {
                     objectName: "recoveryPinMessage"
                     Layout.fillWidth: true
                     visible: text.length > 0
@@ -138,7 +138,7 @@ FocusScope {
                     onClicked: screen.s.setNewPassword()
                     enabled: !screen.s.running
                 }
-                Label {
+                PlainLabel {
                     objectName: "recoveryPasswordMessage"
                     Layout.fillWidth: true
                     visible: text.length > 0

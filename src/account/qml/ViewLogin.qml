@@ -32,7 +32,7 @@ FocusScope {
             anchors.right: parent.right
             spacing: 6
 
-            Label {
+            PlainLabel {
                 objectName: "usernameLabel"
                 text: Router.tr("usernameLabel")
                 font.pixelSize: 13
@@ -55,7 +55,7 @@ FocusScope {
                 onAccepted: passwordField.forceActiveFocus()
             }
 
-            Label {
+            PlainLabel {
                 objectName: "passwordLabel"
                 text: Router.tr("passwordLabel")
                 font.pixelSize: 13
@@ -86,7 +86,7 @@ FocusScope {
                 enabled: !screen.s.running
             }
 
-            Label {
+            PlainLabel {
                 objectName: "loginMessage"
                 Layout.fillWidth: true
                 visible: text.length > 0

@@ -89,7 +89,7 @@ FocusScope {
                 spacing: 8
                 visible: screen.codePending
 
-                Label {
+                PlainLabel {
                     objectName: "codeSentPrompt"
                     Layout.fillWidth: true
                     text: Router.tr("codeSentPrompt")

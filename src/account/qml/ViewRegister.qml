@@ -86,7 +86,7 @@ FocusScope {
                 enabled: !screen.s.running
             }
 
-            Label {
+            PlainLabel {
                 objectName: "registerMessage"
                 Layout.fillWidth: true
                 visible: text.length > 0

@@ -1,11 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 
 // A push button that Enter and Return press as well as Space, and screen readers press through the
 // accessibility press action; its text is its accessible name. A disabled button answers none of them.
 // A key presses it when it is let go, as Space does and as a mouse button does, and only when the button
 // saw it go down: a page or a dialog that the button opens never gets the key's repeats or its release,
 // and a key held down before the button had the keyboard presses nothing. A held key presses it once.
+// The text is shown as it is (a network's name is one), in the style's colours.
 Button {
     id: button
     Accessible.name: text
@@ -44,5 +46,16 @@ Button {
         event.accepted = true
         if (seen && button.enabled)
             button.clicked()
+    }
+
+    contentItem: PlainLabel {
+        text: button.text
+        font: button.font
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        color: !button.enabled ? button.Material.hintTextColor
+             : button.flat && button.highlighted ? button.Material.accentColor
+             : button.highlighted ? button.Material.primaryHighlightedTextColor : button.Material.foreground
     }
 }

@@ -93,7 +93,7 @@ Drawer {
         }
 
         // The app's name and version (the build's, which main gives the application), small, under the entries.
-        Label {
+        PlainLabel {
             objectName: "drawerVersion"
             Layout.fillWidth: true
             Layout.margins: 16

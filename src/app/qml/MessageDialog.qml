@@ -15,8 +15,9 @@ Dialog {
     property bool softwareRendering: false
     FlatWithoutShaders { part: dialog.background; software: dialog.softwareRendering }
 
-    // Alerts and confirmations are laid out right to left; the exit question keeps the default direction.
-    readonly property bool rightToLeft: presenter !== null && presenter.kind !== "exit"
+    // Laid out in the direction of the screens' language, the exit question too: the overlay the dialog
+    // sits in takes no mirroring from the page, so the texts and the buttons are placed here.
+    readonly property bool rightToLeft: Router.language !== "en"
     readonly property var buttonTexts: presenter !== null ? presenter.buttons : []
     readonly property var buttonResults: presenter !== null ? presenter.results : []
 
@@ -44,7 +45,7 @@ Dialog {
             presenter.finish("")
     }
 
-    header: Label {
+    header: PlainLabel {
         objectName: "dialogTitle"
         text: dialog.title
         visible: text.length > 0
@@ -56,7 +57,7 @@ Dialog {
         font.pixelSize: 18
     }
 
-    contentItem: Label {
+    contentItem: PlainLabel {
         objectName: "dialogMessage"
         text: dialog.presenter !== null ? dialog.presenter.message : ""
         horizontalAlignment: dialog.rightToLeft ? Text.AlignRight : Text.AlignLeft

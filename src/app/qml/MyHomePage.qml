@@ -60,7 +60,7 @@ Page {
                 }
             }
 
-            Label {
+            PlainLabel {
                 objectName: "titleLabel"
                 Layout.fillWidth: true
                 leftPadding: 8

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // A message line under a button, in small text; takes no room while empty.
-Label {
+PlainLabel {
     Layout.fillWidth: true
     visible: text.length > 0
     font.pixelSize: 12

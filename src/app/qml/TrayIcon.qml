@@ -47,16 +47,18 @@ Platform.SystemTrayIcon {
             model: trayIcon.s.boards
             delegate: Platform.Menu {
                 id: board
-                required property string name
+                // The board's name (and "offline"), ready for the menu: shown as it is.
+                required property string entryText
                 required property bool online
                 required property var relays
 
-                title: online ? name : Router.trIn("trayBoardOffline", trayIcon.lang).replace("{name}", name)
+                title: entryText
 
                 Instantiator {
                     model: board.relays
                     delegate: Platform.MenuItem {
                         required property var modelData
+                        // The relay's name, ready for the menu.
                         text: modelData.label
                         checkable: true
                         // The relay as the last list says; a click only asks for the change.

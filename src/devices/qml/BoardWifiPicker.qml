@@ -18,7 +18,7 @@ ColumnLayout {
 
     Component.onCompleted: if (picker.exchange.autoJoin) picker.exchange.scanAccessPoints()
 
-    Label {
+    PlainLabel {
         objectName: "boardWifiTitle"
         Layout.fillWidth: true
         text: Router.tr("boardWifiTitle")

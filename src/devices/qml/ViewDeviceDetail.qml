@@ -32,7 +32,7 @@ FocusScope {
             visible: screen.s.deviceMissing
             Layout.fillWidth: true
             spacing: 8
-            Label {
+            PlainLabel {
                 objectName: "missingText"
                 Layout.fillWidth: true
                 text: Router.tr("deviceNotInList")
@@ -64,7 +64,7 @@ FocusScope {
                     radius: 6
                     color: Router.deviceConnected ? "#2E7D32" : "#C62828"
                 }
-                Label {
+                PlainLabel {
                     objectName: "statusText"
                     Layout.fillWidth: true
                     text: Router.tr(Router.deviceConnected ? "connected" : "disConnected")
@@ -90,6 +90,16 @@ FocusScope {
                     focusPolicy: Qt.StrongFocus
                     text: description
                     Accessible.name: text
+                    // The relay's name as it is, beside the indicator as the style places it.
+                    contentItem: PlainLabel {
+                        leftPadding: switchRow.indicator && !switchRow.mirrored ? switchRow.indicator.width + switchRow.spacing : 0
+                        rightPadding: switchRow.indicator && switchRow.mirrored ? switchRow.indicator.width + switchRow.spacing : 0
+                        text: switchRow.text
+                        font: switchRow.font
+                        color: switchRow.enabled ? switchRow.Material.foreground : switchRow.Material.hintTextColor
+                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignVCenter
+                    }
                     Accessible.checkable: true
                     Accessible.checked: checked
                     // Shows the relay as the last device list says; a flip only asks for the change.
@@ -146,7 +156,7 @@ FocusScope {
 
             SectionCard {
                 objectName: "descriptionCard"
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: Router.tr("changeDeviceDescription")
                     font.pixelSize: 12
@@ -173,7 +183,7 @@ FocusScope {
 
             SectionCard {
                 objectName: "timeoutCard"
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: Router.tr("deviceDisconnectMessage")
                     font.pixelSize: 12
@@ -205,6 +215,7 @@ FocusScope {
                     objectName: "timeZone"
                     Layout.fillWidth: true
                     label: Router.tr("timeZone").trim()
+                    leftToRight: true
                     initialText: screen.s.storedTimeZone
                     onEdited: text => screen.s.timeZoneInput = text
                     onAccepted: screen.s.saveTimeZone()

@@ -35,7 +35,7 @@ FocusScope {
             running: connectingLine.visible
             Accessible.ignored: true
         }
-        Label {
+        PlainLabel {
             objectName: "connectingText"
             Layout.fillWidth: true
             text: Router.tr("connectingToServer")
@@ -92,7 +92,7 @@ FocusScope {
                     radius: 20
                     color: row.online ? "#2E7D32" : "#C62828"
 
-                    Label {
+                    PlainLabel {
                         objectName: "badgeText"
                         anchors.centerIn: parent
                         text: row.online ? "On" : "Off"
@@ -106,7 +106,7 @@ FocusScope {
                     Layout.fillWidth: true
                     spacing: 2
 
-                    Label {
+                    PlainLabel {
                         objectName: "deviceName"
                         Layout.fillWidth: true
                         text: row.name
@@ -114,7 +114,7 @@ FocusScope {
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignLeft
                     }
-                    Label {
+                    PlainLabel {
                         objectName: "deviceDescription"
                         Layout.fillWidth: true
                         visible: text.length > 0

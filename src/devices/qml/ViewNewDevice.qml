@@ -50,7 +50,7 @@ FocusScope {
             Layout.fillWidth: true
             spacing: 8
 
-            Label {
+            PlainLabel {
                 objectName: "fillNetworkWifi"
                 Layout.fillWidth: true
                 text: Router.tr("fillNetworkWifi")

@@ -25,7 +25,7 @@ Button {
     topPadding: 6
     bottomPadding: 6
 
-    contentItem: Label {
+    contentItem: PlainLabel {
         text: button.text
         font.pixelSize: 13
         horizontalAlignment: Text.AlignHCenter

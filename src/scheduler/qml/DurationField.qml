@@ -15,7 +15,7 @@ ColumnLayout {
 
     spacing: 2
 
-    Label {
+    PlainLabel {
         objectName: root.objectName + "Label"
         Layout.fillWidth: true
         text: root.label

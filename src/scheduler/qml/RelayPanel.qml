@@ -48,7 +48,7 @@ SectionCard {
                 software: panel.softwareRendering
             }
         }
-        Label {
+        PlainLabel {
             id: enableLabel
             objectName: "enableLabel_" + panel.index
             Layout.fillWidth: true

@@ -81,7 +81,7 @@ Page {
                 tip: page.screenState.tr("back")
                 onClicked: page.goBack()
             }
-            Label {
+            PlainLabel {
                 objectName: "schedulerTitle"
                 Layout.fillWidth: true
                 leftPadding: 8
@@ -178,7 +178,7 @@ Page {
         onOpened: errorOk.forceActiveFocus()
         onClosed: page.screenState.closeError()
 
-        header: Label {
+        header: PlainLabel {
             objectName: "schedulerErrorTitle"
             text: errorDialog.title
             horizontalAlignment: page.screenState.rightToLeft ? Text.AlignRight : Text.AlignLeft
@@ -188,7 +188,7 @@ Page {
             font.bold: true
             font.pixelSize: 18
         }
-        contentItem: Label {
+        contentItem: PlainLabel {
             objectName: "schedulerErrorMessage"
             text: page.screenState.errorMessage
             horizontalAlignment: page.screenState.rightToLeft ? Text.AlignRight : Text.AlignLeft

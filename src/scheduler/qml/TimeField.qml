@@ -19,7 +19,7 @@ ColumnLayout {
             root.activated()
     }
 
-    Label {
+    PlainLabel {
         objectName: root.objectName + "Label"
         Layout.fillWidth: true
         text: root.label

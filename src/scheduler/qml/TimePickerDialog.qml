@@ -55,7 +55,7 @@ Dialog {
         confirmed = false
     }
 
-    header: Label {
+    header: PlainLabel {
         objectName: "timePickerTitle"
         text: picker.title
         visible: text.length > 0
@@ -104,7 +104,7 @@ Dialog {
                 border.color: column.Material.accentColor
             }
             delegate: Component {
-                Label {
+                PlainLabel {
                     required property string modelData
                     required property int index
                     text: modelData
@@ -124,7 +124,7 @@ Dialog {
             labels: Array.from({ length: 12 }, (_, i) => String(i === 0 ? 12 : i))
             after: minuteColumn
         }
-        Label {
+        PlainLabel {
             text: ":"
             font.pixelSize: 22
             anchors.verticalCenter: parent.verticalCenter
