@@ -42,6 +42,8 @@ private Q_SLOTS:
     void languageNotSaved();
     void keyOnTheAppBarAction_data();
     void keyOnTheAppBarAction();
+    void keyOnADrawerEntry_data();
+    void keyOnADrawerEntry();
 };
 
 void FrameTest::initTestCase()
@@ -590,6 +592,44 @@ void FrameTest::keyOnTheAppBarAction()
     QVERIFY(!f.state().newDevice()->running());
     QVERIFY(!f.presenter.isOpen());
     QCOMPARE(f.focused(), QStringLiteral("verifyButton"));
+}
+
+void FrameTest::keyOnADrawerEntry_data()
+{
+    keyOnTheAppBarAction_data();
+}
+
+// The drawer's "change password" opens a screen whose first field takes the keyboard, and each field's
+// Enter moves on to the next until the last one sends the change: the key that pressed the entry, held
+// and then let go, walks none of them (no "passwords cannot be empty" comes up).
+void FrameTest::keyOnADrawerEntry()
+{
+    QFETCH(int, key);
+    AppFrame f;
+    QVERIFY(f.window);
+    f.app.ctx.session.signIn(QStringLiteral("ali"), QStringLiteral("tok"));
+    f.show(Screen::Devices);
+    f.click(f.item(QStringLiteral("menuButton")));
+    QTRY_VERIFY(f.object(QStringLiteral("drawer"))->property("opened").toBool());
+    QQuickItem *entry = f.item(QStringLiteral("drawerEntry_ChangePassword"));
+    entry->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(entry->hasActiveFocus());
+
+    sendKey(f.window, QEvent::KeyPress, key, false);
+    f.settle();
+    QCOMPARE(f.state().currentView(), Screen::Devices); // pressed when let go, not before
+    holdKey(f.window, key);
+    sendKey(f.window, QEvent::KeyRelease, key, false);
+    f.settle();
+    QCOMPARE(f.state().currentView(), Screen::ChangePassword);
+    QTRY_COMPARE(f.focused(), QStringLiteral("changeCurrentPasswordField"));
+    // Whatever of the key still comes (a repeat, a release) goes nowhere.
+    holdKey(f.window, key);
+    sendKey(f.window, QEvent::KeyRelease, key, false);
+    f.settle();
+    QCOMPARE(f.focused(), QStringLiteral("changeCurrentPasswordField"));
+    QCOMPARE(f.state().changePassword()->changePasswordMessage(), QString());
+    QVERIFY(!f.presenter.isOpen());
 }
 
 QTEST_MAIN(FrameTest)

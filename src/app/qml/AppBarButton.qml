@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Lumivoke
 
 // An icon button of the app bar with its tooltip; the tooltip text is also its accessible name.
 ToolButton {
@@ -11,8 +12,7 @@ ToolButton {
 
     Accessible.name: tip
     Accessible.onPressAction: clicked()
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
+    KeyActivation.onActivated: clicked()
     ToolTip.text: tip
     ToolTip.visible: (hovered || visualFocus) && tip.length > 0
     ToolTip.delay: 500

@@ -71,8 +71,7 @@ Drawer {
                     drawer.close()
                     Router.openDrawerItem(modelData.item)
                 }
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
+                KeyActivation.onActivated: clicked()
                 Accessible.onPressAction: clicked()
             }
         }

@@ -70,7 +70,9 @@ ColumnLayout {
                 root.holder.text = typed
             root.edited(typed)
         }
-        onAccepted: root.accepted()
+        // Enter and Return go on when they are let go, never with their repeats (KeyActivation).
+        KeyActivation.space: false
+        KeyActivation.onActivated: root.accepted()
 
         Connections {
             target: root.holder

@@ -39,8 +39,7 @@ Page {
                 Accessible.onPressAction: clicked()
                 focusPolicy: Qt.StrongFocus
                 onClicked: drawer.open()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
+                KeyActivation.onActivated: clicked()
                 contentItem: Item {
                     implicitWidth: 24
                     implicitHeight: 24

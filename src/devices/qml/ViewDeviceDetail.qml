@@ -124,8 +124,7 @@ FocusScope {
                         toggle()
                         toggled()
                     }
-                    Keys.onReturnPressed: flip()
-                    Keys.onEnterPressed: flip()
+                    KeyActivation.onActivated: flip()
                     Accessible.onPressAction: flip()
                     Accessible.onToggleAction: flip()
 

@@ -76,8 +76,7 @@ FocusScope {
             Accessible.description: description
 
             onClicked: screen.s.openDevice(deviceId)
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
+            KeyActivation.onActivated: clicked()
             Accessible.onPressAction: clicked()
             // A row reached with Tab becomes the current one, so the list scrolls it into sight.
             onActiveFocusChanged: if (activeFocus) ListView.view.currentIndex = index

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Lumivoke
 
 // A day of the week on a relay's panel: green when the day is set, grey when it is not; a press toggles
 // it. While the relay's timer is off it is disabled and paler, and still shows whether the day is set.
@@ -17,8 +18,7 @@ Button {
     Accessible.checked: selected
     Accessible.onPressAction: if (enabled) clicked()
     Accessible.onToggleAction: if (enabled) clicked()
-    Keys.onReturnPressed: if (enabled) clicked()
-    Keys.onEnterPressed: if (enabled) clicked()
+    KeyActivation.onActivated: if (enabled) clicked()
 
     leftPadding: 10
     rightPadding: 10

@@ -38,8 +38,7 @@ SectionCard {
                 toggle()
                 toggled()
             }
-            Keys.onReturnPressed: flip()
-            Keys.onEnterPressed: flip()
+            KeyActivation.onActivated: flip()
             Accessible.onPressAction: flip()
             Accessible.onToggleAction: flip()
             // The handle of the Material style's indicator carries the shadow.

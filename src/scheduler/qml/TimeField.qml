@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Lumivoke
 
 // A time of day under its label. The field takes no typing: a click, Space, Enter or Return, or a screen
 // reader's press action asks for the time picker through `activated`; nothing happens while disabled.
@@ -38,9 +39,7 @@ ColumnLayout {
         Accessible.name: root.label
         Accessible.description: root.timeText
         Accessible.onPressAction: root.activate()
-        Keys.onReturnPressed: root.activate()
-        Keys.onEnterPressed: root.activate()
-        Keys.onSpacePressed: root.activate()
+        KeyActivation.onActivated: root.activate()
 
         MouseArea {
             anchors.fill: parent

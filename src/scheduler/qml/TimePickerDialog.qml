@@ -74,8 +74,8 @@ Dialog {
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: true
         spacing: 4
-        Keys.onReturnPressed: picker.confirm()
-        Keys.onEnterPressed: picker.confirm()
+        KeyActivation.space: false
+        KeyActivation.onActivated: picker.confirm()
 
         component PickerColumn: Tumbler {
             id: column
