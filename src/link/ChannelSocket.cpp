@@ -2,7 +2,6 @@
 
 #include <deque>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QThread>
 #include <QWebSocket>
 
@@ -102,10 +101,16 @@ private:
     // error is another one.
     static int upgradeStatus(const QString &errorText)
     {
-        static const QRegularExpression pattern(QStringLiteral("http status code: (\\d{3})\\b"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch match = pattern.match(errorText);
-        return match.hasMatch() ? match.captured(1).toInt() : 0;
+        // A plain search: a static QRegularExpression matched on the network threads kept a Windows
+        // process from ending (its per-thread JIT stacks).
+        static constexpr QLatin1StringView marker("http status code: ");
+        const qsizetype at = errorText.indexOf(marker, 0, Qt::CaseInsensitive);
+        if (at < 0)
+            return 0;
+        const QStringView digits = QStringView(errorText).mid(at + marker.size(), 3);
+        bool ok = false;
+        const int status = digits.size() == 3 ? digits.toInt(&ok) : 0;
+        return ok ? status : 0;
     }
 
     void receive(const QString &text)
