@@ -112,9 +112,7 @@ QCoro::Task<DialogOutcome> AppContext::showSimpleAlert(QString title, QString me
 {
     if (!dialogs)
         co_return std::nullopt;
-    const QString fa = QStringLiteral("fa");
-    co_return co_await dialogs->alert(AppDictionary::get(title, fa), AppDictionary::get(message, fa),
-                                      AppDictionary::get(QStringLiteral("ok"), fa));
+    co_return co_await dialogs->alert(AppDictionary::get(title), AppDictionary::get(message), qtTrId("ok"));
 }
 
 namespace {
@@ -133,10 +131,8 @@ QCoro::Task<DialogOutcome> AppContext::showSimpleConfirm(QString title, QString 
 {
     if (!dialogs)
         co_return std::nullopt;
-    const QString fa = QStringLiteral("fa");
-    const auto result = co_await dialogs->confirm(AppDictionary::get(title, fa), AppDictionary::get(message, fa),
-                                                  AppDictionary::get(QStringLiteral("cancel"), fa),
-                                                  AppDictionary::get(QStringLiteral("ok"), fa));
+    const auto result = co_await dialogs->confirm(AppDictionary::get(title), AppDictionary::get(message),
+                                                  qtTrId("cancel"), qtTrId("ok"));
     if (result && *result == QLatin1String("OK") && onConfirm)
         runConfirmed(std::move(onConfirm)); // after the dialog has closed; not waited for
     co_return result;

@@ -1,7 +1,6 @@
 #include "devices/TrayMenuState.h"
 
 #include "core/AppContext.h"
-#include "core/AppDictionary.h"
 #include "core/DisplayText.h"
 #include "devices/DeviceListState.h"
 #include "devices/RelaySwitch.h"
@@ -156,21 +155,21 @@ void TrayMenuState::noteOnlineChanges()
     for (const DeviceSummary &s : summaries)
         now.insert(s.id, s.connected);
     m_online = std::move(now);
-    tell(wentOffline, "boardOffline", "boardsOffline");
-    tell(cameBack, "boardOnline", "boardsOnline");
+    tell(wentOffline, QT_TRID_NOOP("boardOffline"), QT_TRID_NOOP("boardsOffline"));
+    tell(cameBack, QT_TRID_NOOP("boardOnline"), QT_TRID_NOOP("boardsOnline"));
 }
 
 void TrayMenuState::tell(const QStringList &names, const char *oneKey, const char *manyKey)
 {
-    const QString title = AppDictionary::get(QStringLiteral("appTitle"), language());
+    // In the language in use when the change is told.
+    const QString title = qtTrId("appTitle");
     if (names.size() > kMaxNotices) {
-        Q_EMIT notice(title, AppDictionary::get(QString::fromLatin1(manyKey), language())
-                                 .replace(QStringLiteral("{count}"), QString::number(names.size())));
+        Q_EMIT notice(title,
+                      qtTrId(manyKey).replace(QStringLiteral("{count}"), QString::number(names.size())));
         return;
     }
     for (const QString &name : names)
-        Q_EMIT notice(title, AppDictionary::get(QString::fromLatin1(oneKey), language())
-                                 .replace(QStringLiteral("{name}"), name));
+        Q_EMIT notice(title, qtTrId(oneKey).replace(QStringLiteral("{name}"), name));
 }
 
 void TrayMenuState::setRelay(qint64 id, const QString &key, bool on)

@@ -77,8 +77,6 @@ class TrayMenuState : public QObject
     LV_FIELD(bool, notificationsOn, NotificationsOn, true)
     LV_FIELD(bool, closeToTrayOn, CloseToTrayOn, false)
     LV_FIELD(bool, autostartOn, AutostartOn, false)
-    // The language of the notifications, the page's.
-    LV_FIELD(QString, language, Language, QStringLiteral("fa"))
     // The desktop has a tray and the icon is in it; set by the icon.
     LV_INPUT(bool, available, Available, false)
 

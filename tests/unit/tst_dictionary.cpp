@@ -1,10 +1,14 @@
-// The dictionary: lookups, the texts' form, and a sweep of the client's C++ and QML sources for every key
-// the code asks for, each of which must have a text in both languages.
+// The dictionary: its two .ts files (src/i18n), the lookups through the translations built from them, the
+// texts' form, and a sweep of the client's C++ and QML sources for every key the code asks for, each of
+// which must have a text in both languages and be where lupdate finds it.
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <QXmlStreamReader>
 
 #include "core/AppDictionary.h"
 
@@ -56,11 +60,11 @@ struct KeyCall
 };
 
 const KeyCall kKeyCalls[] = {
-    {"tr", {0}},                  // the page's and the scheduler page's lookup, in C++ and from QML
-    {"trIn", {0}},                // the frame's texts from QML, in the language passed along
-    {"lookup", {0}},              // the account screens' messages
+    {"qsTrId", {0}},       // QML
+    {"qtTrId", {0}},       // C++
+    {"QT_TRID_NOOP", {0}}, // a key handed on, to be looked up later
     {"AppDictionary::get", {0}},
-    {"showSimpleAlert", {0, 1}},  // title, message
+    {"showSimpleAlert", {0, 1}}, // title, message
     {"showSimpleConfirm", {0, 1}},
     {"confirmThen", {0, 1}},      // the device screen's questions before an action
     {"runBoardCommand", {1}},     // what the user reads when the board carried the command out
@@ -68,6 +72,11 @@ const KeyCall kKeyCalls[] = {
     {"tell", {1, 2}},             // the tray's notifications: one board, several boards
     {"checkRequired", {0}, true}, // the message under a required field left empty
 };
+
+// The calls above that lupdate reads: a key the code hands on through one of the others must also sit in
+// one of these, or lupdate would take it for gone.
+const QSet<QString> kQtCalls = {QStringLiteral("qsTrId"), QStringLiteral("qtTrId"),
+                                QStringLiteral("QT_TRID_NOOP")};
 
 // Identifier-like words passed where a key may stand that are finished texts, shown as they are: the
 // device screen's English titles of a description's save.
@@ -245,6 +254,68 @@ QStringList placeholders(const QString &text)
     return out;
 }
 
+// One language's .ts file as written: each message's id and translation, in file order, and what is wrong
+// with the file (a message unfinished, obsolete or vanished, an id twice).
+struct TsFile
+{
+    QString language;
+    QStringList ids;
+    QHash<QString, QString> texts;
+    QStringList faults;
+};
+
+QString tsPath(const char *lang)
+{
+    return QStringLiteral(LUMIVOKE_SOURCE_DIR "/src/i18n/lumivoke_%1.ts").arg(QLatin1String(lang));
+}
+
+TsFile readTs(const QString &path)
+{
+    TsFile ts;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ts.faults << QStringLiteral("cannot read %1").arg(path);
+        return ts;
+    }
+    QXmlStreamReader xml(&file);
+    QString id;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("TS")) {
+            ts.language = xml.attributes().value(QLatin1String("language")).toString();
+        } else if (xml.name() == QLatin1String("message")) {
+            id = xml.attributes().value(QLatin1String("id")).toString();
+            if (id.isEmpty())
+                ts.faults << QStringLiteral("a message without an id (line %1)").arg(xml.lineNumber());
+            else if (ts.texts.contains(id))
+                ts.faults << QStringLiteral("%1 twice").arg(id);
+        } else if (xml.name() == QLatin1String("translation")) {
+            const QString type = xml.attributes().value(QLatin1String("type")).toString();
+            if (!type.isEmpty())
+                ts.faults << QStringLiteral("%1 is %2").arg(id, type);
+            ts.ids << id;
+            ts.texts.insert(id, xml.readElementText());
+        }
+    }
+    if (xml.hasError())
+        ts.faults << xml.errorString();
+    return ts;
+}
+
+const TsFile &tsFile(const char *lang)
+{
+    static const TsFile fa = readTs(tsPath("fa"));
+    static const TsFile en = readTs(tsPath("en"));
+    return qstrcmp(lang, "en") == 0 ? en : fa;
+}
+
+// Every key of the dictionary, in the order of the Persian file.
+QStringList dictionaryKeys()
+{
+    return tsFile("fa").ids;
+}
+
 } // namespace
 
 class TestDictionary : public QObject
@@ -263,6 +334,15 @@ private slots:
     void sweepFindsEveryKindOfCall();
     void everyKeyInUseHasBothTexts_data();
     void everyKeyInUseHasBothTexts();
+    void everyKeyHandedOnIsMarkedForLupdate_data();
+    void everyKeyHandedOnIsMarkedForLupdate();
+    void tsFilesAreFinished_data();
+    void tsFilesAreFinished();
+    void textsReachTheUserAsWritten_data();
+    void textsReachTheUserAsWritten();
+    void lupdateFindsTheSameKeys();
+    void languageInUse_data();
+    void languageInUse();
     void finishedTextsAreNoKeys();
     void placeholdersMatchBetweenLanguages_data();
     void placeholdersMatchBetweenLanguages();
@@ -368,16 +448,22 @@ void TestDictionary::sweepReadsKeysOutOfCalls_data()
         << R"(showSimpleAlert(QStringLiteral("noteTitle"), QStringLiteral("a, (b) {c}"));)" << false
         << QStringList{"a, (b) {c}", "noteTitle"};
     QTest::newRow("QML lookup of a choice")
-        << R"(text: Router.tr(on ? "connected" : 'disConnected'))" << true
+        << R"(text: on ? qsTrId("connected") : qsTrId('disConnected'))" << true
         << QStringList{"connected", "disConnected"};
+    QTest::newRow("QML lookup with a placeholder")
+        << R"(title: qsTrId("trayBoardOffline").replace("{name}", name))" << true
+        << QStringList{"trayBoardOffline"};
     QTest::newRow("key through a variable")
         << R"(const char *failure = nullptr;
               if (a) failure = "loginFailed"; else failure = "connectionNotOk";
-              setMessage(page.tr(QString::fromLatin1(failure)));)" << false
+              setMessage(AppDictionary::get(QString::fromLatin1(failure)));)" << false
         << QStringList{"connectionNotOk", "loginFailed"};
     QTest::newRow("key out of an array")
         << R"(static const char *const keys[] = {"sunday", "monday"};
-              return tr(QString::fromLatin1(keys[day]));)" << false
+              return AppDictionary::get(QString::fromLatin1(keys[day]));)" << false
+        << QStringList{"monday", "sunday"};
+    QTest::newRow("keys marked for later")
+        << R"(static const char *const keys[] = {QT_TRID_NOOP("sunday"), QT_TRID_NOOP("monday")};)" << false
         << QStringList{"monday", "sunday"};
     QTest::newRow("required fields: the keys, not the field names")
         << R"(checkRequired({{"registerEmail", registerEmail(), "emailEmpty"},
@@ -387,10 +473,10 @@ void TestDictionary::sweepReadsKeysOutOfCalls_data()
         << R"(runBoardCommand(QStringLiteral("restart?"), QStringLiteral("restartSuccess")))" << false
         << QStringList{"restartSuccess"};
     QTest::newRow("calls of other names")
-        << R"(distr("a"); QObject::tr("b"); entryCount("c"); post(QStringLiteral("login"));)" << false
+        << R"(distr("a"); QObject::tr("b"); entryCount("c"); post(QStringLiteral("login")); qsTr("d");)" << false
         << QStringList{};
     QTest::newRow("text made at run time")
-        << R"(lookup(reply.message); tr(modelData.key))" << false << QStringList{};
+        << R"(AppDictionary::get(reply.message); qsTrId(modelData.key))" << false << QStringList{};
     // clang-format on
 }
 
@@ -440,18 +526,162 @@ void TestDictionary::everyKeyInUseHasBothTexts()
 {
     QFETCH(QString, key);
     QFETCH(QString, where);
-    static const QStringList keys = AppDictionary::keys();
+    static const QStringList keys = dictionaryKeys();
     QVERIFY2(keys.contains(key), qPrintable(QStringLiteral("%1 (%2) is not in the dictionary").arg(key, where)));
     for (const char *lang : {"en", "fa"}) {
+        QVERIFY2(!tsFile(lang).texts.value(key).trimmed().isEmpty(),
+                 qPrintable(QStringLiteral("%1 has no %2 text in its .ts file").arg(key, lang)));
         const QString text = AppDictionary::get(key, QString::fromLatin1(lang));
         QVERIFY2(!text.trimmed().isEmpty(), qPrintable(QStringLiteral("%1 has no %2 text").arg(key, lang)));
     }
 }
 
+// A key handed on by name (a dialog's title, a required field's message, a drawer entry) is looked up
+// later; lupdate sees it only where qtTrId, qsTrId or QT_TRID_NOOP names it.
+void TestDictionary::everyKeyHandedOnIsMarkedForLupdate_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("where");
+    QSet<QString> marked;
+    for (const KeyUse &use : std::as_const(m_uses))
+        if (kQtCalls.contains(use.call))
+            marked.insert(use.key);
+    QVERIFY(!marked.isEmpty());
+    QSet<QString> seen;
+    for (const KeyUse &use : std::as_const(m_uses)) {
+        if (kQtCalls.contains(use.call) || !looksLikeKey(use.key) || seen.contains(use.key))
+            continue;
+        seen.insert(use.key);
+        QTest::addRow("%s", qPrintable(use.key))
+            << (marked.contains(use.key) ? QString() : use.key) << use.where;
+    }
+}
+
+void TestDictionary::everyKeyHandedOnIsMarkedForLupdate()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, where);
+    QVERIFY2(
+        key.isEmpty(),
+        qPrintable(QStringLiteral("%1 (%2) is named by no qtTrId, qsTrId or QT_TRID_NOOP").arg(key, where)));
+}
+
+// Both files hold the same keys, each translated: nothing unfinished, obsolete or vanished, no id twice,
+// each file in its own language.
+void TestDictionary::tsFilesAreFinished_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("tsLanguage");
+    QTest::newRow("en") << "en"
+                        << "en_US";
+    QTest::newRow("fa") << "fa"
+                        << "fa_IR";
+}
+
+void TestDictionary::tsFilesAreFinished()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, tsLanguage);
+    const TsFile &ts = tsFile(lang.toLatin1().constData());
+    QVERIFY2(ts.faults.isEmpty(), qPrintable(ts.faults.join(QStringLiteral("; "))));
+    QCOMPARE(ts.language, tsLanguage);
+    QVERIFY(ts.ids.size() > 150);
+    QStringList ids = ts.ids;
+    QStringList other = tsFile(lang == QLatin1String("en") ? "fa" : "en").ids;
+    ids.sort();
+    other.sort();
+    QCOMPARE(ids, other);
+}
+
+// What the program shows for a key is the .ts file's text exactly (its line breaks, trailing spaces and
+// escapes as the file writes them), in either language, whichever language is in use.
+void TestDictionary::textsReachTheUserAsWritten_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("text");
+    for (const char *lang : {"en", "fa"}) {
+        const TsFile &ts = tsFile(lang);
+        for (const QString &key : ts.ids)
+            QTest::addRow("%s %s", qPrintable(key), lang)
+                << key << QString::fromLatin1(lang) << ts.texts.value(key);
+    }
+}
+
+void TestDictionary::textsReachTheUserAsWritten()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, lang);
+    QFETCH(QString, text);
+    QCOMPARE(AppDictionary::get(key, lang), text);
+    AppDictionary::use(lang);
+    QCOMPARE(AppDictionary::get(key), text);
+    QCOMPARE(qtTrId(key.toUtf8().constData()), text);
+    AppDictionary::use(lang == QLatin1String("en") ? QStringLiteral("fa") : QStringLiteral("en"));
+    QCOMPARE(AppDictionary::get(key, lang), text);
+}
+
+// lupdate run over the sources, as a translator runs it, finds the keys of the .ts files and no other:
+// the files come back as they are.
+void TestDictionary::lupdateFindsTheSameKeys()
+{
+#ifndef LUMIVOKE_LUPDATE
+    QSKIP("lupdate is not at hand in this build");
+#else
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char *lang : {"en", "fa"}) {
+        const QString copy = dir.filePath(QStringLiteral("lumivoke_%1.ts").arg(QLatin1String(lang)));
+        QVERIFY(QFile::copy(tsPath(lang), copy));
+        QProcess lupdate;
+        lupdate.setProcessChannelMode(QProcess::MergedChannels);
+        lupdate.start(QStringLiteral(LUMIVOKE_LUPDATE),
+                      {QStringLiteral(LUMIVOKE_SOURCE_DIR "/src"), QStringLiteral("-extensions"),
+                       QStringLiteral("cpp,h,qml"), QStringLiteral("-locations"), QStringLiteral("none"),
+                       QStringLiteral("-ts"), copy});
+        QVERIFY(lupdate.waitForFinished(120000));
+        QVERIFY2(lupdate.exitCode() == 0, lupdate.readAll().constData());
+        QFile original(tsPath(lang));
+        QFile updated(copy);
+        QVERIFY(original.open(QIODevice::ReadOnly) && updated.open(QIODevice::ReadOnly));
+        const TsFile after = readTs(copy);
+        QVERIFY2(after.faults.isEmpty(), qPrintable(after.faults.join(QStringLiteral("; "))));
+        QCOMPARE(after.ids, tsFile(lang).ids);
+        QVERIFY2(updated.readAll() == original.readAll(), lang);
+    }
+#endif
+}
+
+// The language in use is the one last put in use: "en" English, any other code Persian; a key with no
+// text shows as itself.
+void TestDictionary::languageInUse_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("en") << "en"
+                        << "Lumivoke Smart Home";
+    QTest::newRow("fa") << "fa" << utf8(u8"خانه هوشمند لومیوک");
+    QTest::newRow("empty") << "" << utf8(u8"خانه هوشمند لومیوک");
+    QTest::newRow("EN") << "EN" << utf8(u8"خانه هوشمند لومیوک");
+}
+
+void TestDictionary::languageInUse()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, title);
+    AppDictionary::use(lang == QLatin1String("en") ? QStringLiteral("fa") : QStringLiteral("en"));
+    AppDictionary::use(lang);
+    QCOMPARE(qtTrId("appTitle"), title);
+    QCOMPARE(AppDictionary::get(QStringLiteral("appTitle")), title);
+    QCOMPARE(qtTrId("noSuchKey"), QStringLiteral("noSuchKey"));
+    const QString serverMessage = utf8(u8"نام کاربری یا رمز عبور اشتباه است");
+    QCOMPARE(AppDictionary::get(serverMessage), serverMessage);
+}
+
 // The finished texts the sweep lets pass are no keys: they reach the user as written.
 void TestDictionary::finishedTextsAreNoKeys()
 {
-    const QStringList keys = AppDictionary::keys();
+    const QStringList keys = dictionaryKeys();
     for (const QString &text : kFinishedTexts) {
         QVERIFY2(!keys.contains(text), qPrintable(text));
         QCOMPARE(AppDictionary::get(text, QStringLiteral("fa")), text);
@@ -463,7 +693,7 @@ void TestDictionary::finishedTextsAreNoKeys()
 void TestDictionary::placeholdersMatchBetweenLanguages_data()
 {
     QTest::addColumn<QString>("key");
-    const QStringList keys = AppDictionary::keys();
+    const QStringList keys = dictionaryKeys();
     QVERIFY(!keys.isEmpty());
     for (const QString &key : keys)
         QTest::addRow("%s", qPrintable(key)) << key;
@@ -472,8 +702,8 @@ void TestDictionary::placeholdersMatchBetweenLanguages_data()
 void TestDictionary::placeholdersMatchBetweenLanguages()
 {
     QFETCH(QString, key);
-    QStringList en = placeholders(AppDictionary::get(key, QStringLiteral("en")));
-    QStringList fa = placeholders(AppDictionary::get(key, QStringLiteral("fa")));
+    QStringList en = placeholders(tsFile("en").texts.value(key));
+    QStringList fa = placeholders(tsFile("fa").texts.value(key));
     en.sort();
     fa.sort();
     QCOMPARE(fa, en);
@@ -541,7 +771,7 @@ void TestDictionary::addedKeys()
 // a text, next to a space or punctuation, or doubled. Checked over every Persian text.
 void TestDictionary::zeroWidthNonJoinerSitsInsideWords()
 {
-    const QStringList keys = AppDictionary::keys();
+    const QStringList keys = dictionaryKeys();
     QVERIFY(!keys.isEmpty());
     for (const QString &key : keys) {
         const QString fa = AppDictionary::get(key, QStringLiteral("fa"));

@@ -86,7 +86,7 @@ SectionCard {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             enabled: panel.timerOn
-            label: panel.screenState.tr("startTimeLabel")
+            label: qsTrId("startTimeLabel")
             timeText: panel.relay.startTimeShown
             onActivated: panel.screenState.selectTime(panel.index, true)
         }
@@ -95,7 +95,7 @@ SectionCard {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             enabled: panel.timerOn
-            label: panel.screenState.tr("endTimeLabel")
+            label: qsTrId("endTimeLabel")
             timeText: panel.relay.endTimeShown
             onActivated: panel.screenState.selectTime(panel.index, false)
         }
@@ -110,7 +110,7 @@ SectionCard {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             enabled: panel.timerOn
-            label: panel.screenState.tr("onDurationLabel")
+            label: qsTrId("onDurationLabel")
             holder: panel.relay.onDurationInput
             screenState: panel.screenState
         }
@@ -119,7 +119,7 @@ SectionCard {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             enabled: panel.timerOn
-            label: panel.screenState.tr("offDurationLabel")
+            label: qsTrId("offDurationLabel")
             holder: panel.relay.offDurationInput
             screenState: panel.screenState
         }
