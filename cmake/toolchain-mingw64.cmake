@@ -2,8 +2,8 @@
 #
 # The target libraries (Qt, QCoro, libsodium, Boost headers) live in one prefix, the Windows SDK that
 # scripts/windows builds: LUMIVOKE_WIN64_SDK, from the cache variable, the environment, or by default
-# ~/.cache/lumivoke/win64-qt-6.4.2. Qt's own tools (moc, rcc, qmlcachegen, qsb) come from the host Qt
-# of the same version at QT_HOST_PATH.
+# ~/.cache/lumivoke/win64-qt-6.4.2. Qt's own tools (moc, rcc, qmlcachegen, qsb, and lrelease, which the SDK
+# has not) come from the host Qt of the same version at QT_HOST_PATH.
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)

@@ -63,7 +63,7 @@ bool AccountScreen::checkRequired(std::initializer_list<Required> fields)
     for (const Required &r : fields) {
         const QString name = QString::fromLatin1(r.field);
         if (r.value.isEmpty()) {
-            errors.insert(name, lookup(QString::fromLatin1(r.emptyKey)));
+            errors.insert(name, qtTrId(r.emptyKey));
             allFilled = false;
         } else {
             errors.remove(name);
@@ -88,9 +88,4 @@ QCoro::Task<AccountReply> AccountScreen::post(QString path, boost::json::object 
     AppContext &ctx = m_ctx; // this object may go while the request runs; the context outlives it
     const HttpResponse response = co_await ctx.httpService().post(path, std::move(body), cloudJsonHeaders());
     co_return AccountReply::read(response);
-}
-
-QString AccountScreen::lookup(const QString &key) const
-{
-    return m_page.tr(key);
 }

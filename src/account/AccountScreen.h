@@ -64,7 +64,7 @@ protected:
     {
         const char *field;    // the state field's name
         QString value;        // its text
-        const char *emptyKey; // the dictionary key of its message when empty
+        const char *emptyKey; // the dictionary key of its message when empty (QT_TRID_NOOP)
     };
     // Puts the message of each empty field under it and takes it away from the filled ones (fields not
     // listed keep theirs). True when none is empty.
@@ -73,7 +73,6 @@ protected:
     void clearErrorWhenFilled(const char *field, const QString &value);
     // POST of the body to the cloud with the JSON content type; the answer read as above.
     QCoro::Task<AccountReply> post(QString path, boost::json::object body);
-    QString lookup(const QString &key) const; // dictionary text in the page's language
 
     AppContext &m_ctx;
     Navigation &m_page;

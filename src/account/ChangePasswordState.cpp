@@ -18,10 +18,11 @@ ChangePasswordState::ChangePasswordState(AppContext &context, Navigation &page, 
 
 QCoro::Task<> ChangePasswordState::_changePassword()
 {
-    if (!checkRequired({{"changeCurrentPassword", changeCurrentPassword(), "currentPasswordEmpty"},
-                        {"changeNewPassword", changeNewPassword(), "newPasswordEmpty"},
-                        {"changeConfirmPassword", changeConfirmPassword(), "confirmNewPasswordEmpty"}})) {
-        setChangePasswordMessage(lookup(QStringLiteral("passwordsCannotBeEmpty")));
+    if (!checkRequired(
+            {{"changeCurrentPassword", changeCurrentPassword(), QT_TRID_NOOP("currentPasswordEmpty")},
+             {"changeNewPassword", changeNewPassword(), QT_TRID_NOOP("newPasswordEmpty")},
+             {"changeConfirmPassword", changeConfirmPassword(), QT_TRID_NOOP("confirmNewPasswordEmpty")}})) {
+        setChangePasswordMessage(qtTrId("passwordsCannotBeEmpty"));
         co_return;
     }
     const auto run = startRun();
@@ -41,7 +42,7 @@ QCoro::Task<> ChangePasswordState::_changePassword()
         co_return;
     if (reply.outcome == AccountReply::Outcome::Succeeded) {
         clearPasswordBoxes();
-        setChangePasswordMessage(lookup(QStringLiteral("passwordChangedSuccessfully")));
+        setChangePasswordMessage(qtTrId("passwordChangedSuccessfully"));
         setChangeCurrentPassword({});
         setChangeNewPassword({});
         setChangeConfirmPassword({});

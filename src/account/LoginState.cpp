@@ -87,7 +87,7 @@ void LoginState::reset()
 QCoro::Task<> LoginState::_doLogin()
 {
     if (loginUsername().isEmpty() || loginPassword().isEmpty()) {
-        setLoginMessage(m_page.tr(QStringLiteral("usernameOrPasswordEmpty")));
+        setLoginMessage(qtTrId("usernameOrPasswordEmpty"));
         co_return;
     }
     // One sign-in at a time: a second press while the first runs sends nothing.
@@ -114,23 +114,23 @@ QCoro::Task<> LoginState::_doLogin()
     LoginReply reply;
     const char *failure = nullptr;
     if (response.failed())
-        failure = "connectionNotOk";
+        failure = QT_TRID_NOOP("connectionNotOk");
     else if (response.status != 200)
-        failure = "loginFailed";
+        failure = QT_TRID_NOOP("loginFailed");
     else {
         switch (readLoginReply(response.text, reply)) {
         case ReplyCheck::Ok:
             break;
         case ReplyCheck::NotSuccess:
-            failure = "usernameOrPasswordWrong";
+            failure = QT_TRID_NOOP("usernameOrPasswordWrong");
             break;
         case ReplyCheck::Malformed:
-            failure = "connectionNotOk";
+            failure = QT_TRID_NOOP("connectionNotOk");
             break;
         }
     }
     if (failure) {
-        setLoginMessage(page.tr(QString::fromLatin1(failure)));
+        setLoginMessage(qtTrId(failure));
         co_return;
     }
 

@@ -55,10 +55,11 @@ boost::json::object ProfileState::profileBody() const
 
 QCoro::Task<> ProfileState::_saveProfile()
 {
-    if (!checkRequired({{"profileCurrentPassword", profileCurrentPassword(), "currentPasswordEmpty"},
-                        {"profileEmail", profileEmail(), "emailEmpty"},
-                        {"profilePhone", profilePhone(), "phoneEmpty"}})) {
-        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("fieldsCannotBeEmpty"));
+    if (!checkRequired(
+            {{"profileCurrentPassword", profileCurrentPassword(), QT_TRID_NOOP("currentPasswordEmpty")},
+             {"profileEmail", profileEmail(), QT_TRID_NOOP("emailEmpty")},
+             {"profilePhone", profilePhone(), QT_TRID_NOOP("phoneEmpty")}})) {
+        m_ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("fieldsCannotBeEmpty"));
         co_return;
     }
     const auto run = startRun();
@@ -73,14 +74,14 @@ QCoro::Task<> ProfileState::_saveProfile()
     if (reply.outcome == AccountReply::Outcome::Succeeded) {
         setProfileVerifyBlock(kVerifyBlock);
     } else if (reply.outcome == AccountReply::Outcome::Refused && reply.message) {
-        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), withoutSecrets(*reply.message, secrets));
+        m_ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), withoutSecrets(*reply.message, secrets));
     }
 }
 
 QCoro::Task<> ProfileState::_saveVerify()
 {
-    if (!checkRequired({{"profileVerifyCode", profileVerifyCode(), "verifyCodeEmpty"}})) {
-        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("verifyCodeEmpty"));
+    if (!checkRequired({{"profileVerifyCode", profileVerifyCode(), QT_TRID_NOOP("verifyCodeEmpty")}})) {
+        m_ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("verifyCodeEmpty"));
         co_return;
     }
     co_await _saveVerifyProfile();
@@ -88,10 +89,11 @@ QCoro::Task<> ProfileState::_saveVerify()
 
 QCoro::Task<> ProfileState::_saveVerifyProfile()
 {
-    if (!checkRequired({{"profileCurrentPassword", profileCurrentPassword(), "currentPasswordEmpty"},
-                        {"profileEmail", profileEmail(), "emailEmpty"},
-                        {"profilePhone", profilePhone(), "phoneEmpty"}})) {
-        m_ctx.showSimpleAlert(QStringLiteral("error"), QStringLiteral("fieldsCannotBeEmpty"));
+    if (!checkRequired(
+            {{"profileCurrentPassword", profileCurrentPassword(), QT_TRID_NOOP("currentPasswordEmpty")},
+             {"profileEmail", profileEmail(), QT_TRID_NOOP("emailEmpty")},
+             {"profilePhone", profilePhone(), QT_TRID_NOOP("phoneEmpty")}})) {
+        m_ctx.showSimpleAlert(QT_TRID_NOOP("error"), QT_TRID_NOOP("fieldsCannotBeEmpty"));
         co_return;
     }
     const auto run = startRun();
@@ -106,7 +108,7 @@ QCoro::Task<> ProfileState::_saveVerifyProfile()
         co_return;
     if (reply.outcome == AccountReply::Outcome::Refused) {
         if (reply.message)
-            m_ctx.showSimpleAlert(QStringLiteral("error"), withoutSecrets(*reply.message, secrets));
+            m_ctx.showSimpleAlert(QT_TRID_NOOP("error"), withoutSecrets(*reply.message, secrets));
         co_return;
     }
     if (reply.outcome != AccountReply::Outcome::Succeeded)
@@ -135,10 +137,10 @@ QCoro::Task<> ProfileState::_saveVerifyProfile()
     if (!self || !session)
         co_return;
 
-    ctx.showSimpleAlert(QStringLiteral("success"), QStringLiteral("profileSavedSuccessfully"));
+    ctx.showSimpleAlert(QT_TRID_NOOP("success"), QT_TRID_NOOP("profileSavedSuccessfully"));
     setProfileVerifyBlock({});
     setProfileCurrentPassword({});
     Q_EMIT profileSaved();
     if (!stored)
-        ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("preferencesNotSaved"));
+        ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("preferencesNotSaved"));
 }

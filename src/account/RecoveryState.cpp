@@ -38,8 +38,8 @@ RecoveryState::RecoveryState(AppContext &context, Navigation &page, QObject *par
 
 QCoro::Task<> RecoveryState::_sendCode()
 {
-    if (!checkRequired({{"recoveryEmail", recoveryEmail(), "emailEmpty"}})) {
-        setRecoveryEmailMessage(lookup(QStringLiteral("invalidCredentials")));
+    if (!checkRequired({{"recoveryEmail", recoveryEmail(), QT_TRID_NOOP("emailEmpty")}})) {
+        setRecoveryEmailMessage(qtTrId("invalidCredentials"));
         co_return;
     }
     boost::json::object body;
@@ -53,17 +53,17 @@ QCoro::Task<> RecoveryState::_sendCode()
     if (!self || !session)
         co_return;
     if (reply.outcome == AccountReply::Outcome::Succeeded) {
-        setRecoveryEmailMessage(lookup(QStringLiteral("recoveryEmailSent")));
+        setRecoveryEmailMessage(qtTrId("recoveryEmailSent"));
         setRecoveryCodeSent(true);
     } else {
-        setRecoveryEmailMessage(refusal(reply).value_or(lookup(QStringLiteral("connectionNotOk"))));
+        setRecoveryEmailMessage(refusal(reply).value_or(qtTrId("connectionNotOk")));
     }
 }
 
 QCoro::Task<> RecoveryState::_verifyPin()
 {
-    if (!checkRequired({{"recoveryPinCode", recoveryPinCode(), "pinCodeEmpty"}})) {
-        setRecoveryPinMessage(lookup(QStringLiteral("pinCodeEmpty")));
+    if (!checkRequired({{"recoveryPinCode", recoveryPinCode(), QT_TRID_NOOP("pinCodeEmpty")}})) {
+        setRecoveryPinMessage(qtTrId("pinCodeEmpty"));
         co_return;
     }
     const QString code = recoveryPinCode();
@@ -80,20 +80,21 @@ QCoro::Task<> RecoveryState::_verifyPin()
         co_return;
     if (reply.outcome == AccountReply::Outcome::Succeeded) {
         setRecoveryPinVerified(true);
-        setRecoveryPinMessage(lookup(QStringLiteral("pinCodeVerified")));
+        setRecoveryPinMessage(qtTrId("pinCodeVerified"));
     } else if (const auto message = refusal(reply)) {
         setRecoveryPinVerified(false);
         setRecoveryPinMessage(withoutSecrets(*message, {code}));
     } else {
-        setRecoveryPinMessage(lookup(QStringLiteral("connectionNotOk")));
+        setRecoveryPinMessage(qtTrId("connectionNotOk"));
     }
 }
 
 QCoro::Task<> RecoveryState::_setNewPassword()
 {
-    if (!checkRequired({{"recoveryNewPassword", recoveryNewPassword(), "newPasswordEmpty"},
-                        {"recoveryConfirmPassword", recoveryConfirmPassword(), "confirmNewPasswordEmpty"}})) {
-        setRecoveryPasswordMessage(lookup(QStringLiteral("passwordsCannotBeEmpty")));
+    if (!checkRequired({{"recoveryNewPassword", recoveryNewPassword(), QT_TRID_NOOP("newPasswordEmpty")},
+                        {"recoveryConfirmPassword", recoveryConfirmPassword(),
+                         QT_TRID_NOOP("confirmNewPasswordEmpty")}})) {
+        setRecoveryPasswordMessage(qtTrId("passwordsCannotBeEmpty"));
         co_return;
     }
     const QStringList secrets{recoveryNewPassword(), recoveryConfirmPassword(), recoveryPinCode()};
@@ -111,13 +112,13 @@ QCoro::Task<> RecoveryState::_setNewPassword()
     if (!self || !session)
         co_return;
     if (reply.outcome == AccountReply::Outcome::Succeeded) {
-        setRecoveryPasswordMessage(lookup(QStringLiteral("passwordChangedSuccessfully")));
+        setRecoveryPasswordMessage(qtTrId("passwordChangedSuccessfully"));
         setRecoveryNewPassword({});
         setRecoveryConfirmPassword({});
         setRecoveryEmail({});
         setRecoveryPinCode({});
     } else {
         setRecoveryPasswordMessage(refusal(reply) ? withoutSecrets(*refusal(reply), secrets)
-                                                  : lookup(QStringLiteral("connectionNotOk")));
+                                                  : qtTrId("connectionNotOk"));
     }
 }

@@ -20,9 +20,9 @@ QCoro::Task<> RegisterState::_doRegister()
 {
     // The e-mail and the password are required; the phone and the confirmation may be empty (the cloud
     // judges the confirmation).
-    if (!checkRequired({{"registerEmail", registerEmail(), "emailEmpty"},
-                        {"registerPassword", registerPassword(), "passwordEmpty"}})) {
-        setRegisterMessage(lookup(QStringLiteral("invalidCredentials")));
+    if (!checkRequired({{"registerEmail", registerEmail(), QT_TRID_NOOP("emailEmpty")},
+                        {"registerPassword", registerPassword(), QT_TRID_NOOP("passwordEmpty")}})) {
+        setRegisterMessage(qtTrId("invalidCredentials"));
         co_return;
     }
 
@@ -54,11 +54,11 @@ QCoro::Task<> RegisterState::_doRegister()
     case AccountReply::Outcome::NotJson:
     case AccountReply::Outcome::Undecided:
         // Said plainly: a silent screen would leave the user guessing whether the account exists.
-        setRegisterMessage(lookup(QStringLiteral("connectionNotOk")));
+        setRegisterMessage(qtTrId("connectionNotOk"));
         co_return;
     case AccountReply::Outcome::Refused:
         setRegisterMessage(reply.message ? withoutSecrets(*reply.message, secrets)
-                                         : lookup(QStringLiteral("connectionNotOk")));
+                                         : qtTrId("connectionNotOk"));
         co_return;
     case AccountReply::Outcome::Succeeded:
         break;
@@ -68,7 +68,7 @@ QCoro::Task<> RegisterState::_doRegister()
     // user signed out of everything with nothing in its place.
     const std::optional<QString> token = reply.text("Token");
     if (!token) {
-        setRegisterMessage(lookup(QStringLiteral("connectionNotOk")));
+        setRegisterMessage(qtTrId("connectionNotOk"));
         co_return;
     }
     const auto *isAdminValue = reply.body.if_contains("IsAdmin");

@@ -45,10 +45,8 @@ PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &s
         Q_ASSERT(m_routes[i].screen == Screen(i));
 
     s_qmlInstance = this;
-    // The message dialogs speak the page's language.
-    connect(this, &PageRouter::languageChanged, this, [this] { m_ctx.language = language(); });
+    AppDictionary::use(m_ctx.settings.language);
     setLanguage(m_ctx.settings.language);
-    m_ctx.language = language();
     connect(this, &PageRouter::currentViewChanged, this, &PageRouter::drawerChanged);
     connect(this, &PageRouter::languageChanged, this, &PageRouter::drawerChanged);
 
@@ -66,13 +64,13 @@ PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &s
     connect(&m_channel, &Channel::refreshNeeded, this, &PageRouter::rebuild);
     connect(&m_channel, &Channel::socketConnectedChanged, this, &PageRouter::socketConnectedChanged);
 
-    // The tray follows the channel's lists and state, the session and the page's language.
+    // The tray follows the channel's lists and state and the session.
     connect(&m_channel, &Channel::deviceListArrived, &m_tray, &TrayMenuState::listArrived);
     connect(&m_channel, &Channel::refreshNeeded, &m_tray, &TrayMenuState::refresh);
     connect(&m_channel, &Channel::socketConnectedChanged, &m_tray, &TrayMenuState::refresh);
     connect(&m_ctx.session, &Session::changed, &m_tray, &TrayMenuState::refresh);
-    m_tray.setLanguage(language());
-    connect(this, &PageRouter::languageChanged, &m_tray, [this] { m_tray.setLanguage(language()); });
+    // The menu's texts are made in C++: made again in the new language.
+    connect(this, &PageRouter::languageChanged, &m_tray, &TrayMenuState::refresh);
 #ifdef LUMIVOKE_DBUS
     // Whether a notification's body is read as markup is the daemon's to say, once the icon is in a tray.
     connect(&m_tray, &TrayMenuState::availableChanged, this, [this] {
@@ -97,7 +95,7 @@ PageRouter::~PageRouter()
         s_qmlInstance = nullptr;
 }
 
-PageRouter *PageRouter::create(QQmlEngine *, QJSEngine *)
+PageRouter *PageRouter::create(QQmlEngine *engine, QJSEngine *)
 {
     static const bool registered = [] {
         QCoro::Qml::registerTypes(); // the typed asynchronous calls hand QML a QmlTask
@@ -105,6 +103,8 @@ PageRouter *PageRouter::create(QQmlEngine *, QJSEngine *)
     }();
     Q_UNUSED(registered);
     QJSEngine::setObjectOwnership(s_qmlInstance, QJSEngine::CppOwnership);
+    if (s_qmlInstance && engine)
+        s_qmlInstance->m_engines << engine;
     return s_qmlInstance;
 }
 
@@ -131,7 +131,7 @@ QStringList PageRouter::appBarActions() const
 
 QString PageRouter::title() const
 {
-    return tr(QStringLiteral("appTitle"));
+    return qtTrId("appTitle");
 }
 
 bool PageRouter::socketConnected() const
@@ -149,32 +149,23 @@ QObject *PageRouter::dialogsObject() const
     return dynamic_cast<QObject *>(m_ctx.dialogs);
 }
 
-QString PageRouter::tr(const QString &key) const
-{
-    return AppDictionary::get(key, language());
-}
-
-QString PageRouter::trIn(const QString &key, const QString &language) const
-{
-    return AppDictionary::get(key, language);
-}
-
 void PageRouter::switchLanguage()
 {
     const QString other = language() == QLatin1String("en") ? QStringLiteral("fa") : QStringLiteral("en");
     QString why;
     if (!Settings::saveLanguage(m_ctx.configDir, other, &why)) {
         qCWarning(lcPrefs) << "the language could not be written to settings.ini:" << why;
-        setSettingsError(tr(QStringLiteral("settingNotSaved")));
+        setSettingsError(qtTrId("settingNotSaved"));
         Q_EMIT settingNotSaved();
         return;
     }
     setSettingsError({});
+    // In use before the page tells it, so that what follows the page's language reads the new texts.
+    AppDictionary::use(other);
     setLanguage(other);
-    // Every text of the screen in the new language: the screen is created anew, but the user has not left
-    // it, so what runs for it goes on.
-    ++m_screenGeneration;
-    rebuild();
+    for (const QPointer<QQmlEngine> &engine : std::as_const(m_engines))
+        if (engine)
+            engine->retranslate();
 }
 
 void PageRouter::rebuild()
@@ -309,7 +300,7 @@ QCoro::Task<std::optional<bool>> PageRouter::startSession(QString username, QStr
     show(Screen::Devices);
     // Signed in for this session; the user learns that the next start will not remember it.
     if (!written)
-        ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("preferencesNotSaved"));
+        ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("preferencesNotSaved"));
     m_channel.connectToServer();
     co_return written;
 }
@@ -335,9 +326,9 @@ QCoro::Task<> PageRouter::endSession(bool rejected)
         co_return;
     show(Screen::Login);
     if (rejected)
-        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("sessionEnded"));
+        co_await ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("sessionEnded"));
     if (!saved)
-        ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("logoutNotSaved"));
+        ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("logoutNotSaved"));
 }
 
 QVariantList PageRouter::drawerEntries() const
@@ -347,9 +338,11 @@ QVariantList PageRouter::drawerEntries() const
                            {QStringLiteral("item"), QString::fromLatin1(item)}};
     };
     if (isLoggedIn())
-        return {entry("devices", "Devices"), entry("changePassword", "ChangePassword"),
-                entry("profile", "Profile"), entry("logout", "Logout"), entry("otherLanguage", "Language")};
-    return {entry("login", "Login"), entry("otherLanguage", "Language")};
+        return {entry(QT_TRID_NOOP("devices"), "Devices"),
+                entry(QT_TRID_NOOP("changePassword"), "ChangePassword"),
+                entry(QT_TRID_NOOP("profile"), "Profile"), entry(QT_TRID_NOOP("logout"), "Logout"),
+                entry(QT_TRID_NOOP("otherLanguage"), "Language")};
+    return {entry(QT_TRID_NOOP("login"), "Login"), entry(QT_TRID_NOOP("otherLanguage"), "Language")};
 }
 
 QCoro::Task<> PageRouter::_openDrawerItem(QString item)
@@ -361,7 +354,7 @@ QCoro::Task<> PageRouter::_openDrawerItem(QString item)
         const bool cleared = co_await m_ctx.prefClear();
         show(Screen::Login);
         if (!cleared)
-            m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("logoutNotSaved"));
+            m_ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("logoutNotSaved"));
     } else if (item == QLatin1String("Language")) {
         switchLanguage();
     } else if (item == QLatin1String("Devices")) {
@@ -407,9 +400,8 @@ QCoro::Task<std::optional<bool>> PageRouter::_confirmExit()
 {
     if (!m_ctx.dialogs)
         co_return std::nullopt;
-    const auto result = co_await m_ctx.dialogs->exitDialog(tr(QStringLiteral("pleaseConfirm")),
-                                                           tr(QStringLiteral("exitAppConfirmation")),
-                                                           tr(QStringLiteral("no")), tr(QStringLiteral("yes")));
+    const auto result = co_await m_ctx.dialogs->exitDialog(
+        qtTrId("pleaseConfirm"), qtTrId("exitAppConfirmation"), qtTrId("no"), qtTrId("yes"));
     if (result && *result && m_ctx.appExit)
         m_ctx.appExit->exitApp();
     co_return result;

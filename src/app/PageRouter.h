@@ -55,7 +55,8 @@ class PageRouter : public QObject, public Navigation
     LV_FIELD(bool, restored, Restored, false)
 
     // The screen file to show ("ViewLogin", ...; "" for none), and a counter that changes whenever the
-    // screen is created anew (so its fields take their starting texts again).
+    // screen is created anew, which is when another screen is shown (so its fields take their starting
+    // texts again).
     Q_PROPERTY(QString screen READ screen NOTIFY rebuilt)
     Q_PROPERTY(int screenGeneration READ screenGeneration NOTIFY rebuilt)
     Q_PROPERTY(QString title READ title NOTIFY languageChanged)
@@ -108,13 +109,11 @@ public:
     ScheduleState *schedule() { return &m_schedule; }
     TrayMenuState *tray() { return &m_tray; }
 
-    // Dictionary text in the page's language.
-    Q_INVOKABLE QString tr(const QString &key) const override;
-    // Dictionary text in the given language: a binding that passes `language` follows a switch.
-    Q_INVOKABLE QString trIn(const QString &key, const QString &language) const;
     // The drawer's language entry: the screens in the other language ("fa" right to left, "en" left to
-    // right), remembered in settings.ini. The shown screen is created anew in it. When settings.ini cannot
-    // be written the language stays, settingsError says why and settingNotSaved() opens the drawer again.
+    // right), remembered in settings.ini. The language's translations are put in use and every QML engine
+    // that shows the router translates its texts again; the shown screen stays, with what was typed. When
+    // settings.ini cannot be written the language stays, settingsError says why and settingNotSaved() opens
+    // the drawer again.
     Q_INVOKABLE void switchLanguage();
 
     // Runs the current screen's build step, then tells the view that the page was rebuilt.
@@ -202,6 +201,8 @@ private:
     Screen m_lastBuilt = Screen::None;
     int m_screenGeneration = 0;
     int m_screenVisit = 0;
+    // The engines that asked for the singleton: they translate their texts again on a language switch.
+    QList<QPointer<QQmlEngine>> m_engines;
 };
 
 // Makes the C++-owned router the QML singleton `Router` of the module. Registered through

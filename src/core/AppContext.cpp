@@ -16,7 +16,6 @@ AppContext::AppContext(const Settings &s, const Timing &t)
                                                    : settings.deviceWebUrl;
     deviceAdminPassword = settings.deviceAdminPassword;
     deviceWifiPassword = settings.deviceWifiPassword;
-    language = settings.language;
 }
 
 AppContext::~AppContext() = default;
@@ -113,9 +112,7 @@ QCoro::Task<DialogOutcome> AppContext::showSimpleAlert(QString title, QString me
 {
     if (!dialogs)
         co_return std::nullopt;
-    co_return co_await dialogs->alert(AppDictionary::get(title, language),
-                                      AppDictionary::get(message, language),
-                                      AppDictionary::get(QStringLiteral("ok"), language));
+    co_return co_await dialogs->alert(AppDictionary::get(title), AppDictionary::get(message), qtTrId("ok"));
 }
 
 namespace {
@@ -134,10 +131,8 @@ QCoro::Task<DialogOutcome> AppContext::showSimpleConfirm(QString title, QString 
 {
     if (!dialogs)
         co_return std::nullopt;
-    const auto result =
-        co_await dialogs->confirm(AppDictionary::get(title, language), AppDictionary::get(message, language),
-                                  AppDictionary::get(QStringLiteral("cancel"), language),
-                                  AppDictionary::get(QStringLiteral("ok"), language));
+    const auto result = co_await dialogs->confirm(AppDictionary::get(title), AppDictionary::get(message),
+                                                  qtTrId("cancel"), qtTrId("ok"));
     if (result && *result == QLatin1String("OK") && onConfirm)
         runConfirmed(std::move(onConfirm)); // after the dialog has closed; not waited for
     co_return result;

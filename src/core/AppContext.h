@@ -41,10 +41,6 @@ public:
 
     Session session;
 
-    // The screens' language ("fa" or "en"), which the message dialogs speak: the settings' at start, then
-    // whatever the page switches to.
-    QString language;
-
     // Where settings.ini and preferences.ini live; empty means the user's configuration folder.
     QString configDir;
     QString effectiveConfigDir() const;

@@ -8,16 +8,15 @@
 #include <QPair>
 #include <QString>
 
-// What a screen's state may ask of the page that shows it: the dictionary in the page's language, the
-// screen to show, the selected board, the rebuild after new data, and the start and wipe of a session.
-// The page router implements it; screens know nothing else of it, and reach each other only through
+// What a screen's state may ask of the page that shows it: the page's language, the screen to show, the
+// selected board, the rebuild after new data, and the start and wipe of a session. The page router
+// implements it; screens know nothing else of it, and reach each other only through
 // objects they are given or signals the router connects.
 class Navigation
 {
 public:
     virtual ~Navigation() = default;
 
-    virtual QString tr(const QString &key) const = 0;
     virtual QString language() const = 0;
 
     // Runs the shown screen's build step again (its data changed). The counter changes whenever the

@@ -101,7 +101,7 @@ void DeviceDetailState::build()
 void DeviceDetailState::setRelay(qint64 id, const QString &key, bool value)
 {
     if (!sendRelayCommand(m_channel, id, key, value)) {
-        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("internetDisconnected"));
+        m_ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("internetDisconnected"));
         return;
     }
 
@@ -144,12 +144,12 @@ QCoro::Task<> DeviceDetailState::_saveTimeZone()
 {
     const QString typed = timeZoneInput();
     if (typed.isEmpty()) {
-        m_ctx.showSimpleAlert(QStringLiteral("error"), QStringLiteral("valueCannotBeEmpty"));
+        m_ctx.showSimpleAlert(QT_TRID_NOOP("error"), QT_TRID_NOOP("valueCannotBeEmpty"));
         co_return;
     }
     const std::optional<qint64> seconds = timezoneToSeconds(typed);
     if (!seconds) {
-        m_ctx.showSimpleAlert(QStringLiteral("invalidTimeZone"), QStringLiteral("invalidTimeZoneMessage"));
+        m_ctx.showSimpleAlert(QT_TRID_NOOP("invalidTimeZone"), QT_TRID_NOOP("invalidTimeZoneMessage"));
         co_return;
     }
     const auto run = startRun();
@@ -163,18 +163,18 @@ QCoro::Task<> DeviceDetailState::_saveTimeZone()
         co_return;
     switch (reply.outcome) {
     case CloudReply::Outcome::Succeeded:
-        m_ctx.showSimpleAlert(QStringLiteral("success"), QStringLiteral("timeZoneSaved"));
+        m_ctx.showSimpleAlert(QT_TRID_NOOP("success"), QT_TRID_NOOP("timeZoneSaved"));
         break;
     case CloudReply::Outcome::Refused:
-        m_ctx.showSimpleAlert(QStringLiteral("error"), reply.message);
+        m_ctx.showSimpleAlert(QT_TRID_NOOP("error"), reply.message);
         break;
     case CloudReply::Outcome::BadStatus:
-        m_ctx.showSimpleAlert(QStringLiteral("error"), QStringLiteral("failedToSaveTimeZone"));
+        m_ctx.showSimpleAlert(QT_TRID_NOOP("error"), QT_TRID_NOOP("failedToSaveTimeZone"));
         break;
     case CloudReply::Outcome::Failed:
     case CloudReply::Outcome::Malformed:
         qCDebug(lcHttp).noquote() << "saving the time zone failed:" << reply.errorString;
-        m_ctx.showSimpleAlert(QStringLiteral("error"), QStringLiteral("connectionIssue"));
+        m_ctx.showSimpleAlert(QT_TRID_NOOP("error"), QT_TRID_NOOP("connectionIssue"));
         break;
     }
 }
@@ -183,14 +183,14 @@ QCoro::Task<> DeviceDetailState::_changeDisconnectionTime()
 {
     if (timeoutInput().isEmpty()) {
         if (storedTimeout().isEmpty()) {
-            m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("valueCannotBeEmpty"));
+            m_ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("valueCannotBeEmpty"));
             co_return;
         }
         setTimeoutInput(storedTimeout());
     }
     static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
     if (!wholeNumber.match(timeoutInput()).hasMatch()) {
-        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("valueShouldBeNumber"));
+        m_ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("valueShouldBeNumber"));
         co_return;
     }
     // Sent as typed: "+5" stays "+5".
@@ -206,19 +206,19 @@ QCoro::Task<> DeviceDetailState::_changeDisconnectionTime()
     switch (reply.outcome) {
     case CloudReply::Outcome::Succeeded:
         m_channel.getSwitches(); // the new timeout comes back with the next list
-        m_ctx.showSimpleAlert(QStringLiteral("successTitle"), QStringLiteral("timeoutSavedSuccess"));
+        m_ctx.showSimpleAlert(QT_TRID_NOOP("successTitle"), QT_TRID_NOOP("timeoutSavedSuccess"));
         break;
     case CloudReply::Outcome::Refused:
-        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), reply.message);
+        m_ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), reply.message);
         break;
     case CloudReply::Outcome::BadStatus:
         // Said plainly rather than left silent: the user would otherwise take it as saved.
-        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+        m_ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("connectionNotOk"));
         break;
     case CloudReply::Outcome::Failed:
     case CloudReply::Outcome::Malformed:
         qCDebug(lcHttp).noquote() << "saving the timeout failed:" << reply.errorString;
-        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+        m_ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("connectionNotOk"));
         break;
     }
 }
@@ -248,7 +248,7 @@ QCoro::Task<> DeviceDetailState::_saveDescription()
     case CloudReply::Outcome::Failed:
     case CloudReply::Outcome::Malformed:
         // Said plainly rather than left silent: the user would otherwise take it as saved.
-        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+        m_ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("connectionNotOk"));
         break;
     }
 }
@@ -256,7 +256,8 @@ QCoro::Task<> DeviceDetailState::_saveDescription()
 QCoro::Task<> DeviceDetailState::_removeDevice()
 {
     BoardAction remove = [key = selectedDeviceKey()](DeviceDetailState &self) { return self.removeConfirmed(key); };
-    co_await confirmThen(QStringLiteral("removeDevice"), QStringLiteral("removeThisDeviceAlarm"), std::move(remove));
+    co_await confirmThen(QT_TRID_NOOP("removeDevice"), QT_TRID_NOOP("removeThisDeviceAlarm"),
+                         std::move(remove));
 }
 
 QCoro::Task<> DeviceDetailState::confirmThen(QString title, QString message, BoardAction action)
@@ -293,7 +294,7 @@ QCoro::Task<> DeviceDetailState::removeConfirmed(QString key)
     case CloudReply::Outcome::BadStatus:
     case CloudReply::Outcome::Failed:
     case CloudReply::Outcome::Malformed:
-        m_ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+        m_ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("connectionNotOk"));
         break;
     }
 }
@@ -311,15 +312,15 @@ void DeviceDetailState::refresh()
 
 QCoro::Task<> DeviceDetailState::_updateDevice()
 {
-    const QString message = m_page.tr(QStringLiteral("updateDeviceConfirmation")) + QLatin1Char('\n') +
-                            m_page.tr(QStringLiteral("downloadFirmwareWarning"));
+    const QString message =
+        qtTrId("updateDeviceConfirmation") + QLatin1Char('\n') + qtTrId("downloadFirmwareWarning");
     BoardAction open = [](DeviceDetailState &self) -> QCoro::Task<> {
         AppContext &ctx = self.m_ctx;
         if (ctx.urlLauncher)
             ctx.urlLauncher->openUrl(QUrl(ctx.deviceWebUrl + QStringLiteral("/preupdate?status=1")));
         co_return;
     };
-    co_await confirmThen(QStringLiteral("note"), message, std::move(open));
+    co_await confirmThen(QT_TRID_NOOP("note"), message, std::move(open));
 }
 
 QCoro::Task<CloudReply> DeviceDetailState::postForBoard(QString path, QString key, const char *field,

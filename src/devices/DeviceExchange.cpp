@@ -2,6 +2,7 @@
 
 #include "core/Navigation.h"
 #include "core/AppContext.h"
+#include "core/AppDictionary.h"
 #include "core/DisplayText.h"
 #include "core/HttpService.h"
 #include "core/Json.h"
@@ -70,17 +71,17 @@ QString DeviceExchange::reason(WifiFailure failure) const
     case WifiFailure::None:
         break;
     case WifiFailure::NotAvailable:
-        return m_page.tr(QStringLiteral("wifiNotAvailable"));
+        return qtTrId("wifiNotAvailable");
     case WifiFailure::NoPermission:
-        return m_page.tr(QStringLiteral("wifiNoPermission"));
+        return qtTrId("wifiNoPermission");
     case WifiFailure::NoAdapter:
-        return m_page.tr(QStringLiteral("wifiNoAdapter"));
+        return qtTrId("wifiNoAdapter");
     case WifiFailure::NotInRange:
-        return m_page.tr(QStringLiteral("wifiNotInRange"));
+        return qtTrId("wifiNotInRange");
     case WifiFailure::JoinFailed:
-        return m_page.tr(QStringLiteral("wifiJoinFailed"));
+        return qtTrId("wifiJoinFailed");
     case WifiFailure::TimedOut:
-        return m_page.tr(QStringLiteral("wifiJoinTimedOut"));
+        return qtTrId("wifiJoinTimedOut");
     }
     return {};
 }
@@ -93,7 +94,7 @@ QCoro::Task<> DeviceExchange::_scanAccessPoints()
     QPointer<DeviceExchange> self(this);
     const Session::Guard session = m_ctx.session.guard();
     setScanning(true);
-    setAccessPointsMessage(m_page.tr(QStringLiteral("boardWifiSearching")));
+    setAccessPointsMessage(qtTrId("boardWifiSearching"));
     LoadingOverlay::Busy busy = m_ctx.loadingOverlay().busy();
     const WifiScan scan = co_await wifi->scan();
     busy.release();
@@ -110,10 +111,10 @@ QCoro::Task<> DeviceExchange::_scanAccessPoints()
     setAccessPoints(boards);
     m_scanFailure = scan.failure;
     if (scan.failure != WifiFailure::None)
-        setAccessPointsMessage(m_page.tr(QStringLiteral("boardWifiListFailed"))
-                                   .replace(QLatin1String("{reason}"), reason(scan.failure)));
+        setAccessPointsMessage(
+            qtTrId("boardWifiListFailed").replace(QLatin1String("{reason}"), reason(scan.failure)));
     else
-        setAccessPointsMessage(boards.isEmpty() ? m_page.tr(QStringLiteral("boardWifiNoneInRange")) : QString());
+        setAccessPointsMessage(boards.isEmpty() ? qtTrId("boardWifiNoneInRange") : QString());
     if (!boards.contains(chosenAccessPoint()))
         setChosenAccessPoint({});
     if (!chosenAccessPoint().isEmpty() || boards.isEmpty())
@@ -135,9 +136,9 @@ QCoro::Task<QString> DeviceExchange::connectToWifi()
     if (ctx.settings.wifiAutoJoin) {
         if (!wifi || (ssid.isEmpty() && m_scanFailure != WifiFailure::None)) {
             const WifiFailure failure = wifi ? m_scanFailure : WifiFailure::NotAvailable;
-            why = m_page.tr(QStringLiteral("boardWifiNotJoined")).replace(QLatin1String("{reason}"), reason(failure));
+            why = qtTrId("boardWifiNotJoined").replace(QLatin1String("{reason}"), reason(failure));
         } else if (ssid.isEmpty()) {
-            why = m_page.tr(QStringLiteral("boardWifiNotChosen"));
+            why = qtTrId("boardWifiNotChosen");
         } else {
             LoadingOverlay::Busy busy = ctx.loadingOverlay().busy();
             const WifiFailure failure = co_await wifi->join(ssid, ctx.deviceWifiPassword);
@@ -152,18 +153,17 @@ QCoro::Task<QString> DeviceExchange::connectToWifi()
                 co_return QString();
             }
             // The network's name is anyone's to choose: it goes in last, held apart from the sentence.
-            why = filledIn(m_page.tr(QStringLiteral("boardWifiJoinFailed"))
-                               .replace(QLatin1String("{reason}"), reason(failure)),
-                           u"{ssid}", ssid, m_page.language());
+            why = filledIn(qtTrId("boardWifiJoinFailed").replace(QLatin1String("{reason}"), reason(failure)),
+                           u"{ssid}", ssid, AppDictionary::inUse());
         }
     }
-    QString reminder = m_page.tr(QStringLiteral("connectToDeviceWifi"));
+    QString reminder = qtTrId("connectToDeviceWifi");
     static const QLatin1String placeholder("{_DeviceWifiPass}");
     if (const qsizetype at = reminder.indexOf(placeholder); at >= 0)
         reminder.replace(at, placeholder.size(), isolated(ctx.deviceWifiPassword)); // its own direction
     if (!why.isEmpty())
         reminder = why + QStringLiteral("\n\n") + reminder;
-    co_await ctx.showSimpleAlert(QStringLiteral("noteTitle"), reminder);
+    co_await ctx.showSimpleAlert(QT_TRID_NOOP("noteTitle"), reminder);
     co_return QString();
 }
 
@@ -199,7 +199,7 @@ QCoro::Task<ExchangeResult> DeviceExchange::run(std::optional<BoardCommand> comm
     WifiPort *joined = self && m_joined ? ctx.wifi : nullptr;
     result.reminded = reminder.isEmpty();
     if (!result.reminded)
-        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), reminder);
+        co_await ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), reminder);
     // Nothing more goes to the board for a session that has ended meanwhile.
     if (self && result.reminded && session)
         result.checked = !beforeLogin || beforeLogin();
@@ -234,7 +234,7 @@ QCoro::Task<BoardReply> DeviceExchange::login()
     const boost::json::value *chip = answer.if_contains("ch");
     if (!token || !token->is_string() || !mac || !mac->is_string() || !chip || !chip->is_string()) {
         reply.outcome = BoardReply::Outcome::Failed;
-        reply.failure = m_page.tr(QStringLiteral("deviceReplyIncomplete"));
+        reply.failure = qtTrId("deviceReplyIncomplete");
         co_return reply;
     }
     m_deviceToken = jsonText(*token);

@@ -23,7 +23,7 @@ QCoro::Task<> DeviceDetailState::_saveWifiDeviceDetail()
     std::function<bool()> filledIn = [this, network, password] {
         if (!network.isEmpty() && !password.isEmpty())
             return true;
-        setDetailWifiMessage(m_page.tr(QStringLiteral("wifiNotChangedOrEmpty")));
+        setDetailWifiMessage(qtTrId("wifiNotChangedOrEmpty"));
         return false;
     };
     BoardCommand command{QStringLiteral("changewifi?"),
@@ -34,34 +34,36 @@ QCoro::Task<> DeviceDetailState::_saveWifiDeviceDetail()
     const BoardReply &last = result.command ? *result.command : result.login;
     if (last.outcome == BoardReply::Outcome::Failed) {
         qCDebug(lcHttp).noquote() << "changing the device's Wi-Fi failed:" << last.failure;
-        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("wifiSettingsFailedPrompt"));
+        co_await ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("wifiSettingsFailedPrompt"));
     } else if (!result.command) {
-        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+        co_await ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("connectionNotOk"));
     } else if (last.succeeded()) {
         m_channel.readServerDeviceInfo(); // the new network comes back with the next list
-        co_await ctx.showSimpleAlert(QStringLiteral("successTitle"), QStringLiteral("wifiSettingsSaved"));
+        co_await ctx.showSimpleAlert(QT_TRID_NOOP("successTitle"), QT_TRID_NOOP("wifiSettingsSaved"));
     } else if (last.outcome == BoardReply::Outcome::Refused) {
         // Said plainly: the board did not take the network, so nothing was saved.
-        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("wifiSettingsRefused"));
+        co_await ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("wifiSettingsRefused"));
     } else {
-        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("wifiSettingsFailedNotAvailable"));
+        co_await ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"),
+                                     QT_TRID_NOOP("wifiSettingsFailedNotAvailable"));
     }
 }
 
 QCoro::Task<> DeviceDetailState::_restartDevice()
 {
     BoardAction restart = [](DeviceDetailState &self) {
-        return self.runBoardCommand(QStringLiteral("restart?"), QStringLiteral("restartSuccess"));
+        return self.runBoardCommand(QStringLiteral("restart?"), QT_TRID_NOOP("restartSuccess"));
     };
-    co_await confirmThen(QStringLiteral("restartTitle"), QStringLiteral("restartConfirmation"), std::move(restart));
+    co_await confirmThen(QT_TRID_NOOP("restartTitle"), QT_TRID_NOOP("restartConfirmation"),
+                         std::move(restart));
 }
 
 QCoro::Task<> DeviceDetailState::_resetFactoryDevice()
 {
     BoardAction reset = [](DeviceDetailState &self) {
-        return self.runBoardCommand(QStringLiteral("restfactory?"), QStringLiteral("resetFactorySuccess"));
+        return self.runBoardCommand(QStringLiteral("restfactory?"), QT_TRID_NOOP("resetFactorySuccess"));
     };
-    co_await confirmThen(QStringLiteral("resetFactoryTitle"), QStringLiteral("resetFactoryConfirmation"),
+    co_await confirmThen(QT_TRID_NOOP("resetFactoryTitle"), QT_TRID_NOOP("resetFactoryConfirmation"),
                          std::move(reset));
 }
 
@@ -74,9 +76,9 @@ QCoro::Task<> DeviceDetailState::runBoardCommand(QString endpoint, QString succe
         co_return;
     const BoardReply &last = result.command ? *result.command : result.login;
     if (last.succeeded() && result.command)
-        co_await ctx.showSimpleAlert(QStringLiteral("successTitle"), successText);
+        co_await ctx.showSimpleAlert(QT_TRID_NOOP("successTitle"), successText);
     else if (last.outcome == BoardReply::Outcome::Failed)
-        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), last.failure);
+        co_await ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), last.failure);
     else // any refusal or other status, the login's included, is reported the same way
-        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("communicationFailed"));
+        co_await ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("communicationFailed"));
 }

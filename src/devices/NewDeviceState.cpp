@@ -52,15 +52,16 @@ QCoro::Task<> NewDeviceState::_verifyNewDevice()
     case BoardReply::Outcome::Succeeded:
         break; // the login stored the board's MAC and chip: the second stage shows
     case BoardReply::Outcome::Refused:
-        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("loginFailed"));
+        co_await ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("loginFailed"));
         break;
     case BoardReply::Outcome::BadStatus:
-        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("deviceConnectionFailed"));
+        co_await ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("deviceConnectionFailed"));
         break;
     case BoardReply::Outcome::Failed:
         qCDebug(lcHttp).noquote() << "verifying the device failed:" << result.login.failure;
         m_exchange.setVerifyMessage(result.login.failure);
-        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("deviceConnectionFailedPrompt"));
+        co_await ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"),
+                                     QT_TRID_NOOP("deviceConnectionFailedPrompt"));
         break;
     }
 }
@@ -85,24 +86,23 @@ QCoro::Task<> NewDeviceState::_saveWifiNewDevice()
     case BoardReply::Outcome::Succeeded:
         m_channel.readServerDeviceInfo();
         setNewWifiSent(true);
-        setNewWifiMessage(m_page.tr(QStringLiteral("wifiSettingsSaved")) +
-                          m_page.tr(QStringLiteral("disconnectAndReconnectPrompt")));
+        setNewWifiMessage(qtTrId("wifiSettingsSaved") + qtTrId("disconnectAndReconnectPrompt"));
         break;
     case BoardReply::Outcome::Refused:
         if (!result.command) {
-            co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+            co_await ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("connectionNotOk"));
             break;
         }
         // The board answered but did not take the network: the user may still go on, and is told so.
         setNewWifiSent(true);
-        setNewWifiMessage(m_page.tr(QStringLiteral("wifiSettingsSavedPrompt")));
+        setNewWifiMessage(qtTrId("wifiSettingsSavedPrompt"));
         break;
     case BoardReply::Outcome::BadStatus:
-        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionNotOk"));
+        co_await ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("connectionNotOk"));
         break;
     case BoardReply::Outcome::Failed:
         qCDebug(lcHttp).noquote() << "handing the network to the device failed:" << last.failure;
-        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("wifiSettingsFailedPrompt"));
+        co_await ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("wifiSettingsFailedPrompt"));
         break;
     }
 }
@@ -146,12 +146,12 @@ QCoro::Task<> NewDeviceState::_addNewDevice()
         setAddDeviceMessage(reply.message);
         break;
     case CloudReply::Outcome::BadStatus:
-        setAddDeviceMessage(m_page.tr(QStringLiteral("addDeviceFailed")));
+        setAddDeviceMessage(qtTrId("addDeviceFailed"));
         break;
     case CloudReply::Outcome::Failed:
     case CloudReply::Outcome::Malformed:
         qCDebug(lcHttp).noquote() << "adding the device failed:" << reply.errorString;
-        setAddDeviceMessage(m_page.tr(QStringLiteral("internetConnectionFailed")));
+        setAddDeviceMessage(qtTrId("internetConnectionFailed"));
         break;
     }
 }

@@ -89,7 +89,6 @@ TrayMenuState::TrayMenuState(AppContext &context, Channel &channel, DeviceListSt
         qCWarning(lcTray) << "the autostart entry could not be brought to the setting";
     // Without an icon in a tray there is no menu to build.
     connect(this, &TrayMenuState::availableChanged, this, &TrayMenuState::refresh);
-    connect(this, &TrayMenuState::languageChanged, this, &TrayMenuState::refresh);
     refresh();
 }
 
@@ -107,12 +106,12 @@ void TrayMenuState::refresh()
         return;
     const bool channelUp = m_channel.socketConnected();
     if (m_builtGeneration == m_store.generation() && m_builtChannelUp == channelUp &&
-        m_builtSignedIn == signedIn && m_builtLanguage == language())
+        m_builtSignedIn == signedIn && m_builtLanguage == AppDictionary::inUse())
         return;
     m_builtGeneration = m_store.generation();
     m_builtChannelUp = channelUp;
     m_builtSignedIn = signedIn;
-    m_builtLanguage = language();
+    m_builtLanguage = AppDictionary::inUse();
     if (!signedIn) {
         m_boards.setBoards({});
         setBoardsLeftOut(0);
@@ -126,12 +125,12 @@ void TrayMenuState::refresh()
     boards.reserve(shown);
     QHash<qint64, size_t> at;
     at.reserve(qsizetype(shown));
-    const QString offline = AppDictionary::get(QStringLiteral("trayBoardOffline"), language());
+    const QString offline = qtTrId("trayBoardOffline");
     for (size_t i = 0; i < shown; ++i) {
         const DeviceSummary &s = summaries[i];
         const QString name = boundedForDisplay(s.name);
         const bool online = channelUp && s.connected;
-        const QString title = online ? isolated(name) : filledIn(offline, u"{name}", name, language());
+        const QString title = online ? isolated(name) : filledIn(offline, u"{name}", name, AppDictionary::inUse());
         boards.push_back(TrayBoard{s.id, name, online, menuLabelText(title), {}});
         at.insert(s.id, i);
     }
@@ -169,21 +168,22 @@ void TrayMenuState::noteOnlineChanges()
     for (const DeviceSummary &s : summaries)
         now.insert(s.id, s.connected);
     m_online = std::move(now);
-    tell(wentOffline, "boardOffline", "boardsOffline");
-    tell(cameBack, "boardOnline", "boardsOnline");
+    tell(wentOffline, QT_TRID_NOOP("boardOffline"), QT_TRID_NOOP("boardsOffline"));
+    tell(cameBack, QT_TRID_NOOP("boardOnline"), QT_TRID_NOOP("boardsOnline"));
 }
 
 void TrayMenuState::tell(const QStringList &names, const char *oneKey, const char *manyKey)
 {
-    const QString title = AppDictionary::get(QStringLiteral("appTitle"), language());
+    // In the language in use when the change is told.
+    const QString title = qtTrId("appTitle");
     if (names.size() > kMaxNotices) {
-        Q_EMIT notice(title, AppDictionary::get(QString::fromLatin1(manyKey), language())
-                                 .replace(QStringLiteral("{count}"), QString::number(names.size())));
+        Q_EMIT notice(title,
+                      qtTrId(manyKey).replace(QStringLiteral("{count}"), QString::number(names.size())));
         return;
     }
-    const QString sentence = AppDictionary::get(QString::fromLatin1(oneKey), language());
+    const QString sentence = qtTrId(oneKey);
     for (const QString &name : names) {
-        const QString body = filledIn(sentence, u"{name}", name, language());
+        const QString body = filledIn(sentence, u"{name}", name, AppDictionary::inUse());
         Q_EMIT notice(title, bodyMarkup() ? bodyMarkupEscaped(body) : body);
     }
 }
@@ -227,7 +227,7 @@ void TrayMenuState::setAutostart(bool on)
 {
     if (m_ctx.autostart && !m_ctx.autostart->setEnabled(on)) {
         qCWarning(lcTray) << "the autostart entry could not be" << (on ? "written" : "removed");
-        tellNotChanged("autostartNotChanged");
+        tellNotChanged(QT_TRID_NOOP("autostartNotChanged"));
         Q_EMIT autostartOnChanged();
         return;
     }
@@ -247,7 +247,7 @@ bool TrayMenuState::save(const char *key, bool on)
     if (!Settings::saveValue(m_ctx.configDir, QString::fromLatin1(key),
                              on ? QStringLiteral("true") : QStringLiteral("false"), &why)) {
         qCWarning(lcTray) << "settings.ini could not be written:" << key << why;
-        tellNotChanged("settingNotSaved");
+        tellNotChanged(QT_TRID_NOOP("settingNotSaved"));
         return false;
     }
     setSettingsError({});
@@ -256,6 +256,6 @@ bool TrayMenuState::save(const char *key, bool on)
 
 void TrayMenuState::tellNotChanged(const char *messageKey)
 {
-    setSettingsError(AppDictionary::get(QString::fromLatin1(messageKey), language()));
-    Q_EMIT notice(AppDictionary::get(QStringLiteral("appTitle"), language()), settingsError());
+    setSettingsError(AppDictionary::get(QString::fromLatin1(messageKey)));
+    Q_EMIT notice(qtTrId("appTitle"), settingsError());
 }

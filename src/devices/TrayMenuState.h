@@ -82,8 +82,6 @@ class TrayMenuState : public QObject
     // Why the last change of one of them did not hold (it went back; the line also comes as a
     // notification, the menu being closed by then); empty once a change has been saved.
     LV_FIELD(QString, settingsError, SettingsError, QString())
-    // The language of the notifications, the page's.
-    LV_FIELD(QString, language, Language, QStringLiteral("fa"))
     // The desktop has a tray and the icon is in it; set by the icon when it is made, and by the tray's
     // placement as the desktop's tray goes and comes back.
     LV_INPUT(bool, available, Available, false)

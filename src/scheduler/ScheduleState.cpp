@@ -67,7 +67,7 @@ QCoro::Task<> ScheduleState::getDeviceSettings()
         qCDebug(lcHttp).noquote() << "fetching the schedule failed:" << int(reply.outcome) << reply.errorString;
     }
     if (!handled)
-        ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionFailed"));
+        ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("connectionFailed"));
 }
 
 QCoro::Task<bool> ScheduleState::getDeviceScheduler(boost::json::object message, qint64 deviceId)
@@ -76,14 +76,15 @@ QCoro::Task<bool> ScheduleState::getDeviceScheduler(boost::json::object message,
     const auto *data = message.if_contains("data");
     if (data && data->is_string()) {
         // The cloud says why in its own words; the user is told the board is offline.
-        co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("deviceOfflineError"));
+        co_await ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("deviceOfflineError"));
         co_return true;
     }
     if (!populateInitialRelayData(message))
         co_return false;
     // The window's navigator pushes the page; without one there is nothing to open it over.
     if (!isSignalConnected(QMetaMethod::fromSignal(&ScheduleState::schedulerPageRequested))) {
-        qCWarning(lcHttp).noquote() << AppDictionary::get(QStringLiteral("contextNotSetError"), QStringLiteral("en"));
+        qCWarning(lcHttp).noquote() << AppDictionary::get(QT_TRID_NOOP("contextNotSetError"),
+                                                          QStringLiteral("en"));
         co_return false;
     }
 
@@ -151,10 +152,10 @@ QCoro::Task<bool> ScheduleState::setDeviceSettings(boost::json::array records)
         co_return false;
     const CloudReply reply = readCloudReply(response);
     if (reply.succeeded()) {
-        co_await ctx.showSimpleAlert(QStringLiteral("successTitle"), QStringLiteral("settingsUpdateSuccess"));
+        co_await ctx.showSimpleAlert(QT_TRID_NOOP("successTitle"), QT_TRID_NOOP("settingsUpdateSuccess"));
         co_return true;
     }
     qCDebug(lcHttp).noquote() << "storing the schedule failed:" << int(reply.outcome) << reply.errorString;
-    co_await ctx.showSimpleAlert(QStringLiteral("errorTitle"), QStringLiteral("connectionFailed"));
+    co_await ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("connectionFailed"));
     co_return false;
 }

@@ -26,7 +26,7 @@ QVariantList SchedulerScreenState::relayObjects() const
     return list;
 }
 
-QString SchedulerScreenState::tr(const QString &key) const
+QString SchedulerScreenState::text(const QString &key) const
 {
     return AppDictionary::get(key, m_languageCode);
 }
@@ -37,16 +37,18 @@ QString SchedulerScreenState::enableLabel(int index) const
     if (!relay)
         return {};
     QString name = relay->relayName();
-    name.replace(QStringLiteral("Relay"), tr(QStringLiteral("Relay")));
-    return filledIn(tr(QStringLiteral("enableRelay")), u"{name}", name, m_languageCode);
+    name.replace(QStringLiteral("Relay"), text(QT_TRID_NOOP("Relay")));
+    return filledIn(text(QT_TRID_NOOP("enableRelay")), u"{name}", name, m_languageCode);
 }
 
 QString SchedulerScreenState::dayLabel(int day) const
 {
-    static const char *const keys[] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
+    static const char *const keys[] = {
+        QT_TRID_NOOP("sunday"),   QT_TRID_NOOP("monday"), QT_TRID_NOOP("tuesday"), QT_TRID_NOOP("wednesday"),
+        QT_TRID_NOOP("thursday"), QT_TRID_NOOP("friday"), QT_TRID_NOOP("saturday")};
     if (day < 0 || day > 6)
         return {};
-    return tr(QString::fromLatin1(keys[day]));
+    return text(QString::fromLatin1(keys[day]));
 }
 
 QString SchedulerScreenState::digitsOnly(const QString &text)
@@ -58,7 +60,7 @@ void SchedulerScreenState::validateAndOverrideData(const RelayList &relays)
 {
     for (const RelayDataPtr &relay : relays) {
         if (relay->relayName().isEmpty())
-            relay->setRelayName(tr(QStringLiteral("unnamedRelay")));
+            relay->setRelayName(text(QT_TRID_NOOP("unnamedRelay")));
         if (relay->selectedDays().size() != 7)
             relay->setSelectedDays(QList<bool>(7, false));
         if (!relay->startTimeOfDay().isValid())
@@ -66,9 +68,9 @@ void SchedulerScreenState::validateAndOverrideData(const RelayList &relays)
         if (!relay->endTimeOfDay().isValid())
             relay->setEndTimeOfDay(QTime(0, 0));
         if (relay->onDurationInput()->text().isEmpty())
-            relay->onDurationInput()->setText(tr(QStringLiteral("defaultDuration")));
+            relay->onDurationInput()->setText(text(QT_TRID_NOOP("defaultDuration")));
         if (relay->offDurationInput()->text().isEmpty())
-            relay->offDurationInput()->setText(tr(QStringLiteral("defaultDuration")));
+            relay->offDurationInput()->setText(text(QT_TRID_NOOP("defaultDuration")));
     }
 }
 
@@ -140,22 +142,22 @@ QCoro::Task<> SchedulerScreenState::_saveSettings()
             continue; // no rule applies; its texts stay as they are
         const QList<bool> days = relay->selectedDays();
         if (!days.contains(true)) {
-            _showError(tr(QStringLiteral("selectAtLeastOneDayError")));
+            _showError(text(QT_TRID_NOOP("selectAtLeastOneDayError")));
             co_return;
         }
         relay->startTimeText = timeOfDayText(relay->startTimeOfDay());
         relay->endTimeText = timeOfDayText(relay->endTimeOfDay());
         // Both on the same day: the window must not run past midnight.
         if (!(relay->endTimeOfDay() > relay->startTimeOfDay())) {
-            _showError(tr(QStringLiteral("endTimeAfterStartTimeError")));
+            _showError(text(QT_TRID_NOOP("endTimeAfterStartTimeError")));
             co_return;
         }
         if (!isDurationText(relay->onDurationInput()->text())) {
-            _showError(tr(QStringLiteral("onDurationValidNumberError")));
+            _showError(text(QT_TRID_NOOP("onDurationValidNumberError")));
             co_return;
         }
         if (!isDurationText(relay->offDurationInput()->text())) {
-            _showError(tr(QStringLiteral("offDurationValidNumberError")));
+            _showError(text(QT_TRID_NOOP("offDurationValidNumberError")));
             co_return;
         }
     }

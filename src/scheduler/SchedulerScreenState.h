@@ -50,8 +50,9 @@ public:
     QString languageCode() const { return m_languageCode; }
     bool rightToLeft() const { return m_languageCode != QLatin1String("en"); }
 
-    // Dictionary text in the page's language.
-    Q_INVOKABLE QString tr(const QString &key) const;
+    // Dictionary text in the page's language (the one in use when the page opened; its QML takes the
+    // one in use, which is the same: the language cannot be switched while the page is open).
+    QString text(const QString &key) const;
     // "Enable {name}" with the record's name (every "Relay" in it translated) held apart from the sentence,
     // which reads in the page's direction.
     Q_INVOKABLE QString enableLabel(int index) const;

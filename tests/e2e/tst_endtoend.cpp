@@ -1,8 +1,9 @@
 // The client against lumivoke-sim: sign in, the device list arrives over the channel, a relay is switched
 // and the next list shows it; after signing out nothing of the account reaches the client any more.
+#include "core/AppDictionary.h"
+#include "devices/SwitchListModel.h"
 #include "support/SimClient.h"
 #include "support/TestApp.h"
-#include "devices/SwitchListModel.h"
 
 #include "devices/DeviceListModel.h"
 #include "link/Channel.h"
@@ -160,7 +161,7 @@ void EndToEndTest::boardSettingsAndRestart()
     auto restart = detail->_restartDevice();
     QVERIFY(waitFor(restart));
     QTRY_COMPARE_WITH_TIMEOUT(app.dialogs.shown.size(), 4, 10000);
-    QCOMPARE(app.dialogs.shown.constLast().message, app.state->tr(QStringLiteral("restartSuccess")));
+    QCOMPARE(app.dialogs.shown.constLast().message, AppDictionary::get(QStringLiteral("restartSuccess")));
     QTRY_VERIFY_WITH_TIMEOUT(!app.state->deviceConnected(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(app.state->deviceConnected(), 10000);
 }
@@ -187,8 +188,9 @@ void EndToEndTest::provisionANewBoard()
     auto wifi = screen->_saveWifiNewDevice();
     QVERIFY(waitFor(wifi));
     QVERIFY(screen->newWifiSent());
-    QCOMPARE(screen->newWifiMessage(), app.state->tr(QStringLiteral("wifiSettingsSaved")) +
-                                           app.state->tr(QStringLiteral("disconnectAndReconnectPrompt")));
+    QCOMPARE(screen->newWifiMessage(),
+             AppDictionary::get(QStringLiteral("wifiSettingsSaved")) +
+                 AppDictionary::get(QStringLiteral("disconnectAndReconnectPrompt")));
 
     auto add = screen->_addNewDevice();
     QVERIFY(waitFor(add));

@@ -428,6 +428,16 @@ void TrayTest::notifications()
     }
     QVERIFY(m_sim->setDeviceOnline(12, true));
     QTRY_COMPARE(notificationBodies(), expected + QStringList{garden + QStringLiteral(" دوباره آنلاین شد")});
+
+    // After the drawer's language switch the board's submenu and the next notification are in English.
+    f.state().switchLanguage();
+    QVERIFY(m_sim->setDeviceOnline(12, false));
+    QVERIFY(f.menuWhen(
+        [](const MenuNode &m) { return m.find(kGarden + QStringLiteral(" (offline)")) != nullptr; }));
+    const QString gardenInEnglish = QStringLiteral("\u200E\u2068") + kGarden + QChar(0x2069);
+    const QStringList english = expected + QStringList{garden + QStringLiteral(" دوباره آنلاین شد"),
+                                                       gardenInEnglish + QStringLiteral(" is offline")};
+    QTRY_COMPARE(notificationBodies(), english);
 }
 
 void TrayTest::closeToTray_data()

@@ -531,11 +531,12 @@ void DeviceScreensTest::detailInEnglish()
 
     QTRY_COMPARE(f.item(QStringLiteral("statusText"))->property("text").toString(), QStringLiteral("Connected"));
     const int width = f.window->width();
-    QVERIFY(f.item(QStringLiteral("statusText"))->mapToScene(QPointF(0, 0)).x() < width / 2);
+    // Laid out left to right at the next layout pass (the screen stays; it is not created anew).
+    QTRY_VERIFY(f.item(QStringLiteral("statusText"))->mapToScene(QPointF(0, 0)).x() < width / 2);
     const auto actions = f.visibleItems(QStringLiteral("action_"));
     QCOMPARE(actions.size(), 1);
     QCOMPARE(actions.first()->property("tip").toString(), QStringLiteral("Back"));
-    QVERIFY(f.centre(actions.first()).x() > width * 3 / 4);
+    QTRY_VERIFY(f.centre(actions.first()).x() > width * 3 / 4);
     f.save(QStringLiteral("detail-english.png"));
 }
 

@@ -3,6 +3,7 @@
 // build folder's artifacts.
 #include "support/QuickFrame.h"
 
+#include "core/AppDictionary.h"
 #include "core/LoadingOverlay.h"
 
 #include <QAccessible>
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void keyOnTheAppBarAction();
     void keyOnADrawerEntry_data();
     void keyOnADrawerEntry();
+    void languageSwitchKeepsTheScreen();
 };
 
 void FrameTest::initTestCase()
@@ -353,7 +355,8 @@ void FrameTest::exitDialog()
 
     QTRY_VERIFY(f.dialogOpened());
     QVERIFY(f.window->isVisible());
-    QCOMPARE(f.item(QStringLiteral("dialogTitle"))->property("text").toString(), f.state().tr(QStringLiteral("pleaseConfirm")));
+    QCOMPARE(f.item(QStringLiteral("dialogTitle"))->property("text").toString(),
+             AppDictionary::get(QStringLiteral("pleaseConfirm"), QStringLiteral("fa")));
     QCOMPARE(f.item(QStringLiteral("dialogMessage"))->property("text").toString(),
              QStringLiteral("آیا میخواهید برنامه را ترک کنید؟"));
     // "No" then "yes", right to left.
@@ -518,7 +521,7 @@ void FrameTest::languageSwitch()
     QCOMPARE(stored.language, QStringLiteral("en"));
     TestApp next(stored, shortTiming(), f.app.ctx.configDir);
     QCOMPARE(next.state->language(), QStringLiteral("en"));
-    QCOMPARE(next.state->tr(QStringLiteral("login")), QStringLiteral("Login"));
+    QCOMPARE(AppDictionary::get(QStringLiteral("login")), QStringLiteral("Login"));
 
     // The drawer now comes in from the left.
     f.click(f.item(QStringLiteral("menuButton")));
@@ -630,6 +633,38 @@ void FrameTest::keyOnADrawerEntry()
     QCOMPARE(f.focused(), QStringLiteral("changeCurrentPasswordField"));
     QCOMPARE(f.state().changePassword()->changePasswordMessage(), QString());
     QVERIFY(!f.presenter.isOpen());
+}
+
+// A language switch translates the shown screen where it stands: the same screen, what was typed in its
+// fields and where the keyboard was stay; only its texts change, and back again.
+void FrameTest::languageSwitchKeepsTheScreen()
+{
+    AppFrame f;
+    QVERIFY(f.window);
+    QPointer<QQuickItem> screen =
+        f.item(QStringLiteral("screenLoader"))->property("item").value<QQuickItem *>();
+    QVERIFY(screen);
+    QPointer<QQuickItem> user = f.item(QStringLiteral("usernameField"));
+    QTRY_VERIFY(user->hasActiveFocus());
+    typeText(f.window, QStringLiteral("ali"));
+    QCOMPARE(f.item(QStringLiteral("usernameLabel"))->property("text").toString(),
+             QStringLiteral("نام کاربری"));
+
+    for (const auto &[username, login] : {std::pair{"Username", "Login"}, std::pair{"نام کاربری", "ورود"}}) {
+        f.state().switchLanguage();
+        f.settle();
+        QCOMPARE(f.item(QStringLiteral("usernameLabel"))->property("text").toString(),
+                 QString::fromUtf8(username));
+        QCOMPARE(f.item(QStringLiteral("loginButton"))->property("text").toString(),
+                 QString::fromUtf8(login));
+        QVERIFY(screen);
+        QCOMPARE(f.item(QStringLiteral("screenLoader"))->property("item").value<QQuickItem *>(),
+                 screen.data());
+        QVERIFY(user);
+        QCOMPARE(user->property("text").toString(), QStringLiteral("ali"));
+        QVERIFY(user->hasActiveFocus());
+        QCOMPARE(f.state().login()->loginUsername(), QStringLiteral("ali"));
+    }
 }
 
 QTEST_MAIN(FrameTest)

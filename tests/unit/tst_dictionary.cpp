@@ -1,12 +1,13 @@
-// The dictionary: lookups, the texts' form, and a sweep of the client's C++ and QML sources for every key
-// the code asks for, each of which must have a text in both languages.
-#include <QDirIterator>
+// The dictionary: its two .ts files (src/i18n), the lookups through the translations built from them, the
+// texts' form, and a sweep of the client's C++ and QML sources for every key the code asks for, each of
+// which must have a text in both languages and be where lupdate finds it.
 #include <QFile>
-#include <QRegularExpression>
-#include <QSet>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "core/AppDictionary.h"
+#include "support/DictionarySources.h"
 
 namespace {
 
@@ -41,211 +42,6 @@ const char *const kAddedKeys[] = {
     "wifiJoinFailed",           "wifiJoinTimedOut",
 };
 
-// ---- The sweep of the sources -------------------------------------------------------------------------
-//
-// The calls that take a dictionary key, and which of their arguments are keys. Every string literal inside
-// such an argument is a key (`tr(on ? "connected" : "disConnected")` names two). An argument without one
-// that reads `QString::fromLatin1(name)` or `QString::fromLatin1(name[i])` names the literals assigned to
-// `name` in the same file. Any other argument is a text made at run time (a server's message).
-struct KeyCall
-{
-    const char *name;
-    QList<int> keyArguments;
-    // The argument is a list of braced records, {field, value, key}: the key is each record's last field.
-    bool lastFieldOfEachRecord = false;
-};
-
-const KeyCall kKeyCalls[] = {
-    {"tr", {0}},                  // the page's and the scheduler page's lookup, in C++ and from QML
-    {"trIn", {0}},                // the frame's texts from QML, in the language passed along
-    {"lookup", {0}},              // the account screens' messages
-    {"AppDictionary::get", {0}},
-    {"showSimpleAlert", {0, 1}},  // title, message
-    {"showSimpleConfirm", {0, 1}},
-    {"confirmThen", {0, 1}},      // the device screen's questions before an action
-    {"runBoardCommand", {1}},     // what the user reads when the board carried the command out
-    {"entry", {0}},               // the drawer's entries
-    {"tell", {1, 2}},             // the tray's notifications: one board, several boards
-    {"tellNotChanged", {0}},      // the tray's line on a setting that did not change
-    {"checkRequired", {0}, true}, // the message under a required field left empty
-};
-
-// Identifier-like words passed where a key may stand that are finished texts, shown as they are: the
-// device screen's English titles of a description's save.
-const QSet<QString> kFinishedTexts = {QStringLiteral("Success"), QStringLiteral("Error")};
-
-struct KeyUse
-{
-    QString key;
-    QString call;
-    QString where; // file:line
-};
-
-bool opensString(QChar c, bool singleQuotes)
-{
-    return c == u'"' || (singleQuotes && c == u'\'');
-}
-
-bool opensBracket(QChar c)
-{
-    return c == u'(' || c == u'{' || c == u'[';
-}
-
-// The index of the quote that closes the string literal opening at text[open].
-qsizetype stringEnd(const QString &text, qsizetype open)
-{
-    qsizetype i = open + 1;
-    for (; i < text.size() && text.at(i) != text.at(open); ++i)
-        if (text.at(i) == u'\\')
-            ++i;
-    return i;
-}
-
-// The index of the bracket that closes the one at text[open], past nested brackets and string literals;
-// -1 when there is none.
-qsizetype closingBracket(const QString &text, qsizetype open, bool singleQuotes)
-{
-    int depth = 0;
-    for (qsizetype i = open; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (opensString(c, singleQuotes))
-            i = stringEnd(text, i);
-        else if (opensBracket(c))
-            ++depth;
-        else if ((c == u')' || c == u'}' || c == u']') && --depth == 0)
-            return i;
-    }
-    return -1;
-}
-
-// The top-level comma-separated parts of a bracket's inside.
-QStringList splitTopLevel(const QString &inside, bool singleQuotes)
-{
-    QStringList parts;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= inside.size(); ++i) {
-        if (i == inside.size() || inside.at(i) == u',') {
-            parts << inside.mid(start, i - start).trimmed();
-            start = i + 1;
-        } else if (opensString(inside.at(i), singleQuotes)) {
-            i = stringEnd(inside, i);
-        } else if (opensBracket(inside.at(i))) {
-            const qsizetype end = closingBracket(inside, i, singleQuotes);
-            if (end < 0)
-                break;
-            i = end;
-        }
-    }
-    return parts;
-}
-
-QStringList literalsIn(const QString &text, bool singleQuotes)
-{
-    static const QRegularExpression doubleQuoted(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
-    static const QRegularExpression anyQuoted(QStringLiteral(R"re("((?:[^"\\]|\\.)*)"|'((?:[^'\\]|\\.)*)')re"));
-    QStringList out;
-    auto it = (singleQuotes ? anyQuoted : doubleQuoted).globalMatch(text);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out << (m.capturedLength(1) > 0 || m.captured(2).isNull() ? m.captured(1) : m.captured(2));
-    }
-    return out;
-}
-
-// The keys an argument names, by its literals or through the variable it reads.
-QStringList keysOfArgument(const QString &argument, const QString &file, bool singleQuotes)
-{
-    const QStringList literals = literalsIn(argument, singleQuotes);
-    if (!literals.isEmpty())
-        return literals;
-    static const QRegularExpression fromVariable(QStringLiteral(R"(^QString::fromLatin1\(\s*(\w+)\s*(\[[^\]]*\])?\s*\)$)"));
-    const auto m = fromVariable.match(argument);
-    if (!m.hasMatch())
-        return {};
-    QStringList keys;
-    const QRegularExpression assigned(QStringLiteral(R"(\b%1\s*(?:\[\s*\])?\s*=\s*([^;]*);)").arg(m.captured(1)));
-    for (auto it = assigned.globalMatch(file); it.hasNext();)
-        keys << literalsIn(it.next().captured(1), singleQuotes);
-    return keys;
-}
-
-// Every key use in one source text; the names of the calls met go into *calls (declarations included).
-QList<KeyUse> keyUsesIn(const QString &text, const QString &fileName, bool qml, QSet<QString> *calls = nullptr)
-{
-    QList<KeyUse> uses;
-    for (const KeyCall &call : kKeyCalls) {
-        const QString name = QString::fromLatin1(call.name);
-        // A call has no space before its bracket; prose in a comment ("an entry (the ...)") has one.
-        const QRegularExpression start(QStringLiteral(R"((?<![\w:])%1\()").arg(QRegularExpression::escape(name)));
-        for (auto it = start.globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            const qsizetype open = m.capturedEnd() - 1;
-            const qsizetype close = closingBracket(text, open, qml);
-            if (close < 0)
-                continue;
-            if (calls)
-                calls->insert(name);
-            const QStringList arguments = splitTopLevel(text.mid(open + 1, close - open - 1), qml);
-            const QString where = fileName + u':' + QString::number(text.left(open).count(u'\n') + 1);
-            for (int index : call.keyArguments) {
-                if (index >= arguments.size())
-                    continue;
-                QStringList keys;
-                if (call.lastFieldOfEachRecord) {
-                    const QString list = arguments.at(index);
-                    for (const QString &record : splitTopLevel(list.mid(1, list.size() - 2), qml)) {
-                        const QStringList fields = splitTopLevel(record.mid(1, record.size() - 2), qml);
-                        keys << literalsIn(fields.constLast(), qml);
-                    }
-                } else {
-                    keys = keysOfArgument(arguments.at(index), text, qml);
-                }
-                for (const QString &key : std::as_const(keys))
-                    uses << KeyUse{key, name, where};
-            }
-        }
-    }
-    return uses;
-}
-
-// A key as the code writes one: a word of letters and digits. Texts with spaces or punctuation are
-// finished texts that pass through a lookup unchanged.
-bool looksLikeKey(const QString &text)
-{
-    static const QRegularExpression word(QStringLiteral("^[A-Za-z][A-Za-z0-9]*$"));
-    return word.match(text).hasMatch() && !kFinishedTexts.contains(text);
-}
-
-// Every key use in the client's sources (the dictionary's own file aside).
-QList<KeyUse> keyUsesInSources(QSet<QString> *calls)
-{
-    QList<KeyUse> uses;
-    const QString root = QStringLiteral(LUMIVOKE_SOURCE_DIR "/src");
-    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path.endsWith(QLatin1String("/core/AppDictionary.cpp")))
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        uses << keyUsesIn(QString::fromUtf8(file.readAll()), path.mid(root.size() + 1),
-                          path.endsWith(QLatin1String(".qml")), calls);
-    }
-    return uses;
-}
-
-// The placeholders of a text ("{name}"), in order.
-QStringList placeholders(const QString &text)
-{
-    static const QRegularExpression placeholder(QStringLiteral(R"(\{\w+\})"));
-    QStringList out;
-    for (auto it = placeholder.globalMatch(text); it.hasNext();)
-        out << it.next().captured();
-    return out;
-}
-
 } // namespace
 
 class TestDictionary : public QObject
@@ -264,6 +60,15 @@ private slots:
     void sweepFindsEveryKindOfCall();
     void everyKeyInUseHasBothTexts_data();
     void everyKeyInUseHasBothTexts();
+    void everyKeyHandedOnIsMarkedForLupdate_data();
+    void everyKeyHandedOnIsMarkedForLupdate();
+    void tsFilesAreFinished_data();
+    void tsFilesAreFinished();
+    void textsReachTheUserAsWritten_data();
+    void textsReachTheUserAsWritten();
+    void lupdateFindsTheSameKeys();
+    void languageInUse_data();
+    void languageInUse();
     void finishedTextsAreNoKeys();
     void placeholdersMatchBetweenLanguages_data();
     void placeholdersMatchBetweenLanguages();
@@ -369,16 +174,22 @@ void TestDictionary::sweepReadsKeysOutOfCalls_data()
         << R"(showSimpleAlert(QStringLiteral("noteTitle"), QStringLiteral("a, (b) {c}"));)" << false
         << QStringList{"a, (b) {c}", "noteTitle"};
     QTest::newRow("QML lookup of a choice")
-        << R"(text: Router.tr(on ? "connected" : 'disConnected'))" << true
+        << R"(text: on ? qsTrId("connected") : qsTrId('disConnected'))" << true
         << QStringList{"connected", "disConnected"};
+    QTest::newRow("QML lookup with a placeholder")
+        << R"(title: qsTrId("trayBoardOffline").replace("{name}", name))" << true
+        << QStringList{"trayBoardOffline"};
     QTest::newRow("key through a variable")
         << R"(const char *failure = nullptr;
               if (a) failure = "loginFailed"; else failure = "connectionNotOk";
-              setMessage(page.tr(QString::fromLatin1(failure)));)" << false
+              setMessage(AppDictionary::get(QString::fromLatin1(failure)));)" << false
         << QStringList{"connectionNotOk", "loginFailed"};
     QTest::newRow("key out of an array")
         << R"(static const char *const keys[] = {"sunday", "monday"};
-              return tr(QString::fromLatin1(keys[day]));)" << false
+              return AppDictionary::get(QString::fromLatin1(keys[day]));)" << false
+        << QStringList{"monday", "sunday"};
+    QTest::newRow("keys marked for later")
+        << R"(static const char *const keys[] = {QT_TRID_NOOP("sunday"), QT_TRID_NOOP("monday")};)" << false
         << QStringList{"monday", "sunday"};
     QTest::newRow("required fields: the keys, not the field names")
         << R"(checkRequired({{"registerEmail", registerEmail(), "emailEmpty"},
@@ -388,10 +199,10 @@ void TestDictionary::sweepReadsKeysOutOfCalls_data()
         << R"(runBoardCommand(QStringLiteral("restart?"), QStringLiteral("restartSuccess")))" << false
         << QStringList{"restartSuccess"};
     QTest::newRow("calls of other names")
-        << R"(distr("a"); QObject::tr("b"); entryCount("c"); post(QStringLiteral("login"));)" << false
+        << R"(distr("a"); QObject::tr("b"); entryCount("c"); post(QStringLiteral("login")); qsTr("d");)" << false
         << QStringList{};
     QTest::newRow("text made at run time")
-        << R"(lookup(reply.message); tr(modelData.key))" << false << QStringList{};
+        << R"(AppDictionary::get(reply.message); qsTrId(modelData.key))" << false << QStringList{};
     // clang-format on
 }
 
@@ -441,18 +252,162 @@ void TestDictionary::everyKeyInUseHasBothTexts()
 {
     QFETCH(QString, key);
     QFETCH(QString, where);
-    static const QStringList keys = AppDictionary::keys();
+    static const QStringList keys = dictionaryKeys();
     QVERIFY2(keys.contains(key), qPrintable(QStringLiteral("%1 (%2) is not in the dictionary").arg(key, where)));
     for (const char *lang : {"en", "fa"}) {
+        QVERIFY2(!tsFile(lang).texts.value(key).trimmed().isEmpty(),
+                 qPrintable(QStringLiteral("%1 has no %2 text in its .ts file").arg(key, lang)));
         const QString text = AppDictionary::get(key, QString::fromLatin1(lang));
         QVERIFY2(!text.trimmed().isEmpty(), qPrintable(QStringLiteral("%1 has no %2 text").arg(key, lang)));
     }
 }
 
+// A key handed on by name (a dialog's title, a required field's message, a drawer entry) is looked up
+// later; lupdate sees it only where qtTrId, qsTrId or QT_TRID_NOOP names it.
+void TestDictionary::everyKeyHandedOnIsMarkedForLupdate_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("where");
+    QSet<QString> marked;
+    for (const KeyUse &use : std::as_const(m_uses))
+        if (kQtCalls.contains(use.call))
+            marked.insert(use.key);
+    QVERIFY(!marked.isEmpty());
+    QSet<QString> seen;
+    for (const KeyUse &use : std::as_const(m_uses)) {
+        if (kQtCalls.contains(use.call) || !looksLikeKey(use.key) || seen.contains(use.key))
+            continue;
+        seen.insert(use.key);
+        QTest::addRow("%s", qPrintable(use.key))
+            << (marked.contains(use.key) ? QString() : use.key) << use.where;
+    }
+}
+
+void TestDictionary::everyKeyHandedOnIsMarkedForLupdate()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, where);
+    QVERIFY2(
+        key.isEmpty(),
+        qPrintable(QStringLiteral("%1 (%2) is named by no qtTrId, qsTrId or QT_TRID_NOOP").arg(key, where)));
+}
+
+// Both files hold the same keys, each translated: nothing unfinished, obsolete or vanished, no id twice,
+// each file in its own language.
+void TestDictionary::tsFilesAreFinished_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("tsLanguage");
+    QTest::newRow("en") << "en"
+                        << "en_US";
+    QTest::newRow("fa") << "fa"
+                        << "fa_IR";
+}
+
+void TestDictionary::tsFilesAreFinished()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, tsLanguage);
+    const TsFile &ts = tsFile(lang.toLatin1().constData());
+    QVERIFY2(ts.faults.isEmpty(), qPrintable(ts.faults.join(QStringLiteral("; "))));
+    QCOMPARE(ts.language, tsLanguage);
+    QVERIFY(ts.ids.size() > 150);
+    QStringList ids = ts.ids;
+    QStringList other = tsFile(lang == QLatin1String("en") ? "fa" : "en").ids;
+    ids.sort();
+    other.sort();
+    QCOMPARE(ids, other);
+}
+
+// What the program shows for a key is the .ts file's text exactly (its line breaks, trailing spaces and
+// escapes as the file writes them), in either language, whichever language is in use.
+void TestDictionary::textsReachTheUserAsWritten_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("text");
+    for (const char *lang : {"en", "fa"}) {
+        const TsFile &ts = tsFile(lang);
+        for (const QString &key : ts.ids)
+            QTest::addRow("%s %s", qPrintable(key), lang)
+                << key << QString::fromLatin1(lang) << ts.texts.value(key);
+    }
+}
+
+void TestDictionary::textsReachTheUserAsWritten()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, lang);
+    QFETCH(QString, text);
+    QCOMPARE(AppDictionary::get(key, lang), text);
+    AppDictionary::use(lang);
+    QCOMPARE(AppDictionary::get(key), text);
+    QCOMPARE(qtTrId(key.toUtf8().constData()), text);
+    AppDictionary::use(lang == QLatin1String("en") ? QStringLiteral("fa") : QStringLiteral("en"));
+    QCOMPARE(AppDictionary::get(key, lang), text);
+}
+
+// lupdate run over the sources, as a translator runs it, finds the keys of the .ts files and no other:
+// the files come back as they are.
+void TestDictionary::lupdateFindsTheSameKeys()
+{
+#ifndef LUMIVOKE_LUPDATE
+    QSKIP("lupdate is not at hand in this build");
+#else
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char *lang : {"en", "fa"}) {
+        const QString copy = dir.filePath(QStringLiteral("lumivoke_%1.ts").arg(QLatin1String(lang)));
+        QVERIFY(QFile::copy(tsPath(lang), copy));
+        QProcess lupdate;
+        lupdate.setProcessChannelMode(QProcess::MergedChannels);
+        lupdate.start(QStringLiteral(LUMIVOKE_LUPDATE),
+                      {QStringLiteral(LUMIVOKE_SOURCE_DIR "/src"), QStringLiteral("-extensions"),
+                       QStringLiteral("cpp,h,qml"), QStringLiteral("-locations"), QStringLiteral("none"),
+                       QStringLiteral("-ts"), copy});
+        QVERIFY(lupdate.waitForFinished(120000));
+        QVERIFY2(lupdate.exitCode() == 0, lupdate.readAll().constData());
+        QFile original(tsPath(lang));
+        QFile updated(copy);
+        QVERIFY(original.open(QIODevice::ReadOnly) && updated.open(QIODevice::ReadOnly));
+        const TsFile after = readTs(copy);
+        QVERIFY2(after.faults.isEmpty(), qPrintable(after.faults.join(QStringLiteral("; "))));
+        QCOMPARE(after.ids, tsFile(lang).ids);
+        QVERIFY2(updated.readAll() == original.readAll(), lang);
+    }
+#endif
+}
+
+// The language in use is the one last put in use: "en" English, any other code Persian; a key with no
+// text shows as itself.
+void TestDictionary::languageInUse_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("en") << "en"
+                        << "Lumivoke Smart Home";
+    QTest::newRow("fa") << "fa" << utf8(u8"خانه هوشمند لومیوک");
+    QTest::newRow("empty") << "" << utf8(u8"خانه هوشمند لومیوک");
+    QTest::newRow("EN") << "EN" << utf8(u8"خانه هوشمند لومیوک");
+}
+
+void TestDictionary::languageInUse()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, title);
+    AppDictionary::use(lang == QLatin1String("en") ? QStringLiteral("fa") : QStringLiteral("en"));
+    AppDictionary::use(lang);
+    QCOMPARE(qtTrId("appTitle"), title);
+    QCOMPARE(AppDictionary::get(QStringLiteral("appTitle")), title);
+    QCOMPARE(qtTrId("noSuchKey"), QStringLiteral("noSuchKey"));
+    const QString serverMessage = utf8(u8"نام کاربری یا رمز عبور اشتباه است");
+    QCOMPARE(AppDictionary::get(serverMessage), serverMessage);
+}
+
 // The finished texts the sweep lets pass are no keys: they reach the user as written.
 void TestDictionary::finishedTextsAreNoKeys()
 {
-    const QStringList keys = AppDictionary::keys();
+    const QStringList keys = dictionaryKeys();
     for (const QString &text : kFinishedTexts) {
         QVERIFY2(!keys.contains(text), qPrintable(text));
         QCOMPARE(AppDictionary::get(text, QStringLiteral("fa")), text);
@@ -464,7 +419,7 @@ void TestDictionary::finishedTextsAreNoKeys()
 void TestDictionary::placeholdersMatchBetweenLanguages_data()
 {
     QTest::addColumn<QString>("key");
-    const QStringList keys = AppDictionary::keys();
+    const QStringList keys = dictionaryKeys();
     QVERIFY(!keys.isEmpty());
     for (const QString &key : keys)
         QTest::addRow("%s", qPrintable(key)) << key;
@@ -473,8 +428,8 @@ void TestDictionary::placeholdersMatchBetweenLanguages_data()
 void TestDictionary::placeholdersMatchBetweenLanguages()
 {
     QFETCH(QString, key);
-    QStringList en = placeholders(AppDictionary::get(key, QStringLiteral("en")));
-    QStringList fa = placeholders(AppDictionary::get(key, QStringLiteral("fa")));
+    QStringList en = placeholders(tsFile("en").texts.value(key));
+    QStringList fa = placeholders(tsFile("fa").texts.value(key));
     en.sort();
     fa.sort();
     QCOMPARE(fa, en);
@@ -542,7 +497,7 @@ void TestDictionary::addedKeys()
 // a text, next to a space or punctuation, or doubled. Checked over every Persian text.
 void TestDictionary::zeroWidthNonJoinerSitsInsideWords()
 {
-    const QStringList keys = AppDictionary::keys();
+    const QStringList keys = dictionaryKeys();
     QVERIFY(!keys.isEmpty());
     for (const QString &key : keys) {
         const QString fa = AppDictionary::get(key, QStringLiteral("fa"));

@@ -39,7 +39,7 @@ FocusScope {
                 id: current
                 objectName: "changeCurrentPassword"
                 Layout.fillWidth: true
-                label: Router.tr("currentPasswordLabel")
+                label: qsTrId("currentPasswordLabel")
                 error: screen.fieldErrors.changeCurrentPassword || ""
                 password: true
                 holder: screen.s.currentPasswordController
@@ -50,7 +50,7 @@ FocusScope {
                 id: newPassword
                 objectName: "changeNewPassword"
                 Layout.fillWidth: true
-                label: Router.tr("newPasswordLabel")
+                label: qsTrId("newPasswordLabel")
                 error: screen.fieldErrors.changeNewPassword || ""
                 password: true
                 holder: screen.s.newPasswordController
@@ -61,7 +61,7 @@ FocusScope {
                 id: confirm
                 objectName: "changeConfirmPassword"
                 Layout.fillWidth: true
-                label: Router.tr("confirmNewPasswordLabel")
+                label: qsTrId("confirmNewPasswordLabel")
                 error: screen.fieldErrors.changeConfirmPassword || ""
                 password: true
                 holder: screen.s.confirmPasswordController
@@ -74,7 +74,7 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 highlighted: true
-                text: Router.tr("saveButton")
+                text: qsTrId("saveButton")
                 onClicked: screen.s.changePassword()
                 enabled: !screen.s.running
             }

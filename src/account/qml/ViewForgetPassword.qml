@@ -41,7 +41,7 @@ FocusScope {
                 id: email
                 objectName: "recoveryEmail"
                 Layout.fillWidth: true
-                label: Router.tr("emailLabel")
+                label: qsTrId("emailLabel")
                 error: screen.fieldErrors.recoveryEmail || ""
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                 onEdited: text => screen.s.recoveryEmail = text
@@ -51,7 +51,7 @@ FocusScope {
                 objectName: "sendCodeButton"
                 Layout.fillWidth: true
                 highlighted: true
-                text: Router.tr("sendVerificationCode")
+                text: qsTrId("sendVerificationCode")
                 onClicked: screen.s.sendCode()
                 enabled: !screen.s.running
             }
@@ -77,7 +77,7 @@ FocusScope {
                     id: pin
                     objectName: "recoveryPinCode"
                     Layout.fillWidth: true
-                    label: Router.tr("verifyPinCode")
+                    label: qsTrId("verifyPinCode")
                     error: screen.fieldErrors.recoveryPinCode || ""
                     inputMethodHints: Qt.ImhDigitsOnly
                     onEdited: text => screen.s.recoveryPinCode = text
@@ -87,7 +87,7 @@ FocusScope {
                     objectName: "verifyPinButton"
                     Layout.fillWidth: true
                     highlighted: true
-                    text: Router.tr("verifyPinCode")
+                    text: qsTrId("verifyPinCode")
                     onClicked: screen.s.verifyPin()
                     enabled: !screen.s.running
                 }
@@ -114,7 +114,7 @@ FocusScope {
                     id: newPassword
                     objectName: "recoveryNewPassword"
                     Layout.fillWidth: true
-                    label: Router.tr("newPasswordLabel")
+                    label: qsTrId("newPasswordLabel")
                     error: screen.fieldErrors.recoveryNewPassword || ""
                     password: true
                     onEdited: text => screen.s.recoveryNewPassword = text
@@ -124,7 +124,7 @@ FocusScope {
                     id: confirm
                     objectName: "recoveryConfirmPassword"
                     Layout.fillWidth: true
-                    label: Router.tr("confirmNewPasswordLabel")
+                    label: qsTrId("confirmNewPasswordLabel")
                     error: screen.fieldErrors.recoveryConfirmPassword || ""
                     password: true
                     onEdited: text => screen.s.recoveryConfirmPassword = text
@@ -134,7 +134,7 @@ FocusScope {
                     objectName: "setPasswordButton"
                     Layout.fillWidth: true
                     highlighted: true
-                    text: Router.tr("saveButton")
+                    text: qsTrId("saveButton")
                     onClicked: screen.s.setNewPassword()
                     enabled: !screen.s.running
                 }

@@ -34,7 +34,7 @@ FocusScope {
 
             PlainLabel {
                 objectName: "usernameLabel"
-                text: Router.tr("usernameLabel")
+                text: qsTrId("usernameLabel")
                 font.pixelSize: 13
                 color: usernameField.activeFocus ? Material.accentColor : Material.secondaryTextColor
                 Layout.fillWidth: true
@@ -45,7 +45,7 @@ FocusScope {
                 objectName: "usernameField"
                 Layout.fillWidth: true
                 focus: true
-                Accessible.name: Router.tr("usernameLabel")
+                Accessible.name: qsTrId("usernameLabel")
                 horizontalAlignment: TextInput.AlignLeft
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 // The starting text is taken once, when the screen is created.
@@ -57,7 +57,7 @@ FocusScope {
 
             PlainLabel {
                 objectName: "passwordLabel"
-                text: Router.tr("passwordLabel")
+                text: qsTrId("passwordLabel")
                 font.pixelSize: 13
                 color: passwordField.activeFocus ? Material.accentColor : Material.secondaryTextColor
                 Layout.fillWidth: true
@@ -68,7 +68,7 @@ FocusScope {
                 id: passwordField
                 objectName: "passwordField"
                 Layout.fillWidth: true
-                Accessible.name: Router.tr("passwordLabel")
+                Accessible.name: qsTrId("passwordLabel")
                 horizontalAlignment: TextInput.AlignLeft
                 echoMode: TextInput.Password
                 inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
@@ -81,7 +81,7 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 highlighted: true
-                text: Router.tr("login")
+                text: qsTrId("login")
                 onClicked: screen.s.doLogin()
                 enabled: !screen.s.running
             }
@@ -103,12 +103,12 @@ FocusScope {
 
                 AppButton {
                     objectName: "registerButton"
-                    text: Router.tr("register")
+                    text: qsTrId("register")
                     onClicked: screen.s.showRegister()
                 }
                 AppButton {
                     objectName: "forgetPasswordButton"
-                    text: Router.tr("forgetPassword")
+                    text: qsTrId("forgetPassword")
                     onClicked: screen.s.showForgetPassword()
                 }
             }
@@ -117,14 +117,14 @@ FocusScope {
                 objectName: "downloadWindowsButton"
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
-                text: Router.tr("downloadWindowsApp")
+                text: qsTrId("downloadWindowsApp")
                 onClicked: screen.s.openDownloadLink("windowsapp.zip")
             }
             AppButton {
                 objectName: "downloadAndroidButton"
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
-                text: Router.tr("downloadAndroidApp")
+                text: qsTrId("downloadAndroidApp")
                 onClicked: screen.s.openDownloadLink("app-release.apk")
             }
         }

@@ -41,8 +41,8 @@ FocusScope {
                 id: current
                 objectName: "profileCurrentPassword"
                 Layout.fillWidth: true
-                label: Router.tr("currentPasswordLabel")
-                hint: Router.tr("currentPasswordHint")
+                label: qsTrId("currentPasswordLabel")
+                hint: qsTrId("currentPasswordHint")
                 error: screen.fieldErrors.profileCurrentPassword || ""
                 password: true
                 holder: Router.changePassword.currentPasswordController
@@ -53,7 +53,7 @@ FocusScope {
                 id: email
                 objectName: "profileEmail"
                 Layout.fillWidth: true
-                label: Router.tr("emailLabel")
+                label: qsTrId("emailLabel")
                 error: screen.fieldErrors.profileEmail || ""
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                 holder: screen.s.profileEmailController
@@ -64,7 +64,7 @@ FocusScope {
                 id: phone
                 objectName: "profilePhone"
                 Layout.fillWidth: true
-                label: Router.tr("phoneLabel")
+                label: qsTrId("phoneLabel")
                 error: screen.fieldErrors.profilePhone || ""
                 inputMethodHints: Qt.ImhDialableCharactersOnly | Qt.ImhNoPredictiveText
                 holder: screen.s.profilePhoneController
@@ -76,7 +76,7 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 highlighted: true
-                text: Router.tr("sendVerificationCode")
+                text: qsTrId("sendVerificationCode")
                 onClicked: screen.s.saveProfile()
                 enabled: !screen.s.running
             }
@@ -92,7 +92,7 @@ FocusScope {
                 PlainLabel {
                     objectName: "codeSentPrompt"
                     Layout.fillWidth: true
-                    text: Router.tr("codeSentPrompt")
+                    text: qsTrId("codeSentPrompt")
                     font.pixelSize: 12
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft
@@ -100,7 +100,7 @@ FocusScope {
                 LabeledField {
                     objectName: "profileVerifyCode"
                     Layout.fillWidth: true
-                    label: Router.tr("verifyCodeLabel")
+                    label: qsTrId("verifyCodeLabel")
                     error: screen.fieldErrors.profileVerifyCode || ""
                     inputMethodHints: Qt.ImhDigitsOnly
                     onEdited: text => screen.s.profileVerifyCode = text
@@ -110,7 +110,7 @@ FocusScope {
                     objectName: "saveProfileButton"
                     Layout.fillWidth: true
                     highlighted: true
-                    text: Router.tr("saveButton")
+                    text: qsTrId("saveButton")
                     onClicked: screen.s.saveVerify()
                     enabled: !screen.s.running
                 }

@@ -39,7 +39,7 @@ FocusScope {
                 id: email
                 objectName: "registerEmail"
                 Layout.fillWidth: true
-                label: Router.tr("emailLabel")
+                label: qsTrId("emailLabel")
                 error: screen.fieldErrors.registerEmail || ""
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                 onEdited: text => screen.s.registerEmail = text
@@ -49,7 +49,7 @@ FocusScope {
                 id: phone
                 objectName: "registerMobile"
                 Layout.fillWidth: true
-                label: Router.tr("phoneLabel")
+                label: qsTrId("phoneLabel")
                 error: screen.fieldErrors.registerMobile || ""
                 inputMethodHints: Qt.ImhDialableCharactersOnly
                 onEdited: text => screen.s.registerMobile = text
@@ -59,7 +59,7 @@ FocusScope {
                 id: password
                 objectName: "registerPassword"
                 Layout.fillWidth: true
-                label: Router.tr("passwordLabel")
+                label: qsTrId("passwordLabel")
                 error: screen.fieldErrors.registerPassword || ""
                 password: true
                 onEdited: text => screen.s.registerPassword = text
@@ -69,7 +69,7 @@ FocusScope {
                 id: confirm
                 objectName: "registerConfirmPassword"
                 Layout.fillWidth: true
-                label: Router.tr("confirmNewPasswordLabel")
+                label: qsTrId("confirmNewPasswordLabel")
                 error: screen.fieldErrors.registerConfirmPassword || ""
                 password: true
                 onEdited: text => screen.s.registerConfirmPassword = text
@@ -81,7 +81,7 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 highlighted: true
-                text: Router.tr("register")
+                text: qsTrId("register")
                 onClicked: screen.s.doRegister()
                 enabled: !screen.s.running
             }

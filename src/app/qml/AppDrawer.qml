@@ -64,7 +64,7 @@ Drawer {
                 objectName: "drawerEntry_" + modelData.item
                 Layout.fillWidth: true
                 focusPolicy: Qt.StrongFocus
-                text: Router.trIn(modelData.key, Router.language)
+                text: qsTrId(modelData.key)
                 Accessible.name: text
                 // The drawer is closed first: signing out rebuilds the entries, and this one with them.
                 onClicked: {

@@ -19,5 +19,5 @@ ProgressBar {
     // Amber, so that it stands out on the blue app bar.
     Material.accent: Material.Amber
     visible: shown
-    Accessible.name: Router.trIn("loading", Router.language)
+    Accessible.name: qsTrId("loading")
 }

@@ -35,7 +35,7 @@ Page {
             ToolButton {
                 id: menuButton
                 objectName: "menuButton"
-                Accessible.name: Router.trIn("openNavigationMenu", Router.language)
+                Accessible.name: qsTrId("openNavigationMenu")
                 Accessible.onPressAction: clicked()
                 focusPolicy: Qt.StrongFocus
                 onClicked: drawer.open()
@@ -76,7 +76,7 @@ Page {
                     required property string modelData
                     objectName: "action_" + modelData
                     glyph: modelData === "back" ? "back" : "plus"
-                    tip: Router.trIn(modelData === "back" ? "back" : "addDevice", Router.language)
+                    tip: modelData === "back" ? qsTrId("back") : qsTrId("addDevice")
                     onClicked: modelData === "back" ? Router.goBack()
                                                      : Router.deviceList.addDevice()
                 }

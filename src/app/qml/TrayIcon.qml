@@ -11,11 +11,10 @@ Platform.SystemTrayIcon {
     objectName: "trayIcon"
 
     readonly property TrayMenuState s: Router.tray
-    readonly property string lang: Router.language
 
     visible: true
     icon.source: "qrc:/Lumivoke/logo.png"
-    tooltip: Router.trIn("appTitle", lang)
+    tooltip: qsTrId("appTitle")
 
     // Known once, when the icon is made: whether the desktop has a tray to put it in.
     Component.onCompleted: s.available = available
@@ -36,7 +35,7 @@ Platform.SystemTrayIcon {
         id: trayMenu
 
         Platform.MenuItem {
-            text: Router.trIn("trayOpen", trayIcon.lang)
+            text: qsTrId("trayOpen")
             onTriggered: trayIcon.s.openWindow()
         }
         Platform.MenuSeparator {
@@ -78,7 +77,7 @@ Platform.SystemTrayIcon {
         }
         Platform.MenuItem {
             visible: trayIcon.s.signedIn && trayIcon.s.boardsLeftOut > 0
-            text: Router.trIn("trayMore", trayIcon.lang).replace("{count}", trayIcon.s.boardsLeftOut)
+            text: qsTrId("trayMore").replace("{count}", trayIcon.s.boardsLeftOut)
             onTriggered: trayIcon.s.openWindow()
         }
         Platform.MenuSeparator {
@@ -86,7 +85,7 @@ Platform.SystemTrayIcon {
         }
         Platform.MenuItem {
             visible: trayIcon.s.signedIn
-            text: Router.trIn("trayNotifications", trayIcon.lang)
+            text: qsTrId("trayNotifications")
             checkable: true
             checked: trayIcon.s.notificationsOn
             onTriggered: {
@@ -96,7 +95,7 @@ Platform.SystemTrayIcon {
         }
         Platform.MenuItem {
             visible: trayIcon.s.signedIn
-            text: Router.trIn("trayCloseToTray", trayIcon.lang)
+            text: qsTrId("trayCloseToTray")
             checkable: true
             checked: trayIcon.s.closeToTrayOn
             onTriggered: {
@@ -106,7 +105,7 @@ Platform.SystemTrayIcon {
         }
         Platform.MenuItem {
             visible: trayIcon.s.signedIn
-            text: Router.trIn("trayAutostart", trayIcon.lang)
+            text: qsTrId("trayAutostart")
             checkable: true
             checked: trayIcon.s.autostartOn
             onTriggered: {
@@ -118,7 +117,7 @@ Platform.SystemTrayIcon {
             visible: trayIcon.s.signedIn
         }
         Platform.MenuItem {
-            text: Router.trIn("trayQuit", trayIcon.lang)
+            text: qsTrId("trayQuit")
             onTriggered: trayIcon.s.quit()
         }
     }

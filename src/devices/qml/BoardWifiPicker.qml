@@ -21,7 +21,7 @@ ColumnLayout {
     PlainLabel {
         objectName: "boardWifiTitle"
         Layout.fillWidth: true
-        text: Router.tr("boardWifiTitle")
+        text: qsTrId("boardWifiTitle")
         font.pixelSize: 13
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignLeft
@@ -52,7 +52,7 @@ ColumnLayout {
         objectName: "boardWifiRefresh"
         Layout.fillWidth: true
         flat: true
-        text: Router.tr("searchBoardWifi")
+        text: qsTrId("searchBoardWifi")
         enabled: !picker.exchange.scanning
         onClicked: picker.exchange.scanAccessPoints()
     }

@@ -35,13 +35,13 @@ FocusScope {
             PlainLabel {
                 objectName: "missingText"
                 Layout.fillWidth: true
-                text: Router.tr("deviceNotInList")
+                text: qsTrId("deviceNotInList")
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
             }
             AppButton {
                 objectName: "missingBack"
-                text: Router.tr("back")
+                text: qsTrId("back")
                 onClicked: Router.goBack()
             }
         }
@@ -67,7 +67,7 @@ FocusScope {
                 PlainLabel {
                     objectName: "statusText"
                     Layout.fillWidth: true
-                    text: Router.tr(Router.deviceConnected ? "connected" : "disConnected")
+                    text: Router.deviceConnected ? qsTrId("connected") : qsTrId("disConnected")
                     font.pixelSize: 15
                     horizontalAlignment: Text.AlignLeft
                 }
@@ -107,7 +107,7 @@ FocusScope {
                     // A flipped relay waits for the list that confirms it: shown as asked, not switchable,
                     // with a small busy sign. It keeps the keyboard focus.
                     opacity: pending ? 0.6 : 1
-                    Accessible.description: pending ? Router.tr("loading") : ""
+                    Accessible.description: pending ? qsTrId("loading") : ""
                     onToggled: {
                         if (!pending)
                             screen.s.setRelay(switchId, switchKey, checked)
@@ -147,7 +147,7 @@ FocusScope {
                 AppButton {
                     objectName: "schedulerButton"
                     Layout.fillWidth: true
-                    text: Router.tr("SchedulerButton")
+                    text: qsTrId("SchedulerButton")
                     onClicked: Router.schedule.showScheduler()
                     enabled: !Router.schedule.running
                 }
@@ -157,7 +157,7 @@ FocusScope {
                 objectName: "descriptionCard"
                 PlainLabel {
                     Layout.fillWidth: true
-                    text: Router.tr("changeDeviceDescription")
+                    text: qsTrId("changeDeviceDescription")
                     font.pixelSize: 12
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft
@@ -165,7 +165,7 @@ FocusScope {
                 LabeledField {
                     objectName: "description"
                     Layout.fillWidth: true
-                    label: Router.tr("yourDeviceDescription")
+                    label: qsTrId("yourDeviceDescription")
                     initialText: screen.s.storedDescription
                     onEdited: text => screen.s.descriptionInput = text
                     onAccepted: screen.s.saveDescription()
@@ -174,7 +174,7 @@ FocusScope {
                     objectName: "saveDescriptionButton"
                     Layout.fillWidth: true
                     highlighted: true
-                    text: Router.tr("saveDescription")
+                    text: qsTrId("saveDescription")
                     onClicked: screen.s.saveDescription()
                     enabled: !screen.s.running
                 }
@@ -184,7 +184,7 @@ FocusScope {
                 objectName: "timeoutCard"
                 PlainLabel {
                     Layout.fillWidth: true
-                    text: Router.tr("deviceDisconnectMessage")
+                    text: qsTrId("deviceDisconnectMessage")
                     font.pixelSize: 12
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft
@@ -192,7 +192,7 @@ FocusScope {
                 LabeledField {
                     objectName: "timeout"
                     Layout.fillWidth: true
-                    label: Router.tr("deviceDisconnectHint")
+                    label: qsTrId("deviceDisconnectHint")
                     initialText: screen.s.storedTimeout
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     onEdited: text => screen.s.timeoutInput = text
@@ -202,7 +202,7 @@ FocusScope {
                     objectName: "saveTimeoutButton"
                     Layout.fillWidth: true
                     highlighted: true
-                    text: Router.tr("saveTimeout")
+                    text: qsTrId("saveTimeout")
                     onClicked: screen.s.changeDisconnectionTime()
                     enabled: !screen.s.running
                 }
@@ -213,7 +213,7 @@ FocusScope {
                 LabeledField {
                     objectName: "timeZone"
                     Layout.fillWidth: true
-                    label: Router.tr("timeZone").trim()
+                    label: qsTrId("timeZone").trim()
                     leftToRight: true
                     initialText: screen.s.storedTimeZone
                     onEdited: text => screen.s.timeZoneInput = text
@@ -223,7 +223,7 @@ FocusScope {
                     objectName: "saveTimeZoneButton"
                     Layout.fillWidth: true
                     highlighted: true
-                    text: Router.tr("saveTimeZone")
+                    text: qsTrId("saveTimeZone")
                     onClicked: screen.s.saveTimeZone()
                     enabled: !screen.s.running
                 }
@@ -244,14 +244,14 @@ FocusScope {
                 LabeledField {
                     objectName: "wifiName"
                     Layout.fillWidth: true
-                    label: Router.tr("usernameLabel")
+                    label: qsTrId("usernameLabel")
                     initialText: screen.s.storedWifiUsername
                     onEdited: text => screen.s.detailWifiUsername = text
                 }
                 LabeledField {
                     objectName: "wifiPassword"
                     Layout.fillWidth: true
-                    label: Router.tr("passwordLabel")
+                    label: qsTrId("passwordLabel")
                     password: true
                     onEdited: text => screen.s.detailWifiPassword = text
                 }
@@ -259,7 +259,7 @@ FocusScope {
                     objectName: "saveWifiButton"
                     Layout.fillWidth: true
                     highlighted: true
-                    text: Router.tr("saveWifiSettings")
+                    text: qsTrId("saveWifiSettings")
                     onClicked: screen.s.saveWifiDeviceDetail()
                     enabled: !screen.s.running
                 }
@@ -277,34 +277,34 @@ FocusScope {
                 AppButton {
                     objectName: "refreshButton"
                     Layout.fillWidth: true
-                    text: Router.tr("refresh")
+                    text: qsTrId("refresh")
                     onClicked: screen.s.refresh()
                 }
                 AppButton {
                     objectName: "restartButton"
                     Layout.fillWidth: true
-                    text: Router.tr("restartDevice")
+                    text: qsTrId("restartDevice")
                     onClicked: screen.s.restartDevice()
                     enabled: !screen.s.running
                 }
                 AppButton {
                     objectName: "updateFirmwareButton"
                     Layout.fillWidth: true
-                    text: Router.tr("updateFirmware")
+                    text: qsTrId("updateFirmware")
                     onClicked: screen.s.updateDevice()
                     enabled: !screen.s.running
                 }
                 AppButton {
                     objectName: "resetFactoryButton"
                     Layout.fillWidth: true
-                    text: Router.tr("resetFactory")
+                    text: qsTrId("resetFactory")
                     onClicked: screen.s.resetFactoryDevice()
                     enabled: !screen.s.running
                 }
                 AppButton {
                     objectName: "removeDeviceButton"
                     Layout.fillWidth: true
-                    text: Router.tr("removeDevice")
+                    text: qsTrId("removeDevice")
                     onClicked: screen.s.removeDevice()
                     enabled: !screen.s.running
                 }

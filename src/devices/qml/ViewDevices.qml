@@ -38,7 +38,7 @@ FocusScope {
         PlainLabel {
             objectName: "connectingText"
             Layout.fillWidth: true
-            text: Router.tr("connectingToServer")
+            text: qsTrId("connectingToServer")
             color: Material.secondaryTextColor
             horizontalAlignment: Text.AlignLeft
         }
@@ -58,7 +58,7 @@ FocusScope {
         keyNavigationEnabled: true
         ScrollBar.vertical: ScrollBar { }
         Accessible.role: Accessible.List
-        Accessible.name: Router.tr("devices")
+        Accessible.name: qsTrId("devices")
 
         delegate: ItemDelegate {
             id: row

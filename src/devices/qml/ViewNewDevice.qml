@@ -35,7 +35,7 @@ FocusScope {
             objectName: "verifyButton"
             Layout.fillWidth: true
             highlighted: !screen.verified
-            text: Router.tr("verifyDevice")
+            text: qsTrId("verifyDevice")
             onClicked: screen.s.verifyNewDevice()
             enabled: !screen.s.running
         }
@@ -53,7 +53,7 @@ FocusScope {
             PlainLabel {
                 objectName: "fillNetworkWifi"
                 Layout.fillWidth: true
-                text: Router.tr("fillNetworkWifi")
+                text: qsTrId("fillNetworkWifi")
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
@@ -62,7 +62,7 @@ FocusScope {
                 id: networkName
                 objectName: "networkName"
                 Layout.fillWidth: true
-                label: Router.tr("usernameLabel")
+                label: qsTrId("usernameLabel")
                 onEdited: text => screen.s.newWifiUsername = text
                 onAccepted: networkPassword.field.forceActiveFocus()
             }
@@ -70,7 +70,7 @@ FocusScope {
                 id: networkPassword
                 objectName: "networkPassword"
                 Layout.fillWidth: true
-                label: Router.tr("passwordLabel")
+                label: qsTrId("passwordLabel")
                 password: true
                 onEdited: text => screen.s.newWifiPassword = text
                 onAccepted: screen.s.saveWifiNewDevice()
@@ -79,7 +79,7 @@ FocusScope {
                 objectName: "saveNetworkButton"
                 Layout.fillWidth: true
                 highlighted: !screen.s.newWifiSent
-                text: Router.tr("saveNetworkWifi")
+                text: qsTrId("saveNetworkWifi")
                 onClicked: screen.s.saveWifiNewDevice()
                 enabled: !screen.s.running
             }
@@ -99,7 +99,7 @@ FocusScope {
                 objectName: "addDeviceButton"
                 Layout.fillWidth: true
                 highlighted: true
-                text: Router.tr("addDevice")
+                text: qsTrId("addDevice")
                 onClicked: screen.s.addNewDevice()
                 enabled: !screen.s.running
             }

@@ -85,7 +85,7 @@ SectionCard {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             enabled: panel.timerOn
-            label: panel.screenState.tr("startTimeLabel")
+            label: qsTrId("startTimeLabel")
             timeText: panel.relay.startTimeShown
             onActivated: panel.screenState.selectTime(panel.index, true)
         }
@@ -94,7 +94,7 @@ SectionCard {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             enabled: panel.timerOn
-            label: panel.screenState.tr("endTimeLabel")
+            label: qsTrId("endTimeLabel")
             timeText: panel.relay.endTimeShown
             onActivated: panel.screenState.selectTime(panel.index, false)
         }
@@ -109,7 +109,7 @@ SectionCard {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             enabled: panel.timerOn
-            label: panel.screenState.tr("onDurationLabel")
+            label: qsTrId("onDurationLabel")
             holder: panel.relay.onDurationInput
             screenState: panel.screenState
         }
@@ -118,7 +118,7 @@ SectionCard {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             enabled: panel.timerOn
-            label: panel.screenState.tr("offDurationLabel")
+            label: qsTrId("offDurationLabel")
             holder: panel.relay.offDurationInput
             screenState: panel.screenState
         }

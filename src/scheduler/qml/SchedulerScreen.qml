@@ -78,7 +78,7 @@ Page {
             AppBarButton {
                 objectName: "schedulerBack"
                 glyph: "back"
-                tip: page.screenState.tr("back")
+                tip: qsTrId("back")
                 onClicked: page.goBack()
             }
             PlainLabel {
@@ -86,7 +86,7 @@ Page {
                 Layout.fillWidth: true
                 leftPadding: 8
                 rightPadding: 8
-                text: page.screenState.tr("schedulerScreenTitle")
+                text: qsTrId("schedulerScreenTitle")
                 font.pixelSize: 20
                 elide: Label.ElideRight
                 horizontalAlignment: Text.AlignLeft
@@ -138,7 +138,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 highlighted: true
-                text: page.screenState.tr("saveButton")
+                text: qsTrId("saveButton")
                 onClicked: page.screenState.saveSettings()
                 enabled: !page.screenState.running
             }
@@ -146,7 +146,7 @@ Page {
                 objectName: "schedulerCancel"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                text: page.screenState.tr("cancelButton")
+                text: qsTrId("cancelButton")
                 onClicked: page.goBack()
             }
         }
@@ -173,7 +173,7 @@ Page {
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         visible: page.screenState.errorShown
-        title: page.screenState.tr("errorTitle")
+        title: qsTrId("errorTitle")
         FlatWithoutShaders { part: errorDialog.background; software: page.softwareRendering }
         onOpened: errorOk.forceActiveFocus()
         onClosed: page.screenState.closeError()
@@ -207,7 +207,7 @@ Page {
                 anchors.margins: 8
                 anchors.verticalCenter: parent.verticalCenter
                 flat: true
-                text: page.screenState.tr("okButton")
+                text: qsTrId("okButton")
                 onClicked: errorDialog.close()
             }
         }
@@ -215,12 +215,12 @@ Page {
 
     TimePickerDialog {
         id: picker
-        title: page.screenState.tr("selectTime")
-        okText: page.screenState.tr("okButton")
-        cancelText: page.screenState.tr("cancelButton")
-        hourName: page.screenState.tr("hourLabel")
-        minuteName: page.screenState.tr("minuteLabel")
-        periodName: page.screenState.tr("amPmLabel")
+        title: qsTrId("selectTime")
+        okText: qsTrId("okButton")
+        cancelText: qsTrId("cancelButton")
+        hourName: qsTrId("hourLabel")
+        minuteName: qsTrId("minuteLabel")
+        periodName: qsTrId("amPmLabel")
         rightToLeft: page.screenState.rightToLeft
         softwareRendering: page.softwareRendering
         onPicked: (hour, minute) => page.screenState.timePicked(hour, minute)
