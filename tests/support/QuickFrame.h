@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <algorithm>
@@ -30,6 +31,19 @@ inline void setUpQuickControls()
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     qml_register_types_Lumivoke();
+}
+
+// Fails the running test function on any warning the QML engine prints for the application's screens: one
+// that names a file of the module (a TypeError, a binding loop, a value it cannot assign, a deprecated
+// Connections handler), one about a QML object or binding without a file, one from the controls' own QML
+// the screens use, and the layouts' loops. Qt's other lines (the platform, fonts, D-Bus) are not QML's. A
+// warning a test provokes on purpose is declared with QTest::ignoreMessage, which goes first. QtTest
+// forgets the pattern after each test function, so every frame sets it again.
+inline void failOnQmlWarnings()
+{
+    static const QRegularExpression qmlWarning(QStringLiteral(
+        R"(qrc:/Lumivoke/|^<Unknown File>|^QML \w+: |^qrc:/qt-project\.org/imports/|^Qt Quick Layouts: )"));
+    QTest::failOnWarning(qmlWarning);
 }
 
 inline QString artifactPath(const QString &file)
@@ -110,11 +124,15 @@ inline void holdKey(QWindow *window, int key)
 }
 
 // The window of a fresh client: its own globals and state and the real QML dialog presenter. A test's own
-// frame calls load() once it has prepared the client.
+// frame calls load() once it has prepared the client. Any warning of the QML engine fails the test.
 class QuickFrame
 {
 public:
-    explicit QuickFrame(Settings settings = {}) : app(std::move(settings)) { app.ctx.dialogs = &presenter; }
+    explicit QuickFrame(Settings settings = {}) : app(std::move(settings))
+    {
+        failOnQmlWarnings();
+        app.ctx.dialogs = &presenter;
+    }
 
     // Loads the application's QML as main does, runs `afterLoad` (main's restore of the stored state goes
     // here), then waits until the window is active.
