@@ -312,7 +312,7 @@ QCoro::Task<std::optional<Key>> SecretBoxProtector::keyFromKeychain(const Key *k
         co_return key;
     }
     if (*readError != QKeychain::EntryNotFound) {
-        qCInfo(lcPrefs).noquote() << "no keychain (" << read->errorString() << "); using the key file";
+        qCInfo(lcPrefs).noquote().nospace() << "no keychain (" << read->errorString() << "); using the key file";
         releaseJob();
         co_return std::nullopt;
     }
