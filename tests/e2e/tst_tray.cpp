@@ -80,6 +80,34 @@ QByteArray seedOfBoards(int boards)
 
 // The window and the tray's icon as main loads them, for a client of the given settings; the icon has
 // registered with the desktop's tray and the peer reads its menu.
+// The lines Qt prints while it lives (they still go to the log as before).
+class PrintedLines
+{
+public:
+    PrintedLines() : m_previous(qInstallMessageHandler(&PrintedLines::take)) { s_current = this; }
+    ~PrintedLines()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    PrintedLines(const PrintedLines &) = delete;
+    PrintedLines &operator=(const PrintedLines &) = delete;
+
+    QStringList lines;
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (s_current) {
+            s_current->lines << text;
+            s_current->m_previous(type, context, text);
+        }
+    }
+
+    static inline PrintedLines *s_current = nullptr;
+    QtMessageHandler m_previous;
+};
+
 class TrayFrame : public QuickFrame
 {
 public:
@@ -192,6 +220,7 @@ void TrayTest::cleanup()
 
 void TrayTest::menuFollowsTheList()
 {
+    PrintedLines printed;
     TrayFrame f(settingsFor(*m_sim));
     QVERIFY(f.registered);
     QVERIFY(f.signIn(QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
@@ -227,6 +256,10 @@ void TrayTest::menuFollowsTheList()
     QVERIFY(m_sim->setDeviceOnline(12, true));
     menu = f.menuWhen([](const MenuNode &m) { return m.find(kGarden) && m.find(kGarden)->shown().at(0).enabled(); });
     QVERIFY(menu);
+
+    // The boards' submenus are made as parts of the tray's menu: Qt has nothing to say about them.
+    const QStringList refusals = printed.lines.filter(QStringLiteral("implementation available"));
+    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'\n')));
 }
 
 void TrayTest::relayCommandAsTheDetailScreen()

@@ -31,6 +31,41 @@ Platform.SystemTrayIcon {
         }
     }
 
+    // One submenu per board, after the menu's first two entries.
+    readonly property TraySubmenus boardMenus: TraySubmenus {
+        menu: trayMenu
+        model: trayIcon.s.boards
+        offset: 2
+        delegate: Platform.Menu {
+            id: board
+            // The board's name (and "offline"), ready for the menu: shown as it is.
+            required property string entryText
+            required property bool online
+            required property var relays
+
+            title: entryText
+
+            Instantiator {
+                model: board.relays
+                delegate: Platform.MenuItem {
+                    required property var modelData
+                    // The relay's name, ready for the menu.
+                    text: modelData.label
+                    checkable: true
+                    // The relay as the last list says; a click only asks for the change.
+                    checked: modelData.on
+                    enabled: board.online
+                    onTriggered: {
+                        trayIcon.s.setRelay(modelData.relayId, modelData.key, checked)
+                        checked = Qt.binding(() => modelData.on)
+                    }
+                }
+                onObjectAdded: (index, object) => board.insertItem(index, object)
+                onObjectRemoved: (index, object) => board.removeItem(object)
+            }
+        }
+    }
+
     menu: Platform.Menu {
         id: trayMenu
 
@@ -40,40 +75,6 @@ Platform.SystemTrayIcon {
         }
         Platform.MenuSeparator {
             visible: trayIcon.s.signedIn
-        }
-        // One submenu per board, after the two entries above.
-        Instantiator {
-            model: trayIcon.s.boards
-            delegate: Platform.Menu {
-                id: board
-                // The board's name (and "offline"), ready for the menu: shown as it is.
-                required property string entryText
-                required property bool online
-                required property var relays
-
-                title: entryText
-
-                Instantiator {
-                    model: board.relays
-                    delegate: Platform.MenuItem {
-                        required property var modelData
-                        // The relay's name, ready for the menu.
-                        text: modelData.label
-                        checkable: true
-                        // The relay as the last list says; a click only asks for the change.
-                        checked: modelData.on
-                        enabled: board.online
-                        onTriggered: {
-                            trayIcon.s.setRelay(modelData.relayId, modelData.key, checked)
-                            checked = Qt.binding(() => modelData.on)
-                        }
-                    }
-                    onObjectAdded: (index, object) => board.insertItem(index, object)
-                    onObjectRemoved: (index, object) => board.removeItem(object)
-                }
-            }
-            onObjectAdded: (index, object) => trayMenu.insertMenu(index + 2, object)
-            onObjectRemoved: (index, object) => trayMenu.removeMenu(object)
         }
         Platform.MenuItem {
             visible: trayIcon.s.signedIn && trayIcon.s.boardsLeftOut > 0
