@@ -75,7 +75,6 @@ public:
     // Save: checks the records whose timer is on and, when all pass, calls the save callback;
     // saveSettingsFinished() when it has ended.
     Q_INVOKABLE void saveSettings();
-    void showError(const QString &message);
     Q_INVOKABLE void closeError();
 
     // Cancel, the back arrow and the back keys: the page closes without a check or a request.
@@ -100,6 +99,7 @@ private:
     RelayData *at(int index) const;
     QCoro::Task<> pickTime(int index, bool start);
     QCoro::Task<> checkAndSave();
+    void showError(const QString &message);
 
     RelayList m_relays;
     SaveCallback m_onSave;
