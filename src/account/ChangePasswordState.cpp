@@ -16,7 +16,12 @@ ChangePasswordState::ChangePasswordState(AppContext &context, Navigation &page, 
             [this] { clearErrorWhenFilled("changeConfirmPassword", changeConfirmPassword()); });
 }
 
-QCoro::Task<> ChangePasswordState::_changePassword()
+void ChangePasswordState::changePassword()
+{
+    startAction(this, sendChange(), &ChangePasswordState::changePasswordFinished);
+}
+
+QCoro::Task<> ChangePasswordState::sendChange()
 {
     if (!checkRequired(
             {{"changeCurrentPassword", changeCurrentPassword(), QT_TRID_NOOP("currentPasswordEmpty")},

@@ -3,7 +3,6 @@
 #include "account/AccountScreen.h"
 #include "core/TextHolder.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
@@ -35,6 +34,13 @@ public:
     }
 
     // Changes the password ("changepassword"); the user stays signed in with the same token.
-    QCoro::Task<> _changePassword();
-    Q_INVOKABLE QCoro::QmlTask changePassword() { return _changePassword(); }
+    // changePasswordFinished() when it has ended.
+    Q_INVOKABLE void changePassword();
+
+Q_SIGNALS:
+    // A press of the change button has ended, changed or not.
+    void changePasswordFinished();
+
+private:
+    QCoro::Task<> sendChange();
 };

@@ -84,7 +84,12 @@ void LoginState::reset()
     setLoginMessage({});
 }
 
-QCoro::Task<> LoginState::_doLogin()
+void LoginState::doLogin()
+{
+    startAction(this, signIn(), &LoginState::loginFinished);
+}
+
+QCoro::Task<> LoginState::signIn()
 {
     if (loginUsername().isEmpty() || loginPassword().isEmpty()) {
         setLoginMessage(qtTrId("usernameOrPasswordEmpty"));

@@ -2,7 +2,6 @@
 
 #include "core/StateFields.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
@@ -27,9 +26,8 @@ public:
 
     // The screen's build step.
     void build() override;
-    // Signs in with the typed user name and password.
-    QCoro::Task<> _doLogin();
-    Q_INVOKABLE QCoro::QmlTask doLogin() { return _doLogin(); }
+    // Signs in with the typed user name and password; loginFinished() when it has ended.
+    Q_INVOKABLE void doLogin();
     // Opens a download under the cloud's address in the system browser ("windowsapp.zip", ...).
     Q_INVOKABLE void openDownloadLink(const QString &file);
     Q_INVOKABLE void showRegister();
@@ -40,8 +38,12 @@ public:
 Q_SIGNALS:
     // Signed in with this e-mail address and phone, for the Profile screen.
     void accountOpened(const QString &email, const QString &phone);
+    // A press of the sign-in button has ended, signed in or not.
+    void loginFinished();
 
 private:
+    QCoro::Task<> signIn();
+
     AppContext &m_ctx;
     Navigation &m_page;
     int m_builtGeneration = -1; // screen generation at which the fields were created

@@ -53,7 +53,17 @@ boost::json::object ProfileState::profileBody() const
     return body;
 }
 
-QCoro::Task<> ProfileState::_saveProfile()
+void ProfileState::saveProfile()
+{
+    startAction(this, requestCode(), &ProfileState::saveProfileFinished);
+}
+
+void ProfileState::saveVerify()
+{
+    startAction(this, verify(), &ProfileState::saveVerifyFinished);
+}
+
+QCoro::Task<> ProfileState::requestCode()
 {
     if (!checkRequired(
             {{"profileCurrentPassword", profileCurrentPassword(), QT_TRID_NOOP("currentPasswordEmpty")},
@@ -78,16 +88,16 @@ QCoro::Task<> ProfileState::_saveProfile()
     }
 }
 
-QCoro::Task<> ProfileState::_saveVerify()
+QCoro::Task<> ProfileState::verify()
 {
     if (!checkRequired({{"profileVerifyCode", profileVerifyCode(), QT_TRID_NOOP("verifyCodeEmpty")}})) {
         m_ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("verifyCodeEmpty"));
         co_return;
     }
-    co_await _saveVerifyProfile();
+    co_await sendVerifiedProfile();
 }
 
-QCoro::Task<> ProfileState::_saveVerifyProfile()
+QCoro::Task<> ProfileState::sendVerifiedProfile()
 {
     if (!checkRequired(
             {{"profileCurrentPassword", profileCurrentPassword(), QT_TRID_NOOP("currentPasswordEmpty")},

@@ -3,7 +3,6 @@
 #include "account/AccountScreen.h"
 #include "core/TextHolder.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -30,6 +29,10 @@ class ProfileState : public AccountScreen
 Q_SIGNALS:
     // A verified change has been saved: the password boxes are emptied.
     void profileSaved();
+    // A press of the first step's button has ended, with a code on its way or not.
+    void saveProfileFinished();
+    // A press of the verification block's save button has ended, saved or not.
+    void saveVerifyFinished();
 
 public:
     ProfileState(AppContext &context, Navigation &page, QObject *parent);
@@ -38,16 +41,17 @@ public:
     // holders for the Profile screen's two text fields.
     void setAccount(const QString &email, const QString &phone);
 
-    // The first step: asks for a code to the new address.
-    QCoro::Task<> _saveProfile();
-    Q_INVOKABLE QCoro::QmlTask saveProfile() { return _saveProfile(); }
-    // The verification block's save button: the second step once a code is typed.
-    QCoro::Task<> _saveVerify();
-    Q_INVOKABLE QCoro::QmlTask saveVerify() { return _saveVerify(); }
-    // The second step: sends the code back, keeps the new user name and token.
-    QCoro::Task<> _saveVerifyProfile();
+    // The first step: asks for a code to the new address; saveProfileFinished() when it has ended.
+    Q_INVOKABLE void saveProfile();
+    // The verification block's save button: the second step once a code is typed; saveVerifyFinished()
+    // when it has ended.
+    Q_INVOKABLE void saveVerify();
 
 private:
+    QCoro::Task<> requestCode();
+    QCoro::Task<> verify();
+    // The second step: sends the code back, keeps the new user name and token.
+    QCoro::Task<> sendVerifiedProfile();
     // Both steps send the same form, in this key order.
     boost::json::object profileBody() const;
 };

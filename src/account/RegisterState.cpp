@@ -16,7 +16,12 @@ RegisterState::RegisterState(AppContext &context, Navigation &page, QObject *par
             [this] { clearErrorWhenFilled("registerPassword", registerPassword()); });
 }
 
-QCoro::Task<> RegisterState::_doRegister()
+void RegisterState::doRegister()
+{
+    startAction(this, registerAccount(), &RegisterState::registerFinished);
+}
+
+QCoro::Task<> RegisterState::registerAccount()
 {
     // The e-mail and the password are required; the phone and the confirmation may be empty (the cloud
     // judges the confirmation).

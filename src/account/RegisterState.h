@@ -2,7 +2,6 @@
 
 #include "account/AccountScreen.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
@@ -24,7 +23,13 @@ class RegisterState : public AccountScreen
 public:
     RegisterState(AppContext &context, Navigation &page, QObject *parent);
 
-    // Creates the account from the typed fields and signs it in.
-    QCoro::Task<> _doRegister();
-    Q_INVOKABLE QCoro::QmlTask doRegister() { return _doRegister(); }
+    // Creates the account from the typed fields and signs it in; registerFinished() when it has ended.
+    Q_INVOKABLE void doRegister();
+
+Q_SIGNALS:
+    // A press of the register button has ended, with an account or not.
+    void registerFinished();
+
+private:
+    QCoro::Task<> registerAccount();
 };

@@ -345,13 +345,21 @@ QVariantList PageRouter::drawerEntries() const
     return {entry(QT_TRID_NOOP("login"), "Login"), entry(QT_TRID_NOOP("otherLanguage"), "Language")};
 }
 
-QCoro::Task<> PageRouter::_openDrawerItem(QString item)
+void PageRouter::openDrawerItem(const QString &item)
 {
+    openDrawerEntry(item);
+}
+
+QCoro::Task<> PageRouter::openDrawerEntry(QString item)
+{
+    QPointer<PageRouter> self(this);
     if (item == QLatin1String("Logout")) {
         co_await endSession(false);
     } else if (item == QLatin1String("Login")) {
         m_ctx.session.signOut(); // whatever sign-in was under way is dropped
         const bool cleared = co_await m_ctx.prefClear();
+        if (!self)
+            co_return;
         show(Screen::Login);
         if (!cleared)
             m_ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("logoutNotSaved"));
@@ -366,6 +374,8 @@ QCoro::Task<> PageRouter::_openDrawerItem(QString item)
         m_changePassword.clearPasswordBoxes();
         show(Screen::Profile);
     }
+    if (self)
+        Q_EMIT drawerItemOpened(item);
 }
 
 void PageRouter::goBack()
@@ -383,7 +393,7 @@ void PageRouter::goBack()
 void PageRouter::backRequested()
 {
     if (route(m_current).back == Screen::None)
-        _confirmExit();
+        confirmExit();
     else
         goBack();
 }
@@ -392,17 +402,22 @@ bool PageRouter::closeRequested()
 {
     if (m_tray.keepsRunningOnClose())
         return true;
-    _confirmExit();
+    confirmExit();
     return false;
 }
 
-QCoro::Task<std::optional<bool>> PageRouter::_confirmExit()
+void PageRouter::confirmExit()
+{
+    askToExit();
+}
+
+QCoro::Task<> PageRouter::askToExit()
 {
     if (!m_ctx.dialogs)
-        co_return std::nullopt;
-    const auto result = co_await m_ctx.dialogs->exitDialog(
+        co_return;
+    AppContext &ctx = m_ctx; // the dialog may outlive the page
+    const auto result = co_await ctx.dialogs->exitDialog(
         qtTrId("pleaseConfirm"), qtTrId("exitAppConfirmation"), qtTrId("no"), qtTrId("yes"));
-    if (result && *result && m_ctx.appExit)
-        m_ctx.appExit->exitApp();
-    co_return result;
+    if (result && *result && ctx.appExit)
+        ctx.appExit->exitApp();
 }

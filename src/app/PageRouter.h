@@ -17,7 +17,6 @@
 
 #include <array>
 #include <optional>
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QPointer>
 #include <QQmlEngine>
@@ -142,9 +141,9 @@ public:
     // user is told that it has ended.
     QCoro::Task<> endSession(bool rejected);
 
-    // Drawer entries: "Devices", "ChangePassword", "Profile", "Logout", "Login".
-    QCoro::Task<> _openDrawerItem(QString item);
-    Q_INVOKABLE QCoro::QmlTask openDrawerItem(const QString &item) { return _openDrawerItem(item); }
+    // Drawer entries: "Devices", "ChangePassword", "Profile", "Logout", "Login", "Language";
+    // drawerItemOpened() when the entry has done its work (Logout: the session has ended).
+    Q_INVOKABLE void openDrawerItem(const QString &item);
     // The drawer's entries for the login state: maps with the dictionary "key" and the "item"; the
     // language switch (item "Language") comes last.
     QVariantList drawerEntries() const;
@@ -153,9 +152,8 @@ public:
     // A back request from the window (Escape, Alt+Left, the mouse's back button): the back target, or
     // the exit dialog on a screen that has none.
     Q_INVOKABLE void backRequested();
-    // The exit dialog: false for "no", nothing when dismissed; "yes" ends the program.
-    QCoro::Task<std::optional<bool>> _confirmExit();
-    Q_INVOKABLE QCoro::QmlTask confirmExit() { return _confirmExit(); }
+    // The exit dialog: "yes" ends the program; "no" or dismissing it changes nothing.
+    void confirmExit();
     // The window is being closed: true when it only hides and the program stays in the tray (closing to
     // the tray is on and there is a tray); else the exit dialog asks.
     Q_INVOKABLE bool closeRequested();
@@ -166,8 +164,11 @@ Q_SIGNALS:
     void drawerChanged();
     void socketConnectedChanged();
     void settingNotSaved();
+    void drawerItemOpened(const QString &item);
 
 private:
+    QCoro::Task<> openDrawerEntry(QString item);
+    QCoro::Task<> askToExit();
     // One row of the screen table.
     struct Route
     {

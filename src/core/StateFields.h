@@ -5,10 +5,12 @@
 // starting value. An input field (the text of a text field) is also writable from QML: an edit stores the
 // text, and whatever binds to it follows through the change signal.
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 // How a setter takes a field's value (`const Type &`, also right for pointer types).
 template<typename T>
@@ -80,6 +82,27 @@ private:
 
     bool m_running = false;
 };
+
+namespace lv_detail {
+template<typename Object, typename Sender>
+QCoro::Task<> emitWhenEnded(QPointer<Object> object, QCoro::Task<> action, void (Sender::*finished)())
+{
+    co_await action;
+    if (object)
+        Q_EMIT(object.data()->*finished)();
+}
+} // namespace lv_detail
+
+// How a Q_INVOKABLE method starts one of its object's actions: `action`, the coroutine already called,
+// runs on by itself, and `finished` is emitted on `object` once it has ended, however it ended (at once
+// for a call that had nothing to do or found another action running), unless the object has gone by then.
+//
+//     void LoginState::doLogin() { startAction(this, signIn(), &LoginState::loginFinished); }
+template<typename Object, typename Sender>
+void startAction(Object *object, QCoro::Task<> action, void (Sender::*finished)())
+{
+    lv_detail::emitWhenEnded(QPointer<Object>(object), std::move(action), finished);
+}
 
 #define LV_FIELD_COMMON(Type, name, Name, ...)                                                             \
 public:                                                                                                    \

@@ -86,7 +86,12 @@ QString DeviceExchange::reason(WifiFailure failure) const
     return {};
 }
 
-QCoro::Task<> DeviceExchange::_scanAccessPoints()
+void DeviceExchange::scanAccessPoints()
+{
+    startAction(this, listAccessPoints(), &DeviceExchange::scanFinished);
+}
+
+QCoro::Task<> DeviceExchange::listAccessPoints()
 {
     WifiPort *wifi = m_ctx.wifi;
     if (!autoJoin() || scanning())

@@ -2,7 +2,6 @@
 
 #include "core/StateFields.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QList>
 #include <QStringList>
@@ -80,9 +79,8 @@ public:
     bool autoJoin() const;
 
     // Lists the boards' access points in range again (after a fresh scan). A board's access point joined
-    // already (by hand) is chosen when none is.
-    QCoro::Task<> _scanAccessPoints();
-    Q_INVOKABLE QCoro::QmlTask scanAccessPoints() { return _scanAccessPoints(); }
+    // already (by hand) is chosen when none is. `scanning` meanwhile, scanFinished() when it has ended.
+    Q_INVOKABLE void scanAccessPoints();
 
     // Joins the chosen access point with the board's Wi-Fi password. When it cannot (automatic joining
     // off or not available, no access point chosen, the join failed), reminds the user to join it by hand,
@@ -105,8 +103,11 @@ public:
 
 Q_SIGNALS:
     void exchangeEnded();
+    // A search for the access points has ended (or was not made: no automatic joining, one under way).
+    void scanFinished();
 
 private:
+    QCoro::Task<> listAccessPoints();
     QCoro::Task<BoardReply> login();
     QCoro::Task<BoardReply> send(BoardCommand command);
     QString reason(WifiFailure failure) const;

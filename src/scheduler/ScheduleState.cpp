@@ -38,6 +38,11 @@ void ScheduleState::setRelaySchedules(RelayList relays)
     Q_EMIT relaySchedulesChanged();
 }
 
+void ScheduleState::showScheduler()
+{
+    startAction(this, getDeviceSettings(), &ScheduleState::showSchedulerFinished);
+}
+
 QCoro::Task<> ScheduleState::getDeviceSettings()
 {
     const auto run = startRun();

@@ -6,7 +6,6 @@
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
@@ -32,10 +31,9 @@ public:
     const RelayList &relaySchedules() const { return m_relaySchedules; }
     void setRelaySchedules(RelayList relays);
 
-    // The scheduler button: fetches and, when the page opens, ends when it has closed. The screen runs
-    // all that time, so the page opens once.
-    QCoro::Task<> _showScheduler() { return getDeviceSettings(); }
-    Q_INVOKABLE QCoro::QmlTask showScheduler() { return _showScheduler(); }
+    // The scheduler button: fetches and, when the page opens, ends when it has closed
+    // (showSchedulerFinished()). The screen runs all that time, so the page opens once.
+    Q_INVOKABLE void showScheduler();
 
     // Sends "getscheduler" and hands the answer on; every failure is reported as "connectionFailed".
     QCoro::Task<> getDeviceSettings();
@@ -60,6 +58,9 @@ Q_SIGNALS:
     void relaySchedulesChanged();
     // A scheduler page to be pushed over the home page.
     void schedulerPageRequested(SchedulerScreenState *page);
+    // A press of the scheduler button has ended: the fetch failed, the board is offline or the page
+    // it opened has closed.
+    void showSchedulerFinished();
 
 private:
     AppContext &m_ctx;

@@ -95,7 +95,12 @@ void SchedulerScreenState::toggleDay(int index, int day)
     relay->setSelectedDays(days);
 }
 
-QCoro::Task<> SchedulerScreenState::_selectTime(int index, bool start)
+void SchedulerScreenState::selectTime(int index, bool start)
+{
+    startAction(this, pickTime(index, start), &SchedulerScreenState::selectTimeFinished);
+}
+
+QCoro::Task<> SchedulerScreenState::pickTime(int index, bool start)
 {
     // Held for the whole wait, so that the record outlives a page closed meanwhile.
     const RelayDataPtr relay = index >= 0 && index < m_relays.size() ? m_relays[index] : RelayDataPtr();
@@ -135,29 +140,34 @@ void SchedulerScreenState::timePickerDismissed()
     Q_EMIT timePickerFinished(false, QTime());
 }
 
-QCoro::Task<> SchedulerScreenState::_saveSettings()
+void SchedulerScreenState::saveSettings()
+{
+    startAction(this, checkAndSave(), &SchedulerScreenState::saveSettingsFinished);
+}
+
+QCoro::Task<> SchedulerScreenState::checkAndSave()
 {
     for (const RelayDataPtr &relay : m_relays) {
         if (!relay->timerEnabled())
             continue; // no rule applies; its texts stay as they are
         const QList<bool> days = relay->selectedDays();
         if (!days.contains(true)) {
-            _showError(text(QT_TRID_NOOP("selectAtLeastOneDayError")));
+            showError(text(QT_TRID_NOOP("selectAtLeastOneDayError")));
             co_return;
         }
         relay->startTimeText = timeOfDayText(relay->startTimeOfDay());
         relay->endTimeText = timeOfDayText(relay->endTimeOfDay());
         // Both on the same day: the window must not run past midnight.
         if (!(relay->endTimeOfDay() > relay->startTimeOfDay())) {
-            _showError(text(QT_TRID_NOOP("endTimeAfterStartTimeError")));
+            showError(text(QT_TRID_NOOP("endTimeAfterStartTimeError")));
             co_return;
         }
         if (!isDurationText(relay->onDurationInput()->text())) {
-            _showError(text(QT_TRID_NOOP("onDurationValidNumberError")));
+            showError(text(QT_TRID_NOOP("onDurationValidNumberError")));
             co_return;
         }
         if (!isDurationText(relay->offDurationInput()->text())) {
-            _showError(text(QT_TRID_NOOP("offDurationValidNumberError")));
+            showError(text(QT_TRID_NOOP("offDurationValidNumberError")));
             co_return;
         }
     }
@@ -171,7 +181,7 @@ QCoro::Task<> SchedulerScreenState::_saveSettings()
         co_await onSave(relays, this);
 }
 
-void SchedulerScreenState::_showError(const QString &message)
+void SchedulerScreenState::showError(const QString &message)
 {
     setErrorMessage(message);
     setErrorShown(true);

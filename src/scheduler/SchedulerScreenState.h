@@ -4,7 +4,6 @@
 #include "scheduler/RelayData.h"
 
 #include <functional>
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QTime>
 #include <QVariantList>
@@ -68,16 +67,14 @@ public:
     Q_INVOKABLE void setTimerEnabled(int index, bool on);
     Q_INVOKABLE void toggleDay(int index, int day);
     // Opens the time picker with the record's start (or end) time; a picked time replaces it, a dismissed
-    // picker changes nothing.
-    QCoro::Task<> _selectTime(int index, bool start);
-    Q_INVOKABLE QCoro::QmlTask selectTime(int index, bool start) { return _selectTime(index, start); }
+    // picker changes nothing. selectTimeFinished() once the picker has answered.
+    Q_INVOKABLE void selectTime(int index, bool start);
     Q_INVOKABLE void timePicked(int hour, int minute);
     Q_INVOKABLE void timePickerDismissed();
 
-    // Save: checks the records whose timer is on and, when all pass, calls the save callback.
-    QCoro::Task<> _saveSettings();
-    Q_INVOKABLE QCoro::QmlTask saveSettings() { return _saveSettings(); }
-    void _showError(const QString &message);
+    // Save: checks the records whose timer is on and, when all pass, calls the save callback;
+    // saveSettingsFinished() when it has ended.
+    Q_INVOKABLE void saveSettings();
     Q_INVOKABLE void closeError();
 
     // Cancel, the back arrow and the back keys: the page closes without a check or a request.
@@ -91,11 +88,18 @@ public:
 Q_SIGNALS:
     void timePickerRequested(int hour, int minute);
     void timePickerFinished(bool picked, QTime time);
+    // A time field's press has ended: the time picked is in the record, or it stayed as it was.
+    void selectTimeFinished();
+    // A press of Save has ended: a check failed, or the save callback has answered.
+    void saveSettingsFinished();
     void closeRequested();
     void closed();
 
 private:
     RelayData *at(int index) const;
+    QCoro::Task<> pickTime(int index, bool start);
+    QCoro::Task<> checkAndSave();
+    void showError(const QString &message);
 
     RelayList m_relays;
     SaveCallback m_onSave;

@@ -160,7 +160,8 @@ bool AccountsTest::signIn(TestApp &app, const QString &user, const QString &pass
     app.state->show(Screen::Login);
     app.state->login()->setLoginUsername(user);
     app.state->login()->setLoginPassword(password);
-    auto login = app.state->login()->_doLogin();
+    QSignalSpy login(app.state->login(), &LoginState::loginFinished);
+    app.state->login()->doLogin();
     const bool in = waitFor(login) && app.state->isLoggedIn();
     remember(app.ctx.session.token());
     return in;
@@ -201,8 +202,9 @@ void AccountsTest::registrationSignsInAndWipesTheEarlierAccount()
     r->setRegisterMobile(QStringLiteral("۰۹۱۲۳۴۵۶۷۸۹"));
     r->setRegisterPassword(password);
     r->setRegisterConfirmPassword(password);
-    auto task = r->_doRegister();
-    QVERIFY(waitFor(task));
+    QSignalSpy registered(r, &RegisterState::registerFinished);
+    r->doRegister();
+    QVERIFY(waitFor(registered));
     remember(app.ctx.session.token());
 
     QVERIFY(app.state->isLoggedIn());
@@ -265,8 +267,9 @@ void AccountsTest::registrationRefusals()
     r->setRegisterMobile(mobile);
     r->setRegisterPassword(password);
     r->setRegisterConfirmPassword(confirmation);
-    auto task = r->_doRegister();
-    QVERIFY(waitFor(task));
+    QSignalSpy registered(r, &RegisterState::registerFinished);
+    r->doRegister();
+    QVERIFY(waitFor(registered));
     QCOMPARE(r->registerMessage(), message);
     QVERIFY(!app.state->isLoggedIn());
     QVERIFY(app.ctx.session.token().isEmpty());
@@ -434,14 +437,16 @@ void AccountsTest::profileVerificationMovesTheChannelToTheNewToken()
     const QString oldToken = app.ctx.session.token();
     ChannelSocket *oldChannel = app.channel.socket();
 
-    auto tapped = app.state->_openDrawerItem(QStringLiteral("Profile"));
+    QSignalSpy tapped(app.state.get(), &PageRouter::drawerItemOpened);
+    app.state->openDrawerItem(QStringLiteral("Profile"));
     QVERIFY(waitFor(tapped));
     ProfileState *p = app.state->profile();
     QCOMPARE(p->profileEmail(), kDemoEmail);
     p->setProfileCurrentPassword(kDemoPassword);
     p->setProfileEmail(QStringLiteral("demo.new@test.example"));
     p->setProfilePhone(QStringLiteral("09129999999"));
-    auto save = p->_saveProfile();
+    QSignalSpy save(p, &ProfileState::saveProfileFinished);
+    p->saveProfile();
     QVERIFY(waitFor(save));
     QCOMPARE(p->profileVerifyBlock().size(), 3);
     // The code goes to the new address.
@@ -451,7 +456,8 @@ void AccountsTest::profileVerificationMovesTheChannelToTheNewToken()
     // A wrong code is refused in a dialog and changes nothing.
     app.dialogs.queueAnswer(QStringLiteral("OK"));
     p->setProfileVerifyCode(code == QLatin1String("123123") ? QStringLiteral("321321") : QStringLiteral("123123"));
-    auto wrong = p->_saveVerify();
+    QSignalSpy wrong(p, &ProfileState::saveVerifyFinished);
+    p->saveVerify();
     QVERIFY(waitFor(wrong));
     QCOMPARE(app.dialogs.shown.size(), 1);
     QCOMPARE(app.dialogs.shown.constLast().message, QStringLiteral("کد وارد شده درست نیست."));
@@ -459,7 +465,8 @@ void AccountsTest::profileVerificationMovesTheChannelToTheNewToken()
 
     app.dialogs.queueAnswer(QStringLiteral("OK"));
     p->setProfileVerifyCode(code);
-    auto verify = p->_saveVerify();
+    QSignalSpy verify(p, &ProfileState::saveVerifyFinished);
+    p->saveVerify();
     QVERIFY(waitFor(verify));
     remember(app.ctx.session.token());
     QTRY_COMPARE(app.dialogs.shown.size(), 2);
@@ -496,7 +503,8 @@ void AccountsTest::profileVerificationMovesTheChannelToTheNewToken()
     app.dialogs.queueAnswer(QStringLiteral("OK"));
     p->setProfileCurrentPassword(kDemoPassword);
     p->setProfileVerifyCode(code);
-    auto reuse = p->_saveVerify();
+    QSignalSpy reuse(p, &ProfileState::saveVerifyFinished);
+    p->saveVerify();
     QVERIFY(waitFor(reuse));
     QTRY_COMPARE(app.dialogs.shown.size(), 3);
     QCOMPARE(app.dialogs.shown.constLast().title, fa("error"));
@@ -513,7 +521,8 @@ void AccountsTest::registeredAccountIsKnownByItsNewAddress()
     r->setRegisterEmail(QStringLiteral("mina@test.example"));
     r->setRegisterPassword(password);
     r->setRegisterConfirmPassword(password);
-    auto reg = r->_doRegister();
+    QSignalSpy reg(r, &RegisterState::registerFinished);
+    r->doRegister();
     QVERIFY(waitFor(reg));
     QVERIFY(app.state->isLoggedIn());
     remember(app.ctx.session.token());
@@ -522,12 +531,14 @@ void AccountsTest::registeredAccountIsKnownByItsNewAddress()
     p->setProfileCurrentPassword(password);
     p->setProfileEmail(QStringLiteral("mina.b@test.example"));
     p->setProfilePhone(QStringLiteral("+98 912 000 1111"));
-    auto save = p->_saveProfile();
+    QSignalSpy save(p, &ProfileState::saveProfileFinished);
+    p->saveProfile();
     QVERIFY(waitFor(save));
     QCOMPARE(p->profileVerifyBlock().size(), 3);
     app.dialogs.queueAnswer(QStringLiteral("OK"));
     p->setProfileVerifyCode(codeFor(QStringLiteral("mina.b@test.example")));
-    auto verify = p->_saveVerify();
+    QSignalSpy verify(p, &ProfileState::saveVerifyFinished);
+    p->saveVerify();
     QVERIFY(waitFor(verify));
     remember(app.ctx.session.token());
     // Known by its address, the account takes the new one as its user name.
@@ -546,7 +557,8 @@ void AccountsTest::passwordChangeKeepsOtherSessions()
     QVERIFY(signIn(second, QStringLiteral("sara"), QStringLiteral("sara-test-pw")));
     remember(QStringLiteral("sara-test-pw"));
 
-    auto tapped = first.state->_openDrawerItem(QStringLiteral("ChangePassword"));
+    QSignalSpy tapped(first.state.get(), &PageRouter::drawerItemOpened);
+    first.state->openDrawerItem(QStringLiteral("ChangePassword"));
     QVERIFY(waitFor(tapped));
     ChangePasswordState *c = first.state->changePassword();
     const QString newPassword = QStringLiteral("Sara-Jadid-55");
@@ -554,12 +566,14 @@ void AccountsTest::passwordChangeKeepsOtherSessions()
     c->setChangeCurrentPassword(QStringLiteral("wrong-one-1"));
     c->setChangeNewPassword(newPassword);
     c->setChangeConfirmPassword(newPassword);
-    auto refused = c->_changePassword();
+    QSignalSpy refused(c, &ChangePasswordState::changePasswordFinished);
+    c->changePassword();
     QVERIFY(waitFor(refused));
     QCOMPARE(c->changePasswordMessage(), QStringLiteral("رمز عبور فعلی اشتباه است."));
 
     c->setChangeCurrentPassword(QStringLiteral("sara-test-pw"));
-    auto changed = c->_changePassword();
+    QSignalSpy changed(c, &ChangePasswordState::changePasswordFinished);
+    c->changePassword();
     QVERIFY(waitFor(changed));
     QCOMPARE(c->changePasswordMessage(), fa("passwordChangedSuccessfully"));
     QVERIFY(first.state->isLoggedIn());

@@ -61,7 +61,8 @@ bool EndToEndTest::signIn(TestApp &app, const QString &user, const QString &pass
     app.state->rebuild();
     app.state->login()->setLoginUsername(user);
     app.state->login()->setLoginPassword(password);
-    auto login = app.state->login()->_doLogin();
+    QSignalSpy login(app.state->login(), &LoginState::loginFinished);
+    app.state->login()->doLogin();
     return waitFor(login) && app.state->isLoggedIn();
 }
 
@@ -115,7 +116,8 @@ void EndToEndTest::signOutStopsTheAccountsUpdates()
     QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
     QTRY_COMPARE_WITH_TIMEOUT(app.state->deviceList()->devices()->rowCount(), 2, 10000);
 
-    auto logout = app.state->_openDrawerItem(QStringLiteral("Logout"));
+    QSignalSpy logout(app.state.get(), &PageRouter::drawerItemOpened);
+    app.state->openDrawerItem(QStringLiteral("Logout"));
     QVERIFY(waitFor(logout));
     QVERIFY(app.store.list().empty());
 

@@ -66,7 +66,8 @@ bool FaultsTest::tryLogin(TestApp &app)
     app.state->rebuild();
     app.state->login()->setLoginUsername(QStringLiteral("demo"));
     app.state->login()->setLoginPassword(kDemoPassword);
-    auto login = app.state->login()->_doLogin();
+    QSignalSpy login(app.state->login(), &LoginState::loginFinished);
+    app.state->login()->doLogin();
     return waitFor(login, kWaitMs);
 }
 

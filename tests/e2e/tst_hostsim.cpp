@@ -67,7 +67,8 @@ bool HostSimTest::signIn(TestApp &app, const QString &password)
     app.state->rebuild();
     app.state->login()->setLoginUsername(QStringLiteral("demo"));
     app.state->login()->setLoginPassword(password);
-    auto login = app.state->login()->_doLogin();
+    QSignalSpy login(app.state->login(), &LoginState::loginFinished);
+    app.state->login()->doLogin();
     return waitFor(login, 20000) && app.state->isLoggedIn();
 }
 

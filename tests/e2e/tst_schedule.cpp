@@ -68,7 +68,7 @@ private Q_SLOTS:
 private:
     bool signIn(TestApp &app);
     // Presses the scheduler button of the board and waits for the page; null when none opened.
-    SchedulerScreenState *openScheduler(TestApp &app, Navigator &navigator, QCoro::Task<> &show);
+    SchedulerScreenState *openScheduler(TestApp &app, Navigator &navigator, QSignalSpy &show);
 
     std::unique_ptr<SimServer> m_sim;
 };
@@ -92,15 +92,19 @@ bool ScheduleEndToEndTest::signIn(TestApp &app)
     app.state->rebuild();
     app.state->login()->setLoginUsername(QStringLiteral("demo"));
     app.state->login()->setLoginPassword(QStringLiteral("demo-test-pw"));
-    auto login = app.state->login()->_doLogin();
+    QSignalSpy login(app.state->login(), &LoginState::loginFinished);
+    app.state->login()->doLogin();
     return waitFor(login) && app.state->isLoggedIn();
 }
 
-SchedulerScreenState *ScheduleEndToEndTest::openScheduler(TestApp &app, Navigator &navigator, QCoro::Task<> &show)
+// Presses the scheduler button; `show` follows the schedule's showSchedulerFinished() from then on.
+SchedulerScreenState *ScheduleEndToEndTest::openScheduler(TestApp &app, Navigator &navigator,
+                                                          QSignalSpy &show)
 {
     navigator.page = nullptr;
-    show = app.state->schedule()->_showScheduler();
-    if (!QTest::qWaitFor([&] { return navigator.page || show.isReady() || app.dialogs.open; }, 10000))
+    show.clear();
+    app.state->schedule()->showScheduler();
+    if (!QTest::qWaitFor([&] { return navigator.page || !show.isEmpty() || app.dialogs.open; }, 10000))
         return nullptr;
     return navigator.page;
 }
@@ -113,7 +117,7 @@ void ScheduleEndToEndTest::savedScheduleOpensUnchanged()
     Navigator navigator(app.state->schedule());
 
     // A board never scheduled: the three default records.
-    QCoro::Task<> show;
+    QSignalSpy show(app.state->schedule(), &ScheduleState::showSchedulerFinished);
     SchedulerScreenState *page = openScheduler(app, navigator, show);
     QVERIFY(page);
     QCOMPARE(shown(page->relays()),
@@ -123,7 +127,8 @@ void ScheduleEndToEndTest::savedScheduleOpensUnchanged()
     // Relay1 on for Monday and Wednesday, 07:30 to 08:15, 15 on / 45 off. Relay2 set up and switched
     // off again: its times are kept. Relay3 on every day, 18:00 to 23:59, its off duration emptied.
     const auto pickTime = [&](int relay, bool start, int hour, int minute) {
-        auto pick = page->_selectTime(relay, start);
+        QSignalSpy pick(page, &SchedulerScreenState::selectTimeFinished);
+        page->selectTime(relay, start);
         page->timePicked(hour, minute);
         return waitFor(pick);
     };
@@ -147,7 +152,8 @@ void ScheduleEndToEndTest::savedScheduleOpensUnchanged()
     page->relays()[2]->offDurationInput()->setText(QString());
     const QStringList edited = shown(page->relays());
 
-    auto save = page->_saveSettings();
+    QSignalSpy save(page, &SchedulerScreenState::saveSettingsFinished);
+    page->saveSettings();
     QTRY_COMPARE_WITH_TIMEOUT(app.dialogs.shown.size(), 1, 10000);
     QCOMPARE(app.dialogs.shown[0].message, fa("settingsUpdateSuccess"));
     app.dialogs.answer(QStringLiteral("OK"));
@@ -169,7 +175,7 @@ void ScheduleEndToEndTest::savedScheduleOpensUnchanged()
     // Saved again without a change, and opened again: still the same.
     page = openScheduler(app, navigator, show);
     QVERIFY(page);
-    save = page->_saveSettings();
+    page->saveSettings();
     QTRY_COMPARE_WITH_TIMEOUT(app.dialogs.shown.size(), 2, 10000);
     app.dialogs.answer(QStringLiteral("OK"));
     QVERIFY(waitFor(show));
@@ -186,13 +192,13 @@ void ScheduleEndToEndTest::offlineBoard()
     QVERIFY(signIn(app));
     app.state->deviceList()->openDevice(12); // offline in the seed
     Navigator navigator(app.state->schedule());
-    QCoro::Task<> show;
+    QSignalSpy show(app.state->schedule(), &ScheduleState::showSchedulerFinished);
     QVERIFY(!openScheduler(app, navigator, show));
     QCOMPARE(app.dialogs.shown.size(), 1);
     QCOMPARE(app.dialogs.shown[0].title, fa("errorTitle"));
     QCOMPARE(app.dialogs.shown[0].message, fa("deviceOfflineError"));
     // The fetch ends once the dialog has been closed.
-    QVERIFY(!show.isReady());
+    QVERIFY(show.isEmpty());
     app.dialogs.answer(QStringLiteral("OK"));
     QVERIFY(waitFor(show));
     QVERIFY(!navigator.page);

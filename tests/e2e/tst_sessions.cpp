@@ -78,7 +78,8 @@ bool SessionsTest::signIn(TestApp &app, const QString &user, const QString &pass
         return false;
     app.state->login()->setLoginUsername(user);
     app.state->login()->setLoginPassword(password);
-    auto login = app.state->login()->_doLogin();
+    QSignalSpy login(app.state->login(), &LoginState::loginFinished);
+    app.state->login()->doLogin();
     return waitFor(login) && app.state->isLoggedIn();
 }
 
@@ -124,7 +125,8 @@ void SessionsTest::secondAccountHasOnlyItsOwnBoards()
         QVERIFY2(!disk.contains(trace), qPrintable(trace));
 
     // Sign out, sign in as demo: demo's boards, demo's relay, one channel.
-    auto logout = app.state->_openDrawerItem(QStringLiteral("Logout"));
+    QSignalSpy logout(app.state.get(), &PageRouter::drawerItemOpened);
+    app.state->openDrawerItem(QStringLiteral("Logout"));
     QVERIFY(waitFor(logout));
     QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
     QTRY_COMPARE_WITH_TIMEOUT(shownBoards(app), (QList<qint64>{11, 12}), 10000);

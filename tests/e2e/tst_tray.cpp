@@ -127,7 +127,8 @@ public:
             return false;
         state().login()->setLoginUsername(user);
         state().login()->setLoginPassword(password);
-        auto login = state().login()->_doLogin();
+        QSignalSpy login(state().login(), &LoginState::loginFinished);
+        state().login()->doLogin();
         return ::waitFor(login) && state().isLoggedIn();
     }
 

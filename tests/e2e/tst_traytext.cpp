@@ -96,7 +96,8 @@ public:
             return false;
         state().login()->setLoginUsername(QStringLiteral("demo"));
         state().login()->setLoginPassword(QStringLiteral("demo-test-pw"));
-        auto login = state().login()->_doLogin();
+        QSignalSpy login(state().login(), &LoginState::loginFinished);
+        state().login()->doLogin();
         return ::waitFor(login) && state().isLoggedIn();
     }
 

@@ -16,6 +16,7 @@
 #include <boost/json/object.hpp>
 #include <QCoroTask>
 #include <QMetaEnum>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -49,6 +50,13 @@ template<typename T>
 inline bool waitFor(QCoro::Task<T> &task)
 {
     return waitFor(task, 10000);
+}
+
+// Runs the event loop until the spied signal has come (or the limit passes); true at once when it has come
+// already. An action started through its Q_INVOKABLE method has ended when its outcome signal has come.
+inline bool waitFor(const QSignalSpy &finished, int ms = 10000)
+{
+    return QTest::qWaitFor([&] { return !finished.isEmpty(); }, ms);
 }
 
 // Reads and sets what the channel keeps to itself, for tests that start from a given channel state.

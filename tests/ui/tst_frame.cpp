@@ -474,7 +474,7 @@ void FrameTest::busyBar()
     QCOMPARE(bar->property("indeterminate").toBool(), true);
 
     // An open dialog stays below it: both live in the overlay layer, the bar on top.
-    f.state()._confirmExit();
+    f.state().confirmExit();
     QTRY_VERIFY(f.dialogOpened());
     QQuickItem *dialogBox = f.item(QStringLiteral("dialogTitle"))->parentItem();
     while (dialogBox->parentItem() && dialogBox->parentItem() != bar->parentItem())

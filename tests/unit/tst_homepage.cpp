@@ -175,8 +175,9 @@ void HomePageTest::drawerSignOut()
     QVERIFY(app.state->isLoggedIn());
     app.setList({boost::json::object{{"Device.Id", 1}}});
 
-    auto task = app.state->_openDrawerItem(item);
-    QVERIFY(waitFor(task));
+    QSignalSpy opened(app.state.get(), &PageRouter::drawerItemOpened);
+    app.state->openDrawerItem(item);
+    QVERIFY(waitFor(opened));
 
     QVERIFY(!app.state->isLoggedIn());
     QCOMPARE(app.state->currentView(), Screen::Login);
@@ -214,8 +215,9 @@ void HomePageTest::signOutThatCannotBeStored()
     QVERIFY(QDir().mkdir(file));
     app.dialogs.queueAnswer(QStringLiteral("OK"));
 
-    auto task = app.state->_openDrawerItem(QStringLiteral("Logout"));
-    QVERIFY(waitFor(task));
+    QSignalSpy opened(app.state.get(), &PageRouter::drawerItemOpened);
+    app.state->openDrawerItem(QStringLiteral("Logout"));
+    QVERIFY(waitFor(opened));
     // The session on this client has ended, but the user is told that the next start will not know it.
     QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
     QTRY_COMPARE(app.dialogs.shown.size(), 1);
@@ -244,8 +246,9 @@ void HomePageTest::drawerScreens()
                           app.state->changePassword()->confirmPasswordController()})
         h->setText(QStringLiteral("typed"));
 
-    auto task = app.state->_openDrawerItem(item);
-    QVERIFY(waitFor(task));
+    QSignalSpy opened(app.state.get(), &PageRouter::drawerItemOpened);
+    app.state->openDrawerItem(item);
+    QVERIFY(waitFor(opened));
 
     QCOMPARE(app.state->currentView(), view);
     QVERIFY(app.state->isLoggedIn());
@@ -454,7 +457,7 @@ void HomePageTest::dialogsInTheChosenLanguage()
     else if (dialog == QLatin1String("restart"))
         app.state->deviceDetail()->_restartDevice();
     else
-        app.state->_confirmExit();
+        app.state->confirmExit();
     QTRY_COMPARE(app.dialogs.shown.size(), 1);
     const ShownDialog d = app.dialogs.shown.constFirst();
     QCOMPARE(d.title, title);

@@ -97,8 +97,9 @@ void LoginTest::failures()
     app.state->login()->setLoginUsername(user);
     app.state->login()->setLoginPassword(password);
 
-    auto task = app.state->login()->_doLogin();
-    QVERIFY(waitFor(task));
+    QSignalSpy loggedIn(app.state->login(), &LoginState::loginFinished);
+    app.state->login()->doLogin();
+    QVERIFY(waitFor(loggedIn));
 
     QCOMPARE(app.state->login()->loginMessage(), message);
     QVERIFY(!app.state->isLoggedIn());
@@ -125,8 +126,9 @@ void LoginTest::success()
         app.state->login()->setLoginUsername(QStringLiteral("علی"));
         app.state->login()->setLoginPassword(QStringLiteral("p\"ss wörd"));
 
-        auto task = app.state->login()->_doLogin();
-        QVERIFY(waitFor(task));
+        QSignalSpy loggedIn(app.state->login(), &LoginState::loginFinished);
+        app.state->login()->doLogin();
+        QVERIFY(waitFor(loggedIn));
 
         QCOMPARE(server.requests().size(), 1);
         const auto &request = server.requests().constFirst();
@@ -191,8 +193,9 @@ void LoginTest::isAdminTextForm()
     QVERIFY(app.start());
     app.state->login()->setLoginUsername(QStringLiteral("ali"));
     app.state->login()->setLoginPassword(QStringLiteral("pw"));
-    auto task = app.state->login()->_doLogin();
-    QVERIFY(waitFor(task));
+    QSignalSpy loggedIn(app.state->login(), &LoginState::loginFinished);
+    app.state->login()->doLogin();
+    QVERIFY(waitFor(loggedIn));
     QVERIFY(app.state->isLoggedIn());
     QCOMPARE(app.ctx.prefGet("IsAdmin").value_or(QStringLiteral("<none>")), stored);
 }
@@ -215,8 +218,9 @@ void LoginTest::storedUserNamePrefillsOnce()
     app.state->login()->setLoginPassword(QStringLiteral("pw"));
     app.state->rebuild();
     QVERIFY(app.state->login()->loginUsername().isEmpty());
-    auto task = app.state->login()->_doLogin();
-    QVERIFY(waitFor(task));
+    QSignalSpy loggedIn(app.state->login(), &LoginState::loginFinished);
+    app.state->login()->doLogin();
+    QVERIFY(waitFor(loggedIn));
     QCOMPARE(app.state->login()->loginMessage(), QStringLiteral("نام کاربری یا رمز عبور خالی است."));
     QVERIFY(server.requests().isEmpty());
 }
@@ -236,8 +240,9 @@ void LoginTest::signInThatCannotBeStored()
     app.state->rebuild();
     app.state->login()->setLoginUsername(QStringLiteral("ali"));
     app.state->login()->setLoginPassword(QStringLiteral("pw"));
-    auto task = app.state->login()->_doLogin();
-    QVERIFY(waitFor(task));
+    QSignalSpy loggedIn(app.state->login(), &LoginState::loginFinished);
+    app.state->login()->doLogin();
+    QVERIFY(waitFor(loggedIn));
     QVERIFY(app.state->isLoggedIn());
     QTRY_COMPARE(app.dialogs.shown.size(), 1);
     QCOMPARE(app.dialogs.shown.constFirst().message, AppDictionary::get(QStringLiteral("preferencesNotSaved"), {}));
@@ -271,7 +276,8 @@ void LoginTest::answerAfterTheUserMoved()
     QVERIFY(app.start());
     app.state->login()->setLoginUsername(QStringLiteral("ali"));
     app.state->login()->setLoginPassword(QStringLiteral("pw"));
-    auto task = app.state->login()->_doLogin();
+    QSignalSpy loggedIn(app.state->login(), &LoginState::loginFinished);
+    app.state->login()->doLogin();
     QVERIFY(server.waitForRequests(1));
 
     if (move.startsWith(QLatin1String("language")))
@@ -283,7 +289,7 @@ void LoginTest::answerAfterTheUserMoved()
     if (move == QLatin1String("register and back"))
         app.state->goBack();
     QVERIFY(server.releaseHeld(200, reply));
-    QVERIFY(waitFor(task));
+    QVERIFY(waitFor(loggedIn));
 
     QCOMPARE(app.state->isLoggedIn(), signedIn);
     QCOMPARE(app.ctx.session.token(), signedIn ? QStringLiteral("tok+/=&#%") : QString());

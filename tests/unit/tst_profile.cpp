@@ -20,7 +20,8 @@ struct SignedIn
                              {"Email", "ali@example.com"},
                              {"Mobile", "09120000000"}});
         ok = app.start() && app.state->isLoggedIn();
-        auto tapped = app.state->_openDrawerItem(view);
+        QSignalSpy tapped(app.state.get(), &PageRouter::drawerItemOpened);
+        app.state->openDrawerItem(view);
         ok = ok && waitFor(tapped);
     }
     TestApp app;
@@ -29,11 +30,13 @@ struct SignedIn
     ChangePasswordState *change() { return app.state->changePassword(); }
 };
 
-template<typename State, typename Action>
-void run(State *state, Action action)
+// Presses one of the state's buttons and waits until its action has ended.
+template<typename State>
+void run(State *state, void (State::*action)(), void (State::*finished)())
 {
-    auto task = (state->*action)();
-    QVERIFY(waitFor(task));
+    QSignalSpy ended(state, finished);
+    (state->*action)();
+    QVERIFY(waitFor(ended));
 }
 
 } // namespace
@@ -69,7 +72,8 @@ void ProfileTest::screens()
     QCOMPARE(s.app.state->appBarActions(), QStringList{QStringLiteral("back")});
     s.app.state->goBack();
     QCOMPARE(s.app.state->screen(), QStringLiteral("ViewDevices"));
-    auto tapped = s.app.state->_openDrawerItem(QStringLiteral("ChangePassword"));
+    QSignalSpy tapped(s.app.state.get(), &PageRouter::drawerItemOpened);
+    s.app.state->openDrawerItem(QStringLiteral("ChangePassword"));
     QVERIFY(waitFor(tapped));
     QCOMPARE(s.app.state->screen(), QStringLiteral("ViewChangePassword"));
     QCOMPARE(s.app.state->appBarActions(), QStringList{QStringLiteral("back")});
@@ -94,7 +98,7 @@ void ProfileTest::saveProfileBody()
     QVERIFY(s.ok);
     s.profile()->setProfileCurrentPassword(QStringLiteral("cur\"pw"));
     s.profile()->setProfileEmail(QStringLiteral("علی@example.com"));
-    run(s.profile(), &ProfileState::_saveProfile);
+    run(s.profile(), &ProfileState::saveProfile, &ProfileState::saveProfileFinished);
 
     QCOMPARE(posts(server).size(), 1);
     const auto request = posts(server).constFirst();
@@ -109,7 +113,7 @@ void ProfileTest::saveProfileBody()
 
     // Asking again while a code is pending sends the code typed so far.
     s.profile()->setProfileVerifyCode(QStringLiteral("12"));
-    run(s.profile(), &ProfileState::_saveProfile);
+    run(s.profile(), &ProfileState::saveProfile, &ProfileState::saveProfileFinished);
     QVERIFY(posts(server).at(1).body.contains(R"("VerifyCode":"12")"));
 }
 
@@ -138,7 +142,7 @@ void ProfileTest::profileEmptyFields()
     s.profile()->setProfileCurrentPassword(password);
     s.profile()->setProfileEmail(email);
     s.profile()->setProfilePhone(phone);
-    run(s.profile(), &ProfileState::_saveProfile);
+    run(s.profile(), &ProfileState::saveProfile, &ProfileState::saveProfileFinished);
     QVERIFY(posts(server).isEmpty());
     QCOMPARE(s.app.dialogs.shown.size(), 1);
     QCOMPARE(s.app.dialogs.shown.constFirst().title, fa("errorTitle"));
@@ -195,11 +199,11 @@ void ProfileTest::profileFailures()
     s.profile()->setProfileCurrentPassword(QStringLiteral("pw-1"));
     s.profile()->setProfileVerifyCode(QStringLiteral("123456"));
     if (path == "/saveprofile") {
-        run(s.profile(), &ProfileState::_saveProfile);
+        run(s.profile(), &ProfileState::saveProfile, &ProfileState::saveProfileFinished);
         QVERIFY(s.profile()->profileVerifyBlock().isEmpty());
     } else {
         s.profile()->setProfileVerifyBlock({"codeSentPrompt", "verifyCode", "saveButton"});
-        run(s.profile(), &ProfileState::_saveVerify);
+        run(s.profile(), &ProfileState::saveVerify, &ProfileState::saveVerifyFinished);
         QCOMPARE(s.profile()->profileVerifyBlock().size(), 3);
         QCOMPARE(s.app.ctx.session.token(), QStringLiteral("old-token"));
         QCOMPARE(s.app.ctx.prefGet("AppToken").value_or(QString()), QStringLiteral("old-token"));
@@ -221,7 +225,7 @@ void ProfileTest::verifyCodeEmpty()
     QVERIFY(s.ok);
     s.app.dialogs.queueAnswer(QStringLiteral("OK"));
     s.profile()->setProfileVerifyBlock({"codeSentPrompt", "verifyCode", "saveButton"});
-    run(s.profile(), &ProfileState::_saveVerify);
+    run(s.profile(), &ProfileState::saveVerify, &ProfileState::saveVerifyFinished);
     QVERIFY(posts(server).isEmpty());
     QCOMPARE(s.app.dialogs.shown.size(), 1);
     QCOMPARE(s.app.dialogs.shown.constFirst().title, fa("errorTitle"));
@@ -245,7 +249,7 @@ void ProfileTest::verifySuccess()
     s.profile()->setProfileEmail(QStringLiteral("reza@example.com"));
     s.profile()->setProfilePhone(QStringLiteral("09351111111"));
     s.profile()->setProfileVerifyCode(QStringLiteral("654321"));
-    run(s.profile(), &ProfileState::_saveVerify);
+    run(s.profile(), &ProfileState::saveVerify, &ProfileState::saveVerifyFinished);
 
     QCOMPARE(posts(server).constFirst().body,
              QByteArray(R"({"CurrentPassword":"pw-1","Email":"reza@example.com","Phone":"09351111111","VerifyCode":"654321","Token":"old-token"})"));
@@ -291,7 +295,7 @@ void ProfileTest::verifyReplyCheckedBeforeAnyWrite()
     s.profile()->setProfileVerifyBlock({"codeSentPrompt", "verifyCode", "saveButton"});
     s.profile()->setProfileCurrentPassword(QStringLiteral("pw"));
     s.profile()->setProfileVerifyCode(QStringLiteral("1"));
-    run(s.profile(), &ProfileState::_saveVerify);
+    run(s.profile(), &ProfileState::saveVerify, &ProfileState::saveVerifyFinished);
     QCOMPARE(posts(server).size(), 1);
     QCOMPARE(s.app.ctx.session.username(), QStringLiteral("ali@example.com"));
     QCOMPARE(s.app.ctx.session.token(), QStringLiteral("old-token"));
@@ -313,7 +317,7 @@ void ProfileTest::changePasswordBodyAndSuccess()
     c->setChangeCurrentPassword(QStringLiteral("old"));
     c->setChangeNewPassword(QStringLiteral("رمز-نو-1"));
     c->setChangeConfirmPassword(QStringLiteral("رمز-نو-1"));
-    run(c, &ChangePasswordState::_changePassword);
+    run(c, &ChangePasswordState::changePassword, &ChangePasswordState::changePasswordFinished);
     QCOMPARE(posts(server).size(), 1);
     const auto request = posts(server).constFirst();
     QCOMPARE(request.target, QByteArray("/changepassword"));
@@ -326,7 +330,7 @@ void ProfileTest::changePasswordBodyAndSuccess()
             && c->changeConfirmPassword().isEmpty());
     // Still signed in with the same token; a second press says the fields are empty.
     QCOMPARE(s.app.ctx.session.token(), QStringLiteral("old-token"));
-    run(c, &ChangePasswordState::_changePassword);
+    run(c, &ChangePasswordState::changePassword, &ChangePasswordState::changePasswordFinished);
     QCOMPARE(c->changePasswordMessage(), fa("passwordsCannotBeEmpty"));
     QCOMPARE(c->fieldErrors().size(), 3);
     QCOMPARE(c->fieldErrors().value("changeNewPassword").toString(), fa("newPasswordEmpty"));
@@ -364,7 +368,7 @@ void ProfileTest::changePasswordFailures()
     c->setChangeCurrentPassword(QStringLiteral("old"));
     c->setChangeNewPassword(QStringLiteral("New-pw-1"));
     c->setChangeConfirmPassword(QStringLiteral("New-pw-1"));
-    run(c, &ChangePasswordState::_changePassword);
+    run(c, &ChangePasswordState::changePassword, &ChangePasswordState::changePasswordFinished);
     QCOMPARE(c->changePasswordMessage(), message);
     // The fields stay as typed.
     QCOMPARE(c->changeCurrentPassword(), QStringLiteral("old"));
@@ -381,7 +385,8 @@ void ProfileTest::drawerEmptiesThePasswordBoxes()
     s.change()->currentPasswordController()->setText(QStringLiteral("a"));
     s.change()->confirmPasswordController()->setText(QStringLiteral("b"));
     s.change()->setChangeCurrentPassword(QStringLiteral("a"));
-    auto tapped = s.app.state->_openDrawerItem(QStringLiteral("Profile"));
+    QSignalSpy tapped(s.app.state.get(), &PageRouter::drawerItemOpened);
+    s.app.state->openDrawerItem(QStringLiteral("Profile"));
     QVERIFY(waitFor(tapped));
     QVERIFY(s.change()->currentPasswordController()->text().isEmpty());
     QVERIFY(s.change()->confirmPasswordController()->text().isEmpty());

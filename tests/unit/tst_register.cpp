@@ -71,8 +71,9 @@ void RegisterTest::requestBody()
     app.state->login()->showRegister();
     typeNewAccount(app, QStringLiteral("سارا@example.com"), QStringLiteral("09121234567"),
                    QStringLiteral("pa\"ss wörd1"), QStringLiteral("pa\"ss wörd1"));
-    auto task = app.state->registration()->_doRegister();
-    QVERIFY(waitFor(task));
+    QSignalSpy registered(app.state->registration(), &RegisterState::registerFinished);
+    app.state->registration()->doRegister();
+    QVERIFY(waitFor(registered));
 
     QCOMPARE(posts(server).size(), 1);
     const auto request = posts(server).constFirst();
@@ -110,8 +111,9 @@ void RegisterTest::emptyRequiredFields()
     app.state->login()->showRegister();
     // Phone and confirmation are not required.
     typeNewAccount(app, email, QString(), password, QString());
-    auto task = app.state->registration()->_doRegister();
-    QVERIFY(waitFor(task));
+    QSignalSpy registered(app.state->registration(), &RegisterState::registerFinished);
+    app.state->registration()->doRegister();
+    QVERIFY(waitFor(registered));
 
     QVERIFY(posts(server).isEmpty());
     RegisterState *r = app.state->registration();
@@ -177,8 +179,9 @@ void RegisterTest::failures()
     app.state->login()->showRegister();
     typeNewAccount(app, QStringLiteral("ali@example.com"), QString(), QStringLiteral("Secret-99"),
                    QStringLiteral("Secret-99"));
-    auto task = app.state->registration()->_doRegister();
-    QVERIFY(waitFor(task));
+    QSignalSpy registered(app.state->registration(), &RegisterState::registerFinished);
+    app.state->registration()->doRegister();
+    QVERIFY(waitFor(registered));
 
     QCOMPARE(app.state->registration()->registerMessage(), message);
     // Nothing of the earlier user is touched (the user name the Login screen offers, the list shown) and
@@ -217,8 +220,9 @@ void RegisterTest::successWipesTheEarlierUser()
     app.state->login()->showRegister();
     typeNewAccount(app, QStringLiteral("new@example.com"), QStringLiteral("09121112222"),
                    QStringLiteral("Secret-99"), QStringLiteral("Secret-99"));
-    auto task = app.state->registration()->_doRegister();
-    QVERIFY(waitFor(task));
+    QSignalSpy registered(app.state->registration(), &RegisterState::registerFinished);
+    app.state->registration()->doRegister();
+    QVERIFY(waitFor(registered));
 
     // Signed in as the new account, on the device list.
     QVERIFY(app.state->isLoggedIn());
@@ -277,8 +281,9 @@ void RegisterTest::typedValuesSurviveLeavingTheScreen()
                    QStringLiteral("pw2"));
     app.state->goBack();
     app.state->login()->showRegister();
-    auto task = app.state->registration()->_doRegister();
-    QVERIFY(waitFor(task));
+    QSignalSpy registered(app.state->registration(), &RegisterState::registerFinished);
+    app.state->registration()->doRegister();
+    QVERIFY(waitFor(registered));
     QCOMPARE(posts(server).size(), 1);
     QCOMPARE(posts(server).constFirst().body,
              QByteArray(R"({"Username":"a@example.com","Password":"pw1","ConfirmPassword":"pw2","Email":"a@example.com","Mobile":"0912"})"));
@@ -312,7 +317,8 @@ void RegisterTest::answerAfterTheUserMoved()
     app.state->login()->showRegister();
     typeNewAccount(app, QStringLiteral("new@example.com"), QStringLiteral("0912"),
                    QStringLiteral("Secret-99"), QStringLiteral("Secret-99"));
-    auto task = app.state->registration()->_doRegister();
+    QSignalSpy registered(app.state->registration(), &RegisterState::registerFinished);
+    app.state->registration()->doRegister();
     QVERIFY(server.waitForRequests(1));
 
     if (move == QLatin1String("language"))
@@ -322,7 +328,7 @@ void RegisterTest::answerAfterTheUserMoved()
     if (move == QLatin1String("back and again"))
         app.state->login()->showRegister();
     QVERIFY(server.releaseHeld(200, reply));
-    QVERIFY(waitFor(task));
+    QVERIFY(waitFor(registered));
 
     QCOMPARE(app.state->isLoggedIn(), signedIn);
     QCOMPARE(app.ctx.session.token(), signedIn ? QStringLiteral("new-token+/=") : QString());

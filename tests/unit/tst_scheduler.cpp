@@ -154,7 +154,7 @@ void SchedulerTest::openingMakesEveryRecordFit()
     QCOMPARE(relay->offDurationInput()->text(), QStringLiteral("5"));
 
     // The replaced name is what a save sends.
-    auto saved = page.saveSettings();
+    page.saveSettings();
     QTRY_COMPARE(calls.count, 1);
     QCOMPARE(calls.relays.first()->record().relayName, QStringLiteral("Unnamed Relay"));
     QCOMPARE(calls.context, &page);
@@ -235,7 +235,8 @@ void SchedulerTest::saveCheck()
     SaveCalls calls;
     const RelayList list = relaysFrom(relays);
     SchedulerScreenState page(list, recorder(calls), QStringLiteral("en"));
-    auto save = page._saveSettings();
+    QSignalSpy save(&page, &SchedulerScreenState::saveSettingsFinished);
+    page.saveSettings();
     QVERIFY(waitFor(save));
 
     QCOMPARE(calls.count, error.isEmpty() ? 1 : 0);
@@ -262,8 +263,9 @@ void SchedulerTest::daysAndTimesNeedTheTimer()
 
     page.toggleDay(0, 2);
     QCOMPARE(daysOfWeekText(list[0]->selectedDays()), QStringLiteral("1"));
-    auto pick = page._selectTime(0, true);
-    QVERIFY(pick.isReady());
+    QSignalSpy pick(&page, &SchedulerScreenState::selectTimeFinished);
+    page.selectTime(0, true);
+    QVERIFY(!pick.isEmpty());
     QCOMPARE(requests.count(), 0);
 
     page.setTimerEnabled(0, true);
@@ -285,7 +287,8 @@ void SchedulerTest::timePicker()
     SchedulerScreenState page(list, recorder(calls), QStringLiteral("fa"));
     QSignalSpy requests(&page, &SchedulerScreenState::timePickerRequested);
 
-    auto pick = page._selectTime(0, true);
+    QSignalSpy pick(&page, &SchedulerScreenState::selectTimeFinished);
+    page.selectTime(0, true);
     QCOMPARE(requests.count(), 1);
     QCOMPARE(requests.at(0).at(0).toInt(), 7);
     QCOMPARE(requests.at(0).at(1).toInt(), 5);
@@ -296,7 +299,8 @@ void SchedulerTest::timePicker()
     QCOMPARE(list[0]->startTimeOfDay(), QTime(21, 30));
     QCOMPARE(list[0]->startTimeShown(), QStringLiteral("9:30 PM"));
 
-    auto end = page._selectTime(0, false);
+    QSignalSpy end(&page, &SchedulerScreenState::selectTimeFinished);
+    page.selectTime(0, false);
     QCOMPARE(requests.at(1).at(0).toInt(), 21);
     QCOMPARE(requests.at(1).at(1).toInt(), 40);
     page.timePickerDismissed();
@@ -304,7 +308,8 @@ void SchedulerTest::timePicker()
     QCOMPARE(list[0]->endTimeOfDay(), QTime(21, 40));
 
     // A page that closes while its picker is open: nothing changes.
-    auto closing = page._selectTime(0, false);
+    QSignalSpy closing(&page, &SchedulerScreenState::selectTimeFinished);
+    page.selectTime(0, false);
     page.pageClosed();
     QVERIFY(waitFor(closing));
     QCOMPARE(list[0]->endTimeOfDay(), QTime(21, 40));
@@ -332,7 +337,8 @@ void SchedulerTest::fetchOpensThePage()
     server.respond("/getscheduler", 200, answer);
     Client client(server.port());
 
-    auto show = client.schedule()->_showScheduler();
+    QSignalSpy show(client.schedule(), &ScheduleState::showSchedulerFinished);
+    client.schedule()->showScheduler();
     QTRY_VERIFY(client.navigator.top());
     SchedulerScreenState *page = client.navigator.top();
 
@@ -358,7 +364,7 @@ void SchedulerTest::fetchOpensThePage()
     QVERIFY(client.app.dialogs.shown.isEmpty());
 
     // The fetch ends with the page.
-    QVERIFY(!show.isReady());
+    QVERIFY(show.isEmpty());
     page->cancel();
     QVERIFY(waitFor(show));
     QCOMPARE(client.navigator.closes, 1);
@@ -401,7 +407,8 @@ void SchedulerTest::fetchFails()
     client.schedule()->setRelaySchedules(before);
     client.app.dialogs.queueAnswer(QStringLiteral("OK")); // the offline dialog is waited for
 
-    auto show = client.schedule()->_showScheduler();
+    QSignalSpy show(client.schedule(), &ScheduleState::showSchedulerFinished);
+    client.schedule()->showScheduler();
     QVERIFY(waitFor(show));
     QVERIFY(client.navigator.pages.isEmpty());
     QCOMPARE(client.schedule()->relaySchedules(), before);
@@ -414,7 +421,8 @@ void SchedulerTest::fetchFails()
 void SchedulerTest::fetchWithoutAnAnswer()
 {
     Client client(ScriptedHttpServer::closedPort());
-    auto show = client.schedule()->_showScheduler();
+    QSignalSpy show(client.schedule(), &ScheduleState::showSchedulerFinished);
+    client.schedule()->showScheduler();
     QVERIFY(waitFor(show));
     QVERIFY(client.navigator.pages.isEmpty());
     QCOMPARE(client.app.dialogs.shown.size(), 1);
@@ -431,7 +439,8 @@ void SchedulerTest::noPageToOpenOver()
     Client client(server.port());
     QObject::disconnect(client.schedule(), &ScheduleState::schedulerPageRequested, nullptr, nullptr);
 
-    auto show = client.schedule()->_showScheduler();
+    QSignalSpy show(client.schedule(), &ScheduleState::showSchedulerFinished);
+    client.schedule()->showScheduler();
     QVERIFY(waitFor(show));
     QVERIFY(client.navigator.pages.isEmpty());
     QCOMPARE(client.app.dialogs.shown.size(), 1);
@@ -448,17 +457,20 @@ void SchedulerTest::saveStoresAndClosesAfterTheDialog()
     server.respond("/getscheduler", 200, QByteArray(R"({"Success":true,"Data":)") + kSavedData + "}");
     server.respond("/setscheduler", 200, R"({"Success":true,"Message":""})");
     Client client(server.port());
-    auto show = client.schedule()->_showScheduler();
+    QSignalSpy show(client.schedule(), &ScheduleState::showSchedulerFinished);
+    client.schedule()->showScheduler();
     QTRY_VERIFY(client.navigator.top());
     SchedulerScreenState *page = client.navigator.top();
 
     // Relay2 on, Friday, 06:15 to 07:00 (its times were 22:00 to 06:00); Relay1's off duration emptied.
     page->setTimerEnabled(1, true);
     page->toggleDay(1, 5);
-    auto start = page->_selectTime(1, true);
+    QSignalSpy start(page, &SchedulerScreenState::selectTimeFinished);
+    page->selectTime(1, true);
     page->timePicked(6, 15);
     QVERIFY(waitFor(start));
-    auto end = page->_selectTime(1, false);
+    QSignalSpy end(page, &SchedulerScreenState::selectTimeFinished);
+    page->selectTime(1, false);
     page->timePicked(7, 0);
     QVERIFY(waitFor(end));
     page->relays()[0]->offDurationInput()->setText(QString());
@@ -466,7 +478,8 @@ void SchedulerTest::saveStoresAndClosesAfterTheDialog()
     // Another board selected meanwhile does not take the records: they belong to board 7.
     client.app.state->setSelectedDeviceId(8);
 
-    auto save = page->_saveSettings();
+    QSignalSpy save(page, &SchedulerScreenState::saveSettingsFinished);
+    page->saveSettings();
     QVERIFY(server.waitForRequests(2));
     const auto &request = server.requests().at(1);
     QCOMPARE(request.path(), QByteArray("/setscheduler"));
@@ -484,7 +497,7 @@ void SchedulerTest::saveStoresAndClosesAfterTheDialog()
     QCOMPARE(client.app.dialogs.shown[0].message, text("settingsUpdateSuccess"));
     QTest::qWait(50);
     QCOMPARE(client.navigator.closes, 0);
-    QVERIFY(!save.isReady());
+    QVERIFY(save.isEmpty());
 
     client.app.dialogs.answer(QStringLiteral("OK"));
     QVERIFY(waitFor(save));
@@ -509,16 +522,19 @@ void SchedulerTest::failedSaveKeepsThePage()
     server.respond("/getscheduler", 200, R"({"Success":true,"Data":[]})");
     server.respond("/setscheduler", status, answer);
     Client client(server.port());
-    auto show = client.schedule()->_showScheduler();
+    QSignalSpy show(client.schedule(), &ScheduleState::showSchedulerFinished);
+    client.schedule()->showScheduler();
     QTRY_VERIFY(client.navigator.top());
     SchedulerScreenState *page = client.navigator.top();
     page->setTimerEnabled(0, true);
     page->toggleDay(0, 0);
-    auto end = page->_selectTime(0, false);
+    QSignalSpy end(page, &SchedulerScreenState::selectTimeFinished);
+    page->selectTime(0, false);
     page->timePicked(1, 0);
     QVERIFY(waitFor(end));
 
-    auto save = page->_saveSettings();
+    QSignalSpy save(page, &SchedulerScreenState::saveSettingsFinished);
+    page->saveSettings();
     QTRY_COMPARE(client.app.dialogs.shown.size(), 1);
     QCOMPARE(client.app.dialogs.shown[0].title, text("errorTitle"));
     QCOMPARE(client.app.dialogs.shown[0].message, text("connectionFailed"));
@@ -529,7 +545,7 @@ void SchedulerTest::failedSaveKeepsThePage()
     QVERIFY(!page->isClosed());
     QVERIFY(page->relays()[0]->timerEnabled());
     QCOMPARE(page->relays()[0]->endTimeOfDay(), QTime(1, 0));
-    QVERIFY(!show.isReady());
+    QVERIFY(show.isEmpty());
     page->cancel();
     QVERIFY(waitFor(show));
 }

@@ -8,7 +8,10 @@
 #include "core/LoadingOverlay.h"
 #include "scheduler/SchedulerScreenState.h"
 
+#include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -48,26 +51,34 @@ struct Rig
 enum class Action { Login, Register, VerifyProfile };
 enum class MoveOn { ToRegister, DrawerLogin, BackToLogin, Logout };
 
-QCoro::Task<> startAction(Rig &rig, Action action)
+// Fills the action's screen and presses its button; the spy follows the action's outcome signal.
+std::unique_ptr<QSignalSpy> press(Rig &rig, Action action)
 {
     PageRouter &page = rig.page();
+    std::unique_ptr<QSignalSpy> finished;
     switch (action) {
     case Action::Login:
         page.login()->setLoginUsername(QStringLiteral("new"));
         page.login()->setLoginPassword(QStringLiteral("pw"));
-        return page.login()->_doLogin();
+        finished = std::make_unique<QSignalSpy>(page.login(), &LoginState::loginFinished);
+        page.login()->doLogin();
+        break;
     case Action::Register:
         page.login()->showRegister();
         page.registration()->setRegisterEmail(QStringLiteral("new@example.com"));
         page.registration()->setRegisterPassword(QStringLiteral("pw"));
-        return page.registration()->_doRegister();
+        finished = std::make_unique<QSignalSpy>(page.registration(), &RegisterState::registerFinished);
+        page.registration()->doRegister();
+        break;
     case Action::VerifyProfile:
         page.show(Screen::Profile);
         page.profile()->setProfileCurrentPassword(QStringLiteral("pw"));
         page.profile()->setProfileVerifyCode(QStringLiteral("123456"));
-        return page.profile()->_saveVerify();
+        finished = std::make_unique<QSignalSpy>(page.profile(), &ProfileState::saveVerifyFinished);
+        page.profile()->saveVerify();
+        break;
     }
-    Q_UNREACHABLE();
+    return finished;
 }
 
 } // namespace
@@ -122,7 +133,7 @@ void SessionTest::answerAfterTheUserMovedOn()
     Rig rig;
     QVERIFY(action == Action::VerifyProfile ? rig.startSignedIn() : rig.startSignedOut());
     rig.cloud.hold(path);
-    auto task = startAction(rig, action);
+    const auto finished = press(rig, action);
     QTRY_COMPARE(rig.cloud.heldCount(), 1);
 
     switch (moveOn) {
@@ -134,8 +145,9 @@ void SessionTest::answerAfterTheUserMovedOn()
         break;
     case MoveOn::DrawerLogin:
     case MoveOn::Logout: {
-        auto tapped = rig.page()._openDrawerItem(moveOn == MoveOn::Logout ? QStringLiteral("Logout")
-                                                                         : QStringLiteral("Login"));
+        QSignalSpy tapped(&rig.page(), &PageRouter::drawerItemOpened);
+        rig.page().openDrawerItem(moveOn == MoveOn::Logout ? QStringLiteral("Logout")
+                                                           : QStringLiteral("Login"));
         QVERIFY(waitFor(tapped));
         break;
     }
@@ -144,7 +156,7 @@ void SessionTest::answerAfterTheUserMovedOn()
     const int connections = rig.ws.connectionCount();
 
     QVERIFY(rig.cloud.releaseHeld(200, reply));
-    QVERIFY(waitFor(task));
+    QVERIFY(waitFor(*finished));
     QTest::qWait(2 * int(rig.app->ctx.timing.tick.count()));
 
     QVERIFY(!rig.page().isLoggedIn());
@@ -184,42 +196,55 @@ void SessionTest::aSecondPressSendsNothing()
                      });
 
     ScreenState *screen = nullptr;
-    std::function<QCoro::Task<>()> press;
+    std::function<void()> press;
+    std::unique_ptr<QSignalSpy> finished; // the action's outcome signal
+    std::vector<QCoro::Task<>> tasks;     // an action that hands its coroutine back
     switch (which) {
     case 0:
         screen = page.login();
         page.login()->setLoginUsername(QStringLiteral("ali"));
         page.login()->setLoginPassword(QStringLiteral("pw"));
-        press = [&] { return page.login()->_doLogin(); };
+        finished = std::make_unique<QSignalSpy>(page.login(), &LoginState::loginFinished);
+        press = [&] { page.login()->doLogin(); };
         break;
     case 1:
         screen = page.registration();
         page.registration()->setRegisterEmail(QStringLiteral("new@example.com"));
         page.registration()->setRegisterPassword(QStringLiteral("pw"));
-        press = [&] { return page.registration()->_doRegister(); };
+        finished = std::make_unique<QSignalSpy>(page.registration(), &RegisterState::registerFinished);
+        press = [&] { page.registration()->doRegister(); };
         break;
     case 2:
         screen = page.profile();
         page.profile()->setProfileCurrentPassword(QStringLiteral("pw"));
-        press = [&] { return page.profile()->_saveProfile(); };
+        finished = std::make_unique<QSignalSpy>(page.profile(), &ProfileState::saveProfileFinished);
+        press = [&] { page.profile()->saveProfile(); };
         break;
     case 3:
         screen = page.deviceDetail();
         page.deviceList()->openDevice(5);
         page.deviceDetail()->setDescriptionInput(QStringLiteral("hall"));
-        press = [&] { return page.deviceDetail()->_saveDescription(); };
+        press = [&] { tasks.push_back(page.deviceDetail()->_saveDescription()); };
         break;
     case 4:
         screen = page.schedule();
         page.deviceList()->openDevice(5);
-        press = [&] { return page.schedule()->_showScheduler(); };
+        finished = std::make_unique<QSignalSpy>(page.schedule(), &ScheduleState::showSchedulerFinished);
+        press = [&] { page.schedule()->showScheduler(); };
         break;
     }
+    // How many presses have ended.
+    const auto ended = [&] {
+        if (finished)
+            return int(finished->size());
+        return int(std::count_if(tasks.begin(), tasks.end(),
+                                 [](const QCoro::Task<> &t) { return t.isReady(); }));
+    };
     QVERIFY(!screen->running());
-    auto first = press();
-    auto second = press();
+    press();
+    press();
     QVERIFY(screen->running());
-    QVERIFY(waitFor(second, 1000)); // the second press ends at once, having sent nothing
+    QTRY_COMPARE_WITH_TIMEOUT(ended(), 1, 1000); // the second press ends at once, having sent nothing
     QTRY_COMPARE(rig.cloud.heldCount(), 1);
     QTest::qWait(100);
     QCOMPARE(posts(rig.cloud).size(), 1);
@@ -227,12 +252,12 @@ void SessionTest::aSecondPressSendsNothing()
 
     const QByteArray data = which == 4 ? QByteArray(R"({"Success":true,"Data":[]})") : QByteArray(R"({"Success":false,"Message":"no"})");
     QVERIFY(rig.cloud.releaseHeld(200, data));
-    for (int i = 0; i < 3 && !first.isReady(); ++i) {
+    for (int i = 0; i < 3 && ended() < 2; ++i) {
         QTest::qWait(50);
         if (rig.app->dialogs.open)
             rig.app->dialogs.answer(QStringLiteral("OK"));
     }
-    QVERIFY(waitFor(first));
+    QTRY_COMPARE_WITH_TIMEOUT(ended(), 2, 10000);
     QVERIFY(!screen->running());
     QVERIFY(!rig.app->ctx.loadingOverlay().isShown());
     QCOMPARE(posts(rig.cloud).size(), 1);
@@ -262,8 +287,9 @@ void SessionTest::rejectedSessionEnds()
         change->setChangeCurrentPassword(QStringLiteral("a"));
         change->setChangeNewPassword(QStringLiteral("b"));
         change->setChangeConfirmPassword(QStringLiteral("b"));
-        auto task = change->_changePassword();
-        QVERIFY(waitFor(task));
+        QSignalSpy changed(change, &ChangePasswordState::changePasswordFinished);
+        change->changePassword();
+        QVERIFY(waitFor(changed));
     }
 
     QTRY_VERIFY(!rig.page().isLoggedIn());
@@ -312,11 +338,13 @@ void SessionTest::everyNewChannelAsksForTheList()
     QCOMPARE(firstText(1), kGetSwitches);
 
     // Sign out, sign in again: the new session's channel asks at once too.
-    auto logout = rig.page()._openDrawerItem(QStringLiteral("Logout"));
+    QSignalSpy logout(&rig.page(), &PageRouter::drawerItemOpened);
+    rig.page().openDrawerItem(QStringLiteral("Logout"));
     QVERIFY(waitFor(logout));
     rig.page().login()->setLoginUsername(QStringLiteral("new"));
     rig.page().login()->setLoginPassword(QStringLiteral("pw"));
-    auto login = rig.page().login()->_doLogin();
+    QSignalSpy login(rig.page().login(), &LoginState::loginFinished);
+    rig.page().login()->doLogin();
     QVERIFY(waitFor(login));
     QVERIFY(rig.page().isLoggedIn());
     QTRY_COMPARE(rig.ws.connectionCount(), 3);
@@ -335,13 +363,14 @@ void SessionTest::schedulerOpensAfterARegistration()
     SchedulerScreenState *opened = nullptr;
     QObject::connect(rig.page().schedule(), &ScheduleState::schedulerPageRequested, rig.page().schedule(),
                      [&](SchedulerScreenState *page) { opened = page; });
-    auto registration = startAction(rig, Action::Register);
-    QVERIFY(waitFor(registration));
+    const auto registration = press(rig, Action::Register);
+    QVERIFY(waitFor(*registration));
     QVERIFY(rig.page().isLoggedIn());
 
     rig.app->setList({boost::json::object{{"Id", 1}, {"DeviceId", 7}, {"Device.Id", 7}}});
     rig.page().deviceList()->openDevice(7);
-    auto show = rig.page().schedule()->_showScheduler();
+    QSignalSpy show(rig.page().schedule(), &ScheduleState::showSchedulerFinished);
+    rig.page().schedule()->showScheduler();
     QTRY_VERIFY(opened);
     QVERIFY(rig.app->dialogs.shown.isEmpty());
     QCOMPARE(opened->relays().size(), 3);

@@ -110,8 +110,9 @@ struct Rig
 
     void scan()
     {
-        auto task = exchange()._scanAccessPoints();
-        QVERIFY(waitFor(task, 30000));
+        QSignalSpy scanned(&exchange(), &DeviceExchange::scanFinished);
+        exchange().scanAccessPoints();
+        QVERIFY(waitFor(scanned, 30000));
     }
 
     QStringList dialogs() const
@@ -430,7 +431,7 @@ void WifiJoinTest::quitDuringAHeldLogin()
         rig.app->state->tray()->quit();
     } else {
         rig.app->dialogs.queueAnswer(QStringLiteral("yes"));
-        rig.app->state->_confirmExit();
+        rig.app->state->confirmExit();
     }
     QTRY_COMPARE_WITH_TIMEOUT(rig.app->appExit.exits, 1, 10000);
     QCOMPARE(onAtExit, kHome);
