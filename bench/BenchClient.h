@@ -10,6 +10,8 @@
 #include "link/Channel.h"
 #include "link/DeviceListStore.h"
 
+#include "BenchSignIn.h"
+
 #include <QCoroTask>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -40,9 +42,7 @@ struct BenchClient
             return false;
         QCoro::waitFor(state->initState());
         state->rebuild();
-        state->login()->setLoginUsername(QStringLiteral("bench"));
-        state->login()->setLoginPassword(QStringLiteral("bench-password"));
-        QCoro::waitFor(state->login()->_doLogin());
+        signInAsBench(*state->login());
         if (!state->isLoggedIn()) {
             std::fprintf(stderr, "sign-in failed\n");
             return false;

@@ -20,6 +20,7 @@
 
 #include "BenchMemory.h"
 #include "BenchSeed.h"
+#include "BenchSignIn.h"
 
 #include <algorithm>
 #include <chrono>
@@ -183,9 +184,7 @@ bool signIn(const QString &configHome, const QString &host)
     Channel channel(ctx, store);
     PageRouter state(ctx, channel, store);
     QCoro::waitFor(state.initState());
-    state.login()->setLoginUsername(QStringLiteral("bench"));
-    state.login()->setLoginPassword(QStringLiteral("bench-password"));
-    QCoro::waitFor(state.login()->_doLogin());
+    signInAsBench(*state.login());
     if (!state.isLoggedIn())
         return false;
     // The list is asked for at once instead of at the service tick.
