@@ -7,6 +7,7 @@
 #include "TestApp.h"
 
 #include "app/PlatformPorts.h"
+#include "app/QmlModules.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -22,14 +23,10 @@
 #include <algorithm>
 #include <functional>
 
-// Generated with the QML module.
-void qml_register_types_Lumivoke();
-
-// For initTestCase: the Material style and the application's QML types, as main sets them up.
+// For initTestCase: the Material style, as main sets it up.
 inline void setUpQuickControls()
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    qml_register_types_Lumivoke();
 }
 
 inline QString artifactPath(const QString &file)
@@ -114,7 +111,11 @@ inline void holdKey(QWindow *window, int key)
 class QuickFrame
 {
 public:
-    explicit QuickFrame(Settings settings = {}) : app(std::move(settings)) { app.ctx.dialogs = &presenter; }
+    explicit QuickFrame(Settings settings = {}) : app(std::move(settings))
+    {
+        app.ctx.dialogs = &presenter;
+        addQmlModules(engine);
+    }
 
     // Loads the application's QML as main does, runs `afterLoad` (main's restore of the stored state goes
     // here), then waits until the window is active.
