@@ -5,6 +5,7 @@
 
 #include "app/PageRouter.h"
 #include "app/PlatformPorts.h"
+#include "app/QmlModules.h"
 #include "core/AppContext.h"
 #include "core/TokenProtector.h"
 #include "link/Channel.h"
@@ -19,8 +20,6 @@
 #include <cstdio>
 #include <memory>
 
-void qml_register_types_Lumivoke();
-
 struct BenchClient
 {
     BenchClient(const QString &cloudHost, const QString &configDir) : ctx(settingsFor(cloudHost)), channel(ctx, store)
@@ -30,7 +29,7 @@ struct BenchClient
         ctx.tokenProtector = protector.get();
         ctx.dialogs = &dialogs;
         state = std::make_unique<PageRouter>(ctx, channel, store);
-        qml_register_types_Lumivoke();
+        addQmlModules(engine);
         engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));
         window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     }

@@ -28,18 +28,20 @@ PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &s
       m_deviceDetail(context, channel, store, m_deviceList, m_exchange, *this, this),
       m_newDevice(context, channel, m_exchange, *this, this), m_exchange(context, *this, this),
       m_schedule(context, *this, this), m_tray(context, channel, m_deviceList, store, this),
+      // clang-format off
       m_routes{{
-          // screen                 QML file              signed in  back             action       build step
-          {Screen::None,           "",                   false,     Screen::None,    nullptr,     nullptr},
-          {Screen::Login,          "ViewLogin",          false,     Screen::None,    nullptr,     &m_login},
-          {Screen::Register,       "ViewRegister",       false,     Screen::Login,   "back",      nullptr},
-          {Screen::Recovery,       "ViewForgetPassword", false,     Screen::Login,   "back",      nullptr},
-          {Screen::Devices,        "ViewDevices",        true,      Screen::None,    "addDevice", &m_deviceList},
-          {Screen::DeviceDetail,   "ViewDeviceDetail",   true,      Screen::Devices, "back",      &m_deviceDetail},
-          {Screen::NewDevice,      "ViewNewDevice",      true,      Screen::Devices, "back",      nullptr},
-          {Screen::Profile,        "ViewProfile",        true,      Screen::Devices, "back",      nullptr},
-          {Screen::ChangePassword, "ViewChangePassword", true,      Screen::Devices, "back",      nullptr},
+          // screen                 QML file                                        signed in  back             action       build step
+          {Screen::None,           "",                                             false,     Screen::None,    nullptr,     nullptr},
+          {Screen::Login,          "qrc:/Lumivoke/Account/ViewLogin.qml",          false,     Screen::None,    nullptr,     &m_login},
+          {Screen::Register,       "qrc:/Lumivoke/Account/ViewRegister.qml",       false,     Screen::Login,   "back",      nullptr},
+          {Screen::Recovery,       "qrc:/Lumivoke/Account/ViewForgetPassword.qml", false,     Screen::Login,   "back",      nullptr},
+          {Screen::Devices,        "qrc:/Lumivoke/Devices/ViewDevices.qml",        true,      Screen::None,    "addDevice", &m_deviceList},
+          {Screen::DeviceDetail,   "qrc:/Lumivoke/Devices/ViewDeviceDetail.qml",   true,      Screen::Devices, "back",      &m_deviceDetail},
+          {Screen::NewDevice,      "qrc:/Lumivoke/Devices/ViewNewDevice.qml",      true,      Screen::Devices, "back",      nullptr},
+          {Screen::Profile,        "qrc:/Lumivoke/Account/ViewProfile.qml",        true,      Screen::Devices, "back",      nullptr},
+          {Screen::ChangePassword, "qrc:/Lumivoke/Account/ViewChangePassword.qml", true,      Screen::Devices, "back",      nullptr},
       }}
+// clang-format on
 {
     for (std::size_t i = 0; i < m_routes.size(); ++i)
         Q_ASSERT(m_routes[i].screen == Screen(i));
@@ -115,7 +117,12 @@ const PageRouter::Route &PageRouter::route(Screen screen) const
 
 QString PageRouter::screen() const
 {
-    return QString::fromLatin1(route(m_current).file);
+    return screenSource().fileName().section(QLatin1Char('.'), 0, 0);
+}
+
+QUrl PageRouter::screenSource() const
+{
+    return QUrl(QString::fromLatin1(route(m_current).qml));
 }
 
 bool PageRouter::isLoggedIn() const

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 class AppContext;
@@ -53,10 +54,12 @@ class PageRouter : public QObject, public Navigation
     // the right one with its starting texts.
     LV_FIELD(bool, restored, Restored, false)
 
-    // The screen file to show ("ViewLogin", ...; "" for none), and a counter that changes whenever the
-    // screen is created anew, which is when another screen is shown (so its fields take their starting
+    // The screen to show: its QML file's name ("ViewLogin", ...; "" for none) and the file in its screen
+    // module's resources (qrc:/Lumivoke/Account/ViewLogin.qml, ...), and a counter that changes whenever
+    // the screen is created anew, which is when another screen is shown (so its fields take their starting
     // texts again).
     Q_PROPERTY(QString screen READ screen NOTIFY rebuilt)
+    Q_PROPERTY(QUrl screenSource READ screenSource NOTIFY rebuilt)
     Q_PROPERTY(int screenGeneration READ screenGeneration NOTIFY rebuilt)
     Q_PROPERTY(QString title READ title NOTIFY languageChanged)
     Q_PROPERTY(bool socketConnected READ socketConnected NOTIFY socketConnectedChanged)
@@ -89,6 +92,7 @@ public:
     bool isLoggedIn() const;
     QStringList appBarActions() const;
     QString screen() const;
+    QUrl screenSource() const;
     int screenGeneration() const override { return m_screenGeneration; }
     int screenVisit() const override { return m_screenVisit; }
     QString title() const;
@@ -173,7 +177,7 @@ private:
     struct Route
     {
         Screen screen;
-        const char *file;  // the QML file, without ".qml"
+        const char *qml;   // the QML file in its module's resources; "" for none
         bool signedIn;     // shown to a signed-in account
         Screen back;       // where the back button goes; None: no back button (Back asks to exit)
         const char *action; // the app bar's action, or nullptr

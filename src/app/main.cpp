@@ -2,6 +2,7 @@
 #include "app/Autostart.h"
 #include "app/PageRouter.h"
 #include "app/PlatformPorts.h"
+#include "app/QmlModules.h"
 #include "app/SessionEnd.h"
 #include "app/TrayPlacement.h"
 #include "core/AppContext.h"
@@ -22,8 +23,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
-
-void qml_register_types_Lumivoke();
 
 // Off unless Qt's logging rules switch it on ("lumivoke.startup.info=true"): then every frame that shows
 // something new is reported until the first frame with a list from the cloud, for bench_startup.
@@ -119,8 +118,8 @@ int main(int argc, char *argv[])
     // The stored state is read (and a stored login's channel opened) on worker threads while the window
     // loads; the window shows whatever the state holds by then.
     state.initState();
-    qml_register_types_Lumivoke();
     QQmlApplicationEngine engine;
+    addQmlModules(engine);
     engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;

@@ -7,6 +7,7 @@
 #include "TestApp.h"
 
 #include "app/PlatformPorts.h"
+#include "app/QmlModules.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -23,14 +24,10 @@
 #include <algorithm>
 #include <functional>
 
-// Generated with the QML module.
-void qml_register_types_Lumivoke();
-
-// For initTestCase: the Material style and the application's QML types, as main sets them up.
+// For initTestCase: the Material style, as main sets it up.
 inline void setUpQuickControls()
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    qml_register_types_Lumivoke();
 }
 
 // Fails the running test function on any warning the QML engine prints for the application's screens: one
@@ -132,6 +129,7 @@ public:
     {
         failOnQmlWarnings();
         app.ctx.dialogs = &presenter;
+        addQmlModules(engine);
     }
 
     // Loads the application's QML as main does, runs `afterLoad` (main's restore of the stored state goes

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Lumivoke.Controls
+import Lumivoke.Account
 import Lumivoke
 
 // The password change screen: one card in the middle of the page with the three password fields, the

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Lumivoke.Controls
+import Lumivoke.Account
 import Lumivoke
 
 // The Login screen: one card in the middle of the page.

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Lumivoke.Controls
+import Lumivoke.Account
 import Lumivoke
 
 // The Registration screen: one card in the middle of the page. Enter moves to the next field; in the last

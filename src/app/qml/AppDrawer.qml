@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Lumivoke.Controls
 import Lumivoke
 
 // The navigation drawer: the logo on blue, then the entries for the login state. Each entry starts its

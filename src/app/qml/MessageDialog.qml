@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Lumivoke.Controls
 import Lumivoke
 
 // The message dialog host: shows the presenter's current request (alert, confirm or the exit question)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Lumivoke.Scheduler
 import Lumivoke
 
 // The application window: Material theme from a blue primary colour, the home page, the message dialogs

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Lumivoke.Controls
 import Lumivoke
 
 // The page frame every screen shares: the app bar with the drawer button, the title and the screen's
@@ -140,8 +141,7 @@ Page {
                 shownGeneration = generation
                 active = false
                 // Until the stored state has been read no screen is shown, only the logo.
-                source = !Router.restored || Router.screen === ""
-                         ? "" : "qrc:/Lumivoke/" + Router.screen + ".qml"
+                source = !Router.restored || Router.screen === "" ? "" : Router.screenSource
                 body.contentY = 0
                 active = true
             }

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Qt.labs.platform as Platform
+import Lumivoke.Devices
 import Lumivoke
 
 // The program's icon in the desktop's tray (a StatusNotifierItem on Linux, the notification area on

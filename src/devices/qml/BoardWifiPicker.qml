@@ -2,6 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Lumivoke.Controls
+import Lumivoke.Devices
 import Lumivoke
 
 // The boards' own access points in range, the strongest first, to pick the one the exchange joins; a

@@ -4,6 +4,8 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl as MaterialImpl
 import QtQuick.Layouts
+import Lumivoke.Controls
+import Lumivoke.Devices
 import Lumivoke
 
 // The device detail screen: the connection status, one switch row per relay, and cards for the

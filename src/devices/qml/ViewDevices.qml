@@ -3,6 +3,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Lumivoke.Controls
+import Lumivoke.Devices
 import Lumivoke
 
 // The device list. It takes exactly the visible area of the page body and scrolls by itself, so that

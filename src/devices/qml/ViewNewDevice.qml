@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Lumivoke.Controls
+import Lumivoke.Devices
 import Lumivoke
 
 // The provisioning screen: one centred card whose stages add up: pick the board's access point and verify

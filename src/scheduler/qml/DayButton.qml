@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Lumivoke
+import Lumivoke.Controls
 
 // A day of the week on a relay's panel: green when the day is set, grey when it is not; a press toggles
 // it. While the relay's timer is off it is disabled and paler, and still shows whether the day is set.

@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Lumivoke
+import Lumivoke.Core
+import Lumivoke.Controls
+import Lumivoke.Scheduler
 
 // A duration in minutes under its label, bound to a text holder both ways: it shows the holder's text and
 // every edit goes back to it. It keeps only the digits of whatever is typed or pasted ("1a2" becomes 12).

@@ -4,7 +4,8 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl as MaterialImpl
 import QtQuick.Layouts
-import Lumivoke
+import Lumivoke.Controls
+import Lumivoke.Scheduler
 
 // One relay's panel on the scheduler page: the timer switch with "Enable <relay>", the seven day buttons
 // (Sunday first), the start and end times, and the on and off durations. Everything but the switch is

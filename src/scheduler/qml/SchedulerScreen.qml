@@ -3,7 +3,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Lumivoke
+import Lumivoke.Controls
+import Lumivoke.Scheduler
 
 // The scheduler page, pushed over the home page: a title bar with its back arrow, one panel per relay,
 // and Save and Cancel. The back arrow, Cancel, Escape, Alt+Left and the mouse's back button close it

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Lumivoke
+import Lumivoke.Controls
 
 // A time of day under its label. The field takes no typing: a click, Space, Enter or Return, or a screen
 // reader's press action asks for the time picker through `activated`; nothing happens while disabled.

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Lumivoke
+import Lumivoke.Controls
 
 // The time picker: three columns, hour (12, 1 ... 11), minute (00 ... 59) and AM/PM, opened with a time by
 // openAt(). From the keyboard: Up and Down turn the column that has the focus, Left, Right and Tab move

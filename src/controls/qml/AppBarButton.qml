@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Lumivoke
+import Lumivoke.Controls
 
 // An icon button of the app bar with its tooltip; the tooltip text is also its accessible name.
 ToolButton {

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Lumivoke
+import Lumivoke.Core
+import Lumivoke.Controls
 
 // A text field under its label, right to left; the label is the field's accessible name. The field takes
 // `initialText` once, when it is created, and reports every edit through `edited`. Bound to a text holder

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Lumivoke
+import Lumivoke.Controls
 
 // A push button that Enter and Return press as well as Space, and screen readers press through the
 // accessibility press action; its text is its accessible name. A disabled button answers none of them.

@@ -1,4 +1,4 @@
-#include "app/KeyActivation.h"
+#include "controls/KeyActivation.h"
 
 #include <QKeyEvent>
 
