@@ -36,7 +36,33 @@ RecoveryState::RecoveryState(AppContext &context, Navigation &page, QObject *par
             [this] { clearErrorWhenFilled("recoveryConfirmPassword", recoveryConfirmPassword()); });
 }
 
-QCoro::Task<> RecoveryState::_sendCode()
+QCoro::Task<> RecoveryState::finish(QCoro::Task<> action)
+{
+    QPointer<RecoveryState> self(this);
+    co_await std::move(action);
+    if (self)
+        Q_EMIT self->actionFinished();
+}
+
+void RecoveryState::sendCode()
+{
+    if (!running())
+        finish(sendCodeTask());
+}
+
+void RecoveryState::verifyPin()
+{
+    if (!running())
+        finish(verifyPinTask());
+}
+
+void RecoveryState::setNewPassword()
+{
+    if (!running())
+        finish(setNewPasswordTask());
+}
+
+QCoro::Task<> RecoveryState::sendCodeTask()
 {
     if (!checkRequired({{"recoveryEmail", recoveryEmail(), QT_TRID_NOOP("emailEmpty")}})) {
         setRecoveryEmailMessage(qtTrId("invalidCredentials"));
@@ -60,7 +86,7 @@ QCoro::Task<> RecoveryState::_sendCode()
     }
 }
 
-QCoro::Task<> RecoveryState::_verifyPin()
+QCoro::Task<> RecoveryState::verifyPinTask()
 {
     if (!checkRequired({{"recoveryPinCode", recoveryPinCode(), QT_TRID_NOOP("pinCodeEmpty")}})) {
         setRecoveryPinMessage(qtTrId("pinCodeEmpty"));
@@ -89,7 +115,7 @@ QCoro::Task<> RecoveryState::_verifyPin()
     }
 }
 
-QCoro::Task<> RecoveryState::_setNewPassword()
+QCoro::Task<> RecoveryState::setNewPasswordTask()
 {
     if (!checkRequired({{"recoveryNewPassword", recoveryNewPassword(), QT_TRID_NOOP("newPasswordEmpty")},
                         {"recoveryConfirmPassword", recoveryConfirmPassword(),

@@ -16,24 +16,43 @@
 NewDeviceState::NewDeviceState(AppContext &context, Channel &channel, DeviceExchange &exchange,
                                Navigation &page, QObject *parent)
     : ScreenState(parent), m_ctx(context), m_channel(channel), m_exchange(exchange), m_page(page)
-{}
-
-void NewDeviceState::startOver()
 {
+    // The exchange is shared with the detail screen and outlives the visit.
     m_exchange.setDeviceMac({});
     m_exchange.setDeviceChip({});
     // Nothing of an earlier provisioning stays: no stale message under a button, and no hidden
     // password that would be sent without being shown.
     m_exchange.setVerifyMessage({});
     m_exchange.setChosenAccessPoint({});
-    setNewWifiSent(false);
-    setNewWifiUsername({});
-    setNewWifiPassword({});
-    setNewWifiMessage({});
-    setAddDeviceMessage({});
 }
 
-QCoro::Task<> NewDeviceState::_verifyNewDevice()
+QCoro::Task<> NewDeviceState::finish(QCoro::Task<> action)
+{
+    QPointer<NewDeviceState> self(this);
+    co_await std::move(action);
+    if (self)
+        Q_EMIT self->actionFinished();
+}
+
+void NewDeviceState::verifyNewDevice()
+{
+    if (!running())
+        finish(verifyTask());
+}
+
+void NewDeviceState::saveWifiNewDevice()
+{
+    if (!running())
+        finish(saveWifiTask());
+}
+
+void NewDeviceState::addNewDevice()
+{
+    if (!running())
+        finish(addTask());
+}
+
+QCoro::Task<> NewDeviceState::verifyTask()
 {
     const auto run = startRun();
     if (!run)
@@ -66,7 +85,7 @@ QCoro::Task<> NewDeviceState::_verifyNewDevice()
     }
 }
 
-QCoro::Task<> NewDeviceState::_saveWifiNewDevice()
+QCoro::Task<> NewDeviceState::saveWifiTask()
 {
     const auto run = startRun();
     if (!run)
@@ -107,7 +126,7 @@ QCoro::Task<> NewDeviceState::_saveWifiNewDevice()
     }
 }
 
-QCoro::Task<> NewDeviceState::_addNewDevice()
+QCoro::Task<> NewDeviceState::addTask()
 {
     const auto run = startRun();
     if (!run)

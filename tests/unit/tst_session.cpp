@@ -8,6 +8,7 @@
 #include "core/LoadingOverlay.h"
 #include "scheduler/SchedulerScreenState.h"
 
+#include <QCoroTimer>
 #include <QTest>
 
 namespace {
@@ -204,10 +205,16 @@ void SessionTest::aSecondPressSendsNothing()
         press = [&] { return page.profile()->_saveProfile(); };
         break;
     case 3:
-        screen = page.deviceDetail();
         page.deviceList()->openDevice(5);
+        screen = page.deviceDetail();
         page.deviceDetail()->setDescriptionInput(QStringLiteral("hall"));
-        press = [&] { return page.deviceDetail()->_saveDescription(); };
+        press = [&]() -> QCoro::Task<> {
+            // A press while the screen runs does nothing, and ends at once.
+            const bool busy = page.deviceDetail()->running();
+            ActionRun run(page.deviceDetail(), &DeviceDetailState::saveDescription);
+            while (!busy && !run.hasEnded())
+                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        };
         break;
     case 4:
         screen = page.schedule();
