@@ -20,7 +20,8 @@ class DeviceListStore;
 class Navigation;
 
 // The device detail screen: the selected board's status, its switch rows, and the inputs and stored
-// values of its settings (description, disconnection timeout, time zone, Wi-Fi).
+// values of its settings (description, disconnection timeout, time zone, Wi-Fi). Made for each visit of the
+// screen, so nothing typed for one board is ever sent for another.
 class DeviceDetailState : public ScreenState
 {
     Q_OBJECT
