@@ -36,7 +36,22 @@ RecoveryState::RecoveryState(AppContext &context, Navigation &page, QObject *par
             [this] { clearErrorWhenFilled("recoveryConfirmPassword", recoveryConfirmPassword()); });
 }
 
-QCoro::Task<> RecoveryState::_sendCode()
+void RecoveryState::sendCode()
+{
+    startActionUnlessRunning(this, &RecoveryState::sendCodeTask, &RecoveryState::actionFinished);
+}
+
+void RecoveryState::verifyPin()
+{
+    startActionUnlessRunning(this, &RecoveryState::verifyPinTask, &RecoveryState::actionFinished);
+}
+
+void RecoveryState::setNewPassword()
+{
+    startActionUnlessRunning(this, &RecoveryState::setNewPasswordTask, &RecoveryState::actionFinished);
+}
+
+QCoro::Task<> RecoveryState::sendCodeTask()
 {
     if (!checkRequired({{"recoveryEmail", recoveryEmail(), QT_TRID_NOOP("emailEmpty")}})) {
         setRecoveryEmailMessage(qtTrId("invalidCredentials"));
@@ -60,7 +75,7 @@ QCoro::Task<> RecoveryState::_sendCode()
     }
 }
 
-QCoro::Task<> RecoveryState::_verifyPin()
+QCoro::Task<> RecoveryState::verifyPinTask()
 {
     if (!checkRequired({{"recoveryPinCode", recoveryPinCode(), QT_TRID_NOOP("pinCodeEmpty")}})) {
         setRecoveryPinMessage(qtTrId("pinCodeEmpty"));
@@ -89,7 +104,7 @@ QCoro::Task<> RecoveryState::_verifyPin()
     }
 }
 
-QCoro::Task<> RecoveryState::_setNewPassword()
+QCoro::Task<> RecoveryState::setNewPasswordTask()
 {
     if (!checkRequired({{"recoveryNewPassword", recoveryNewPassword(), QT_TRID_NOOP("newPasswordEmpty")},
                         {"recoveryConfirmPassword", recoveryConfirmPassword(),

@@ -2,17 +2,16 @@
 
 #include "account/AccountScreen.h"
 
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
 // The password recovery screen: its three stages (e-mail, code, new password), each shown once the cloud
-// has accepted the one before, and their message lines.
+// has accepted the one before, and their message lines. Made for each visit of the screen.
 class RecoveryState : public AccountScreen
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("owned by the home page state")
+    QML_UNCREATABLE("made by the router for each visit of the screen")
 
     LV_INPUT(QString, recoveryEmail, RecoveryEmail)
     LV_FIELD(QString, recoveryEmailMessage, RecoveryEmailMessage)
@@ -27,13 +26,21 @@ class RecoveryState : public AccountScreen
 public:
     RecoveryState(AppContext &context, Navigation &page, QObject *parent);
 
+    // Each action runs until its outcome has been shown; `running` is true meanwhile, and actionFinished()
+    // follows its end (also when a check ended it at once). A press while an action runs does nothing.
+
     // Asks the cloud to mail a code to the typed address ("forgetpassword").
-    QCoro::Task<> _sendCode();
-    Q_INVOKABLE QCoro::QmlTask sendCode() { return _sendCode(); }
+    Q_INVOKABLE void sendCode();
     // Proves the typed code ("verifypin").
-    QCoro::Task<> _verifyPin();
-    Q_INVOKABLE QCoro::QmlTask verifyPin() { return _verifyPin(); }
+    Q_INVOKABLE void verifyPin();
     // Sets the typed new password with the code ("setnewpassword").
-    QCoro::Task<> _setNewPassword();
-    Q_INVOKABLE QCoro::QmlTask setNewPassword() { return _setNewPassword(); }
+    Q_INVOKABLE void setNewPassword();
+
+Q_SIGNALS:
+    void actionFinished();
+
+private:
+    QCoro::Task<> sendCodeTask();
+    QCoro::Task<> verifyPinTask();
+    QCoro::Task<> setNewPasswordTask();
 };

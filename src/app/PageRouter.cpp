@@ -12,7 +12,6 @@
 #include "link/Channel.h"
 #include "link/DeviceListStore.h"
 
-#include <QCoroQml>
 #include <QCoroTimer>
 #include <QPointer>
 
@@ -21,12 +20,9 @@ PageRouter *s_qmlInstance = nullptr;
 } // namespace
 
 PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &store, QObject *parent)
-    : QObject(parent), m_ctx(context), m_channel(channel), m_login(context, *this, this),
-      m_register(context, *this, this), m_recovery(context, *this, this), m_profile(context, *this, this),
-      m_changePassword(context, *this, this),
-      m_deviceList(channel, store, *this, this),
-      m_deviceDetail(context, channel, store, m_deviceList, m_exchange, *this, this),
-      m_newDevice(context, channel, m_exchange, *this, this), m_exchange(context, *this, this),
+    : QObject(parent), m_ctx(context), m_channel(channel), m_store(store), m_login(context, *this, this),
+      m_register(context, *this, this), m_profile(context, *this, this), m_changePassword(context, *this, this),
+      m_deviceList(channel, store, *this, this), m_exchange(context, *this, this),
       m_schedule(context, *this, this), m_tray(context, channel, m_deviceList, store, this),
       // clang-format off
       m_routes{{
@@ -36,7 +32,7 @@ PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &s
           {Screen::Register,       "qrc:/Lumivoke/Account/ViewRegister.qml",       false,     Screen::Login,   "back",      nullptr},
           {Screen::Recovery,       "qrc:/Lumivoke/Account/ViewForgetPassword.qml", false,     Screen::Login,   "back",      nullptr},
           {Screen::Devices,        "qrc:/Lumivoke/Devices/ViewDevices.qml",        true,      Screen::None,    "addDevice", &m_deviceList},
-          {Screen::DeviceDetail,   "qrc:/Lumivoke/Devices/ViewDeviceDetail.qml",   true,      Screen::Devices, "back",      &m_deviceDetail},
+          {Screen::DeviceDetail,   "qrc:/Lumivoke/Devices/ViewDeviceDetail.qml",   true,      Screen::Devices, "back",      nullptr},
           {Screen::NewDevice,      "qrc:/Lumivoke/Devices/ViewNewDevice.qml",      true,      Screen::Devices, "back",      nullptr},
           {Screen::Profile,        "qrc:/Lumivoke/Account/ViewProfile.qml",        true,      Screen::Devices, "back",      nullptr},
           {Screen::ChangePassword, "qrc:/Lumivoke/Account/ViewChangePassword.qml", true,      Screen::Devices, "back",      nullptr},
@@ -58,8 +54,6 @@ PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &s
     connect(&m_register, &AccountScreen::usernameKnown, &m_login, &LoginState::setLoginUsername);
     connect(&m_profile, &AccountScreen::usernameKnown, &m_login, &LoginState::setLoginUsername);
     connect(&m_profile, &ProfileState::profileSaved, &m_changePassword, &ChangePasswordState::clearPasswordBoxes);
-    connect(&m_deviceList, &DeviceListState::aboutToOpenDevice, &m_deviceDetail, &DeviceDetailState::clearInputs);
-    connect(&m_deviceList, &DeviceListState::aboutToAddDevice, &m_newDevice, &NewDeviceState::startOver);
 
     // The one place where what the channel reports turns into rebuilds.
     connect(&m_channel, &Channel::deviceListArrived, this, &PageRouter::rebuild);
@@ -92,6 +86,7 @@ PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &s
 
 PageRouter::~PageRouter()
 {
+    delete m_visit.data(); // before the objects it was given
     m_channel.setListRequestOnPong(false);
     if (s_qmlInstance == this)
         s_qmlInstance = nullptr;
@@ -99,11 +94,6 @@ PageRouter::~PageRouter()
 
 PageRouter *PageRouter::create(QQmlEngine *engine, QJSEngine *)
 {
-    static const bool registered = [] {
-        QCoro::Qml::registerTypes(); // the typed asynchronous calls hand QML a QmlTask
-        return true;
-    }();
-    Q_UNUSED(registered);
     QJSEngine::setObjectOwnership(s_qmlInstance, QJSEngine::CppOwnership);
     if (s_qmlInstance && engine)
         s_qmlInstance->m_engines << engine;
@@ -175,19 +165,41 @@ void PageRouter::switchLanguage()
             engine->retranslate();
 }
 
+ScreenState *PageRouter::makeVisit(Screen screen)
+{
+    switch (screen) {
+    case Screen::Recovery:
+        return new RecoveryState(m_ctx, *this, this);
+    case Screen::DeviceDetail:
+        return new DeviceDetailState(m_ctx, m_channel, m_store, m_deviceList, m_exchange, *this, this);
+    case Screen::NewDevice:
+        return new NewDeviceState(m_ctx, m_channel, m_exchange, *this, this);
+    default:
+        return nullptr;
+    }
+}
+
 void PageRouter::rebuild()
 {
     // The screen is created anew whenever another screen is shown; its fields then take their starting
-    // texts again.
+    // texts again, and a screen with a state of its own for the visit gets a new one.
+    QPointer<ScreenState> left;
     if (m_current != m_lastBuilt) {
         m_lastBuilt = m_current;
         ++m_screenGeneration;
         ++m_screenVisit;
+        left = m_visit;
+        m_visit = makeVisit(m_current);
+        Q_EMIT visitChanged();
     }
-    if (ScreenState *state = route(m_current).state)
+    if (ScreenState *state = route(m_current).state ? route(m_current).state : m_visit.data())
         state->build();
     m_deviceList.setChannelUp(m_channel.socketConnected());
     Q_EMIT rebuilt();
+    // The page has let the left screen go (it is deleted later); its state goes after it. What still runs
+    // for it finds it gone and ends without a word.
+    if (left)
+        left->deleteLater();
 }
 
 void PageRouter::setCurrentView(Screen screen)
@@ -275,9 +287,10 @@ QCoro::Task<bool> PageRouter::resetFields()
     // Every screen's fields as at creation; the text boxes stay the same objects (the password boxes keep
     // their text, the Profile's e-mail and phone boxes are emptied).
     for (ScreenState *screen : std::initializer_list<ScreenState *>{
-             &m_login, &m_register, &m_recovery, &m_profile, &m_changePassword, &m_deviceList, &m_deviceDetail,
-             &m_newDevice, &m_exchange, &m_schedule})
+             &m_login, &m_register, &m_profile, &m_changePassword, &m_deviceList, &m_exchange, &m_schedule})
         screen->resetFields();
+    if (m_visit)
+        m_visit->resetFields();
     m_profile.profileEmailController()->clear();
     m_profile.profilePhoneController()->clear();
     // The page's own fields; the back target and the shown board's online mark stay.

@@ -31,8 +31,9 @@ class DeviceListStore;
 // The client's one page: the router. It shows one screen at a time from the screen table (each screen's QML
 // file, build step, back target and app-bar action), runs the shown screen's build step when it is shown
 // and when the device list changes, and handles the drawer, the back logic and the exit dialog. Each
-// screen's own state lives in its subsystem and is owned here for the page's whole life, so typed values
-// survive screen changes. The screens see the page only as its Navigation; what one screen tells another
+// screen's own state lives in its subsystem. Most are owned here for the page's whole life, so typed values
+// survive screen changes; the recovery, device detail and new-device states are made for one visit of
+// their screen, handed to it, and go when another screen is shown, so each visit starts afresh. The screens see the page only as its Navigation; what one screen tells another
 // goes through the signals connected here.
 class PageRouter : public QObject, public Navigation
 {
@@ -71,12 +72,16 @@ class PageRouter : public QObject, public Navigation
 
     Q_PROPERTY(LoginState *login READ login CONSTANT)
     Q_PROPERTY(RegisterState *registration READ registration CONSTANT)
-    Q_PROPERTY(RecoveryState *recovery READ recovery CONSTANT)
+    // The state made for the shown screen's visit (null for a screen whose state lives here): the page
+    // hands it to the screen. The recovery, detail and new-device states are the visit's when their screen
+    // is shown, and null otherwise.
+    Q_PROPERTY(ScreenState *visit READ visit NOTIFY visitChanged)
+    Q_PROPERTY(RecoveryState *recovery READ recovery NOTIFY visitChanged)
     Q_PROPERTY(ProfileState *profile READ profile CONSTANT)
     Q_PROPERTY(ChangePasswordState *changePassword READ changePassword CONSTANT)
     Q_PROPERTY(DeviceListState *deviceList READ deviceList CONSTANT)
-    Q_PROPERTY(DeviceDetailState *deviceDetail READ deviceDetail CONSTANT)
-    Q_PROPERTY(NewDeviceState *newDevice READ newDevice CONSTANT)
+    Q_PROPERTY(DeviceDetailState *deviceDetail READ deviceDetail NOTIFY visitChanged)
+    Q_PROPERTY(NewDeviceState *newDevice READ newDevice NOTIFY visitChanged)
     Q_PROPERTY(DeviceExchange *exchange READ exchange CONSTANT)
     Q_PROPERTY(ScheduleState *schedule READ schedule CONSTANT)
     Q_PROPERTY(TrayMenuState *tray READ tray CONSTANT)
@@ -102,12 +107,13 @@ public:
 
     LoginState *login() { return &m_login; }
     RegisterState *registration() { return &m_register; }
-    RecoveryState *recovery() { return &m_recovery; }
+    ScreenState *visit() const { return m_visit; }
+    RecoveryState *recovery() const { return qobject_cast<RecoveryState *>(m_visit); }
     ProfileState *profile() { return &m_profile; }
     ChangePasswordState *changePassword() { return &m_changePassword; }
     DeviceListState *deviceList() { return &m_deviceList; }
-    DeviceDetailState *deviceDetail() { return &m_deviceDetail; }
-    NewDeviceState *newDevice() { return &m_newDevice; }
+    DeviceDetailState *deviceDetail() const { return qobject_cast<DeviceDetailState *>(m_visit); }
+    NewDeviceState *newDevice() const { return qobject_cast<NewDeviceState *>(m_visit); }
     DeviceExchange *exchange() { return &m_exchange; }
     ScheduleState *schedule() { return &m_schedule; }
     TrayMenuState *tray() { return &m_tray; }
@@ -165,6 +171,7 @@ public:
 Q_SIGNALS:
     void rebuilt();
     void currentViewChanged();
+    void visitChanged();
     void drawerChanged();
     void socketConnectedChanged();
     void settingNotSaved();
@@ -181,23 +188,24 @@ private:
         bool signedIn;     // shown to a signed-in account
         Screen back;       // where the back button goes; None: no back button (Back asks to exit)
         const char *action; // the app bar's action, or nullptr
-        ScreenState *state; // whose build step runs; nullptr: none
+        ScreenState *state; // whose build step runs; nullptr: none, or the visit's state
     };
     const Route &route(Screen screen) const;
     void setCurrentView(Screen screen);
+    // A new visit of the shown screen: the state made for it, when its screen has one.
+    ScreenState *makeVisit(Screen screen);
 
     AppContext &m_ctx;
     Channel &m_channel;
+    const DeviceListStore &m_store;
 
     LoginState m_login;
     RegisterState m_register;
-    RecoveryState m_recovery;
     ProfileState m_profile;
     ChangePasswordState m_changePassword;
     DeviceListState m_deviceList;
-    DeviceDetailState m_deviceDetail;
-    NewDeviceState m_newDevice;
-    DeviceExchange m_exchange;
+    DeviceExchange m_exchange; // the board exchange, shared by the detail and new-device visits
+    QPointer<ScreenState> m_visit; // the shown screen's own state for this visit, or null
     ScheduleState m_schedule;
     TrayMenuState m_tray;
 

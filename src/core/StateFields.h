@@ -104,6 +104,20 @@ void startAction(Object *object, QCoro::Task<> action, void (Sender::*finished)(
     lv_detail::emitWhenEnded(QPointer<Object>(object), std::move(action), finished);
 }
 
+// The same for an object whose actions do not overlap (a `running()` of its own): while one runs, a call
+// starts nothing, and `finished` comes at once.
+//
+//     void RecoveryState::sendCode() { startActionUnlessRunning(this, &RecoveryState::sendCodeTask, ...); }
+template<typename Object, typename Sender>
+void startActionUnlessRunning(Object *object, QCoro::Task<> (Object::*action)(), void (Sender::*finished)())
+{
+    if (object->running()) {
+        Q_EMIT(object->*finished)();
+        return;
+    }
+    startAction(object, (object->*action)(), finished);
+}
+
 #define LV_FIELD_COMMON(Type, name, Name, ...)                                                             \
 public:                                                                                                    \
     Type name() const { return m_##name; }                                                                 \

@@ -49,8 +49,10 @@ void DeviceDetailState::build()
     if (!summary.isEmpty())
         m_exchange.setDeviceChip(first.value(QStringLiteral("Chip")).toString());
 
-    // The access point picked for another board is not this one's.
-    if (m_builtDevice != selected)
+    // The access point picked on another visit is not this one's.
+    const bool firstBuild = !m_built;
+    m_built = true;
+    if (firstBuild)
         m_exchange.setChosenAccessPoint({});
 
     // The rows and stored values change only with the list or the selection.
@@ -91,11 +93,9 @@ void DeviceDetailState::build()
         setStoredWifiUsername(firstEntry->text(F::WifiUsername));
         setStoredTimeZone(secondsToTimezone(firstEntry->int64(F::TimeZone).value_or(0)));
     }
-    // The time-zone field shows the stored zone when it is created; then the user's edits.
-    if (m_builtScreen != m_page.screenGeneration()) {
-        m_builtScreen = m_page.screenGeneration();
+    // The time-zone field shows the stored zone when the screen opens; then the user's edits.
+    if (firstBuild)
         setTimeZoneInput(storedTimeZone());
-    }
 }
 
 void DeviceDetailState::setRelay(qint64 id, const QString &key, bool value)
@@ -130,17 +130,22 @@ void DeviceDetailState::expirePending()
         m_page.rebuild();
 }
 
-void DeviceDetailState::clearInputs()
+void DeviceDetailState::saveTimeZone()
 {
-    setDescriptionInput({});
-    setTimeoutInput({});
-    setTimeZoneInput({});
-    setDetailWifiPassword({});
-    setDetailWifiUsername({});
-    setDetailWifiMessage({});
+    startActionUnlessRunning(this, &DeviceDetailState::saveTimeZoneTask, &DeviceDetailState::actionFinished);
 }
 
-QCoro::Task<> DeviceDetailState::_saveTimeZone()
+void DeviceDetailState::changeDisconnectionTime()
+{
+    startActionUnlessRunning(this, &DeviceDetailState::changeDisconnectionTimeTask, &DeviceDetailState::actionFinished);
+}
+
+void DeviceDetailState::saveDescription()
+{
+    startActionUnlessRunning(this, &DeviceDetailState::saveDescriptionTask, &DeviceDetailState::actionFinished);
+}
+
+QCoro::Task<> DeviceDetailState::saveTimeZoneTask()
 {
     const QString typed = timeZoneInput();
     if (typed.isEmpty()) {
@@ -179,7 +184,7 @@ QCoro::Task<> DeviceDetailState::_saveTimeZone()
     }
 }
 
-QCoro::Task<> DeviceDetailState::_changeDisconnectionTime()
+QCoro::Task<> DeviceDetailState::changeDisconnectionTimeTask()
 {
     if (timeoutInput().isEmpty()) {
         if (storedTimeout().isEmpty()) {
@@ -223,7 +228,7 @@ QCoro::Task<> DeviceDetailState::_changeDisconnectionTime()
     }
 }
 
-QCoro::Task<> DeviceDetailState::_saveDescription()
+QCoro::Task<> DeviceDetailState::saveDescriptionTask()
 {
     if (descriptionInput().isEmpty())
         co_return; // an untouched or emptied field saves nothing
@@ -253,11 +258,11 @@ QCoro::Task<> DeviceDetailState::_saveDescription()
     }
 }
 
-QCoro::Task<> DeviceDetailState::_removeDevice()
+void DeviceDetailState::removeDevice()
 {
     BoardAction remove = [key = selectedDeviceKey()](DeviceDetailState &self) { return self.removeConfirmed(key); };
-    co_await confirmThen(QT_TRID_NOOP("removeDevice"), QT_TRID_NOOP("removeThisDeviceAlarm"),
-                         std::move(remove));
+    if (!running())
+        confirmThen(QT_TRID_NOOP("removeDevice"), QT_TRID_NOOP("removeThisDeviceAlarm"), std::move(remove));
 }
 
 QCoro::Task<> DeviceDetailState::confirmThen(QString title, QString message, BoardAction action)
@@ -267,13 +272,17 @@ QCoro::Task<> DeviceDetailState::confirmThen(QString title, QString message, Boa
         co_return;
     // The screen runs from the question to the end of the confirmed action, which the dialog starts after
     // it has closed and keeps (with this run) until it has finished.
+    QPointer<DeviceDetailState> self(this);
     auto held = std::make_shared<Run>(std::move(*run));
-    std::function<QCoro::Task<>()> confirmed = [self = QPointer<DeviceDetailState>(this), held,
-                                                action = std::move(action)]() -> QCoro::Task<> {
+    std::function<QCoro::Task<>()> confirmed = [self, held, action = std::move(action)]() -> QCoro::Task<> {
         if (self)
             co_await action(*self);
+        if (self)
+            Q_EMIT self->actionFinished();
     };
-    co_await m_ctx.showSimpleConfirm(title, message, std::move(confirmed));
+    const DialogOutcome answer = co_await m_ctx.showSimpleConfirm(title, message, std::move(confirmed));
+    if (self && !(answer && *answer == QLatin1String("OK")))
+        Q_EMIT self->actionFinished();
 }
 
 QCoro::Task<> DeviceDetailState::removeConfirmed(QString key)
@@ -310,7 +319,7 @@ void DeviceDetailState::refresh()
     }
 }
 
-QCoro::Task<> DeviceDetailState::_updateDevice()
+void DeviceDetailState::updateDevice()
 {
     const QString message =
         qtTrId("updateDeviceConfirmation") + QLatin1Char('\n') + qtTrId("downloadFirmwareWarning");
@@ -320,7 +329,8 @@ QCoro::Task<> DeviceDetailState::_updateDevice()
             ctx.urlLauncher->openUrl(QUrl(ctx.deviceWebUrl + QStringLiteral("/preupdate?status=1")));
         co_return;
     };
-    co_await confirmThen(QT_TRID_NOOP("note"), message, std::move(open));
+    if (!running())
+        confirmThen(QT_TRID_NOOP("note"), message, std::move(open));
 }
 
 QCoro::Task<CloudReply> DeviceDetailState::postForBoard(QString path, QString key, const char *field,

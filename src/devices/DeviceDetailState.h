@@ -5,7 +5,6 @@
 #include "devices/SwitchListModel.h"
 
 #include <functional>
-#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QHash>
@@ -21,12 +20,13 @@ class DeviceListStore;
 class Navigation;
 
 // The device detail screen: the selected board's status, its switch rows, and the inputs and stored
-// values of its settings (description, disconnection timeout, time zone, Wi-Fi).
+// values of its settings (description, disconnection timeout, time zone, Wi-Fi). Made for each visit of the
+// screen, so nothing typed for one board is ever sent for another.
 class DeviceDetailState : public ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("owned by the home page state")
+    QML_UNCREATABLE("made by the router for each visit of the screen")
     Q_PROPERTY(SwitchListModel *switches READ switches CONSTANT)
 
     LV_INPUT(QString, descriptionInput, DescriptionInput)
@@ -57,32 +57,28 @@ public:
     // Asks the cloud to set a relay; the row shows the new state once a list carries it.
     Q_INVOKABLE void setRelay(qint64 id, const QString &key, bool value);
 
+    // Each action runs until its outcome has been shown; `running` is true meanwhile, and actionFinished()
+    // follows its end (also when a check ended it at once). A press while an action runs does nothing.
+
     // Stores the typed time zone ([+|-]H[H]:MM) of the selected board.
-    QCoro::Task<> _saveTimeZone();
-    Q_INVOKABLE QCoro::QmlTask saveTimeZone() { return _saveTimeZone(); }
+    Q_INVOKABLE void saveTimeZone();
     // Stores the typed disconnection timeout (whole minutes; the stored one when nothing was typed).
-    QCoro::Task<> _changeDisconnectionTime();
-    Q_INVOKABLE QCoro::QmlTask changeDisconnectionTime() { return _changeDisconnectionTime(); }
-    // Another board is selected: what was typed for the last one must not be sent for this one.
-    void clearInputs();
+    Q_INVOKABLE void changeDisconnectionTime();
 
     // The screen's own buttons.
-    QCoro::Task<> _saveDescription();
-    Q_INVOKABLE QCoro::QmlTask saveDescription() { return _saveDescription(); }
-    QCoro::Task<> _removeDevice();
-    Q_INVOKABLE QCoro::QmlTask removeDevice() { return _removeDevice(); }
+    Q_INVOKABLE void saveDescription();
+    Q_INVOKABLE void removeDevice();
     Q_INVOKABLE void refresh();
     // Opens the board's firmware pre-update page in the browser, once the user has confirmed.
-    QCoro::Task<> _updateDevice();
-    Q_INVOKABLE QCoro::QmlTask updateDevice() { return _updateDevice(); }
+    Q_INVOKABLE void updateDevice();
 
     // Commands to the board itself, over its access point (DeviceMaintenance.cpp).
-    QCoro::Task<> _saveWifiDeviceDetail();
-    Q_INVOKABLE QCoro::QmlTask saveWifiDeviceDetail() { return _saveWifiDeviceDetail(); }
-    QCoro::Task<> _restartDevice();
-    Q_INVOKABLE QCoro::QmlTask restartDevice() { return _restartDevice(); }
-    QCoro::Task<> _resetFactoryDevice();
-    Q_INVOKABLE QCoro::QmlTask resetFactoryDevice() { return _resetFactoryDevice(); }
+    Q_INVOKABLE void saveWifiDeviceDetail();
+    Q_INVOKABLE void restartDevice();
+    Q_INVOKABLE void resetFactoryDevice();
+
+Q_SIGNALS:
+    void actionFinished();
 
 private:
     // A relay flipped from here: shown in the state asked for until a list carries it or the wait ends.
@@ -92,8 +88,13 @@ private:
         QDeadlineTimer deadline;
     };
     void expirePending();
+    QCoro::Task<> saveTimeZoneTask();
+    QCoro::Task<> changeDisconnectionTimeTask();
+    QCoro::Task<> saveDescriptionTask();
+    QCoro::Task<> saveWifiTask();
     QCoro::Task<> removeConfirmed(QString key);
-    // Asks with a confirmation dialog and runs `action` once the user has confirmed.
+    // Asks with a confirmation dialog and runs `action` once the user has confirmed; actionFinished() when
+    // the user said no or the action has ended.
     using BoardAction = std::function<QCoro::Task<>(DeviceDetailState &)>;
     QCoro::Task<> confirmThen(QString title, QString message, BoardAction action);
     // One exchange with `endpoint` as its command; the outcome in one dialog.
@@ -111,8 +112,8 @@ private:
     SwitchListModel m_switches;
     quint64 m_builtGeneration = ~0ull; // the list and board the rows were last built from
     qint64 m_builtDevice = 0;
+    bool m_built = false;              // the first build, when the fields take their starting texts, is done
     bool m_rowsStale = false;          // a flip or an ended wait changes the rows without a new list
-    int m_builtScreen = -1;            // the screen generation whose fields took their starting texts
     QHash<qint64, PendingSwitch> m_pending; // by relay id
     QTimer m_pendingTimer;
 };

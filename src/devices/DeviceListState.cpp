@@ -58,8 +58,6 @@ void DeviceListState::build()
 
 void DeviceListState::openDevice(qint64 id)
 {
-    // What was typed on a board's screen is never sent for the board opened now.
-    Q_EMIT aboutToOpenDevice();
     m_page.setSelectedDeviceId(id);
     m_page.show(Screen::DeviceDetail);
     m_channel.readServerDeviceInfo();
@@ -67,6 +65,5 @@ void DeviceListState::openDevice(qint64 id)
 
 void DeviceListState::addDevice()
 {
-    Q_EMIT aboutToAddDevice();
     m_page.show(Screen::NewDevice);
 }

@@ -38,10 +38,6 @@ public:
 
 Q_SIGNALS:
     void connectingChanged();
-    // A board's detail is about to open: what was typed for the board before must go.
-    void aboutToOpenDevice();
-    // The provisioning screen is about to open at its first stage.
-    void aboutToAddDevice();
 
 private:
     Channel &m_channel;

@@ -10,7 +10,12 @@
 
 #include <QPointer>
 
-QCoro::Task<> DeviceDetailState::_saveWifiDeviceDetail()
+void DeviceDetailState::saveWifiDeviceDetail()
+{
+    startActionUnlessRunning(this, &DeviceDetailState::saveWifiTask, &DeviceDetailState::actionFinished);
+}
+
+QCoro::Task<> DeviceDetailState::saveWifiTask()
 {
     const auto run = startRun();
     if (!run)
@@ -20,10 +25,11 @@ QCoro::Task<> DeviceDetailState::_saveWifiDeviceDetail()
     AppContext &ctx = m_ctx;
     const QString network = detailWifiUsername();
     const QString password = detailWifiPassword();
-    std::function<bool()> filledIn = [this, network, password] {
+    std::function<bool()> filledIn = [self, network, password] {
         if (!network.isEmpty() && !password.isEmpty())
             return true;
-        setDetailWifiMessage(qtTrId("wifiNotChangedOrEmpty"));
+        if (self)
+            self->setDetailWifiMessage(qtTrId("wifiNotChangedOrEmpty"));
         return false;
     };
     BoardCommand command{QStringLiteral("changewifi?"),
@@ -49,30 +55,34 @@ QCoro::Task<> DeviceDetailState::_saveWifiDeviceDetail()
     }
 }
 
-QCoro::Task<> DeviceDetailState::_restartDevice()
+void DeviceDetailState::restartDevice()
 {
     BoardAction restart = [](DeviceDetailState &self) {
         return self.runBoardCommand(QStringLiteral("restart?"), QT_TRID_NOOP("restartSuccess"));
     };
-    co_await confirmThen(QT_TRID_NOOP("restartTitle"), QT_TRID_NOOP("restartConfirmation"),
-                         std::move(restart));
+    if (!running())
+        confirmThen(QT_TRID_NOOP("restartTitle"), QT_TRID_NOOP("restartConfirmation"), std::move(restart));
 }
 
-QCoro::Task<> DeviceDetailState::_resetFactoryDevice()
+void DeviceDetailState::resetFactoryDevice()
 {
     BoardAction reset = [](DeviceDetailState &self) {
         return self.runBoardCommand(QStringLiteral("restfactory?"), QT_TRID_NOOP("resetFactorySuccess"));
     };
-    co_await confirmThen(QT_TRID_NOOP("resetFactoryTitle"), QT_TRID_NOOP("resetFactoryConfirmation"),
-                         std::move(reset));
+    if (!running())
+        confirmThen(QT_TRID_NOOP("resetFactoryTitle"), QT_TRID_NOOP("resetFactoryConfirmation"),
+                    std::move(reset));
 }
 
 QCoro::Task<> DeviceDetailState::runBoardCommand(QString endpoint, QString successText)
 {
+    QPointer<DeviceDetailState> self(this);
     AppContext &ctx = m_ctx;
     const Session::Guard session = ctx.session.guard();
-    const ExchangeResult result = co_await m_exchange.run(BoardCommand{std::move(endpoint), {}});
-    if (!session || !result.reminded)
+    BoardCommand command{std::move(endpoint), {}};
+    const ExchangeResult result = co_await m_exchange.run(std::move(command));
+    // The screen left meanwhile: its visit has ended, and the next one does not hear of this.
+    if (!self || !session || !result.reminded)
         co_return;
     const BoardReply &last = result.command ? *result.command : result.login;
     if (last.succeeded() && result.command)

@@ -16,24 +16,32 @@
 NewDeviceState::NewDeviceState(AppContext &context, Channel &channel, DeviceExchange &exchange,
                                Navigation &page, QObject *parent)
     : ScreenState(parent), m_ctx(context), m_channel(channel), m_exchange(exchange), m_page(page)
-{}
-
-void NewDeviceState::startOver()
 {
+    // The exchange is shared with the detail screen and outlives the visit.
     m_exchange.setDeviceMac({});
     m_exchange.setDeviceChip({});
     // Nothing of an earlier provisioning stays: no stale message under a button, and no hidden
     // password that would be sent without being shown.
     m_exchange.setVerifyMessage({});
     m_exchange.setChosenAccessPoint({});
-    setNewWifiSent(false);
-    setNewWifiUsername({});
-    setNewWifiPassword({});
-    setNewWifiMessage({});
-    setAddDeviceMessage({});
 }
 
-QCoro::Task<> NewDeviceState::_verifyNewDevice()
+void NewDeviceState::verifyNewDevice()
+{
+    startActionUnlessRunning(this, &NewDeviceState::verifyTask, &NewDeviceState::actionFinished);
+}
+
+void NewDeviceState::saveWifiNewDevice()
+{
+    startActionUnlessRunning(this, &NewDeviceState::saveWifiTask, &NewDeviceState::actionFinished);
+}
+
+void NewDeviceState::addNewDevice()
+{
+    startActionUnlessRunning(this, &NewDeviceState::addTask, &NewDeviceState::actionFinished);
+}
+
+QCoro::Task<> NewDeviceState::verifyTask()
 {
     const auto run = startRun();
     if (!run)
@@ -66,7 +74,7 @@ QCoro::Task<> NewDeviceState::_verifyNewDevice()
     }
 }
 
-QCoro::Task<> NewDeviceState::_saveWifiNewDevice()
+QCoro::Task<> NewDeviceState::saveWifiTask()
 {
     const auto run = startRun();
     if (!run)
@@ -107,7 +115,7 @@ QCoro::Task<> NewDeviceState::_saveWifiNewDevice()
     }
 }
 
-QCoro::Task<> NewDeviceState::_addNewDevice()
+QCoro::Task<> NewDeviceState::addTask()
 {
     const auto run = startRun();
     if (!run)

@@ -284,14 +284,12 @@ void AccountsTest::recovery()
 
     // An address without an account is told so.
     r->setRecoveryEmail(QStringLiteral("nobody@test.example"));
-    auto unknown = r->_sendCode();
-    QVERIFY(waitFor(unknown));
+    QVERIFY(finishes(r, &RecoveryState::sendCode));
     QCOMPARE(r->recoveryEmailMessage(), QStringLiteral("حسابی با این ایمیل پیدا نشد."));
     QVERIFY(!r->recoveryCodeSent());
 
     r->setRecoveryEmail(QStringLiteral("Demo@Test.example"));
-    auto send = r->_sendCode();
-    QVERIFY(waitFor(send));
+    QVERIFY(finishes(r, &RecoveryState::sendCode));
     QVERIFY(r->recoveryCodeSent());
     QCOMPARE(r->recoveryEmailMessage(), fa("recoveryEmailSent"));
     // One message in the outbox, to the account's address, with a six-digit code.
@@ -306,38 +304,33 @@ void AccountsTest::recovery()
     // A wrong code is refused and the new-password stage stays hidden.
     const QString wrong = code == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
     r->setRecoveryPinCode(wrong);
-    auto bad = r->_verifyPin();
-    QVERIFY(waitFor(bad));
+    QVERIFY(finishes(r, &RecoveryState::verifyPin));
     QVERIFY(!r->recoveryPinVerified());
     QCOMPARE(r->recoveryPinMessage(), QStringLiteral("کد وارد شده درست نیست."));
 
     r->setRecoveryPinCode(code);
-    auto good = r->_verifyPin();
-    QVERIFY(waitFor(good));
+    QVERIFY(finishes(r, &RecoveryState::verifyPin));
     QVERIFY(r->recoveryPinVerified());
     QCOMPARE(r->recoveryPinMessage(), fa("pinCodeVerified"));
 
     // A password the service does not take leaves the code usable.
     r->setRecoveryNewPassword(QStringLiteral("short1"));
     r->setRecoveryConfirmPassword(QStringLiteral("short1"));
-    auto weak = r->_setNewPassword();
-    QVERIFY(waitFor(weak));
+    QVERIFY(finishes(r, &RecoveryState::setNewPassword));
     QCOMPARE(r->recoveryPasswordMessage(), QStringLiteral("رمز عبور باید دست‌کم ۸ نویسه و شامل حرف و رقم باشد."));
 
     const QString newPassword = QStringLiteral("Ramz-e-Now-77");
     remember(newPassword);
     r->setRecoveryNewPassword(newPassword);
     r->setRecoveryConfirmPassword(newPassword);
-    auto set = r->_setNewPassword();
-    QVERIFY(waitFor(set));
+    QVERIFY(finishes(r, &RecoveryState::setNewPassword));
     QCOMPARE(r->recoveryPasswordMessage(), fa("passwordChangedSuccessfully"));
     QVERIFY(!app.state->isLoggedIn());
 
     // The code served once: used again, it is refused.
     r->setRecoveryEmail(kDemoEmail);
     r->setRecoveryPinCode(code);
-    auto reused = r->_verifyPin();
-    QVERIFY(waitFor(reused));
+    QVERIFY(finishes(r, &RecoveryState::verifyPin));
     QVERIFY(!r->recoveryPinVerified());
     QCOMPARE(r->recoveryPinMessage(), QStringLiteral("کد معتبری برای این درخواست وجود ندارد. لطفاً کد جدید بخواهید."));
 
@@ -352,22 +345,20 @@ void AccountsTest::recoveryCodeExpires()
     startSim(std::chrono::milliseconds(300));
     TestApp app(settingsFor(*m_sim));
     QVERIFY(app.start());
+    app.state->login()->showForgetPassword();
     RecoveryState *r = app.state->recovery();
     r->setRecoveryEmail(kDemoEmail);
-    auto send = r->_sendCode();
-    QVERIFY(waitFor(send));
+    QVERIFY(finishes(r, &RecoveryState::sendCode));
     const QString code = codeFor(kDemoEmail);
     QTest::qWait(400);
     r->setRecoveryPinCode(code);
-    auto verify = r->_verifyPin();
-    QVERIFY(waitFor(verify));
+    QVERIFY(finishes(r, &RecoveryState::verifyPin));
     QVERIFY(!r->recoveryPinVerified());
     QCOMPARE(r->recoveryPinMessage(), QStringLiteral("کد منقضی شده است. لطفاً کد جدید بخواهید."));
     // The new password cannot be set with it either.
     r->setRecoveryNewPassword(QStringLiteral("Ramz-e-Now-77"));
     r->setRecoveryConfirmPassword(QStringLiteral("Ramz-e-Now-77"));
-    auto set = r->_setNewPassword();
-    QVERIFY(waitFor(set));
+    QVERIFY(finishes(r, &RecoveryState::setNewPassword));
     QVERIFY(r->recoveryPasswordMessage() != fa("passwordChangedSuccessfully"));
     QVERIFY(signIn(app, QStringLiteral("demo"), kDemoPassword));
 }
@@ -376,30 +367,26 @@ void AccountsTest::recoveryCodeDiesAfterFiveWrongTries()
 {
     TestApp app(settingsFor(*m_sim));
     QVERIFY(app.start());
+    app.state->login()->showForgetPassword();
     RecoveryState *r = app.state->recovery();
     r->setRecoveryEmail(kDemoEmail);
-    auto send = r->_sendCode();
-    QVERIFY(waitFor(send));
+    QVERIFY(finishes(r, &RecoveryState::sendCode));
     const QString code = codeFor(kDemoEmail);
     const QString wrong = code == QLatin1String("999999") ? QStringLiteral("999998") : QStringLiteral("999999");
     for (int i = 0; i < 5; ++i) {
         r->setRecoveryPinCode(wrong);
-        auto verify = r->_verifyPin();
-        QVERIFY(waitFor(verify));
+        QVERIFY(finishes(r, &RecoveryState::verifyPin));
         QCOMPARE(r->recoveryPinMessage(), QStringLiteral("کد وارد شده درست نیست."));
     }
     r->setRecoveryPinCode(code);
-    auto late = r->_verifyPin();
-    QVERIFY(waitFor(late));
+    QVERIFY(finishes(r, &RecoveryState::verifyPin));
     QVERIFY(!r->recoveryPinVerified());
     QCOMPARE(r->recoveryPinMessage(), QStringLiteral("کد به دلیل تلاش‌های نادرست زیاد باطل شد. لطفاً کد جدید بخواهید."));
 
     // A new code works.
-    auto again = r->_sendCode();
-    QVERIFY(waitFor(again));
+    QVERIFY(finishes(r, &RecoveryState::sendCode));
     r->setRecoveryPinCode(codeFor(kDemoEmail));
-    auto verify = r->_verifyPin();
-    QVERIFY(waitFor(verify));
+    QVERIFY(finishes(r, &RecoveryState::verifyPin));
     QVERIFY(r->recoveryPinVerified());
 }
 
@@ -407,24 +394,21 @@ void AccountsTest::recoveryNewCodeReplacesTheOld()
 {
     TestApp app(settingsFor(*m_sim));
     QVERIFY(app.start());
+    app.state->login()->showForgetPassword();
     RecoveryState *r = app.state->recovery();
     r->setRecoveryEmail(kDemoEmail);
-    auto first = r->_sendCode();
-    QVERIFY(waitFor(first));
+    QVERIFY(finishes(r, &RecoveryState::sendCode));
     const QString oldCode = codeFor(kDemoEmail);
-    auto second = r->_sendCode();
-    QVERIFY(waitFor(second));
+    QVERIFY(finishes(r, &RecoveryState::sendCode));
     const QString newCode = codeFor(kDemoEmail);
     QCOMPARE(readOutbox(m_sim->options().outboxDir).size(), 2);
     if (oldCode != newCode) {
         r->setRecoveryPinCode(oldCode);
-        auto verifyOld = r->_verifyPin();
-        QVERIFY(waitFor(verifyOld));
+        QVERIFY(finishes(r, &RecoveryState::verifyPin));
         QVERIFY(!r->recoveryPinVerified());
     }
     r->setRecoveryPinCode(newCode);
-    auto verifyNew = r->_verifyPin();
-    QVERIFY(waitFor(verifyNew));
+    QVERIFY(finishes(r, &RecoveryState::verifyPin));
     QVERIFY(r->recoveryPinVerified());
 }
 

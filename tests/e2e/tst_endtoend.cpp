@@ -153,15 +153,13 @@ void EndToEndTest::boardSettingsAndRestart()
 
     app.dialogs.queueAnswer(QStringLiteral("OK"));
     detail->setDescriptionInput(QStringLiteral("پذیرایی بزرگ"));
-    auto save = detail->_saveDescription();
-    QVERIFY(waitFor(save));
+    QVERIFY(finishes(detail, &DeviceDetailState::saveDescription));
     QTRY_COMPARE_WITH_TIMEOUT(detail->storedDescription(), QStringLiteral("پذیرایی بزرگ"), 10000);
 
     QVERIFY(m_sim->setNearbyBoard(11));
     for (int i = 0; i < 3; ++i) // confirmation, reminder, outcome
         app.dialogs.queueAnswer(QStringLiteral("OK"));
-    auto restart = detail->_restartDevice();
-    QVERIFY(waitFor(restart));
+    QVERIFY(finishes(detail, &DeviceDetailState::restartDevice));
     QTRY_COMPARE_WITH_TIMEOUT(app.dialogs.shown.size(), 4, 10000);
     QCOMPARE(app.dialogs.shown.constLast().message, AppDictionary::get(QStringLiteral("restartSuccess")));
     QTRY_VERIFY_WITH_TIMEOUT(!app.state->deviceConnected(), 10000);
@@ -180,22 +178,19 @@ void EndToEndTest::provisionANewBoard()
     NewDeviceState *screen = app.state->newDevice();
 
     app.dialogs.queueAnswer(QStringLiteral("OK")); // the reminder
-    auto verify = screen->_verifyNewDevice();
-    QVERIFY(waitFor(verify));
+    QVERIFY(finishes(screen, &NewDeviceState::verifyNewDevice));
     QCOMPARE(app.state->exchange()->deviceChip(), QStringLiteral("3100031"));
 
     screen->setNewWifiUsername(QStringLiteral("Home Net"));
     screen->setNewWifiPassword(QStringLiteral("home-pw"));
     app.dialogs.queueAnswer(QStringLiteral("OK"));
-    auto wifi = screen->_saveWifiNewDevice();
-    QVERIFY(waitFor(wifi));
+    QVERIFY(finishes(screen, &NewDeviceState::saveWifiNewDevice));
     QVERIFY(screen->newWifiSent());
     QCOMPARE(screen->newWifiMessage(),
              AppDictionary::get(QStringLiteral("wifiSettingsSaved")) +
                  AppDictionary::get(QStringLiteral("disconnectAndReconnectPrompt")));
 
-    auto add = screen->_addNewDevice();
-    QVERIFY(waitFor(add));
+    QVERIFY(finishes(screen, &NewDeviceState::addNewDevice));
     QCOMPARE(app.state->currentView(), Screen::Devices);
     DeviceListModel *devices = app.state->deviceList()->devices();
     QTRY_COMPARE_WITH_TIMEOUT(devices->rowCount(), 3, 10000);

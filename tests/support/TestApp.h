@@ -59,6 +59,34 @@ inline bool waitFor(const QSignalSpy &finished, int ms = 10000)
     return QTest::qWaitFor([&] { return !finished.isEmpty(); }, ms);
 }
 
+// Starts one of a screen's actions and runs the event loop until the screen says it has ended (its
+// outcome shown); false when there is no such screen or it has not ended within `ms`.
+template <typename State> inline bool finishes(State *state, void (State::*action)(), int ms = 10000)
+{
+    if (!state)
+        return false;
+    QSignalSpy ended(state, &State::actionFinished);
+    (state->*action)();
+    return !ended.isEmpty() || ended.wait(ms);
+}
+
+// One run of a screen's action, started when it is made; ended() runs the event loop until the screen
+// says the action has ended, false when it has not within `ms`.
+class ActionRun
+{
+public:
+    template <typename State>
+    ActionRun(State *state, void (State::*action)()) : m_ended(state, &State::actionFinished)
+    {
+        (state->*action)();
+    }
+    bool ended(int ms = 10000) { return hasEnded() || m_ended.wait(ms); }
+    bool hasEnded() const { return !m_ended.isEmpty(); }
+
+private:
+    QSignalSpy m_ended;
+};
+
 // Reads and sets what the channel keeps to itself, for tests that start from a given channel state.
 struct ChannelProbe
 {

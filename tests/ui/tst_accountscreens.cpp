@@ -181,14 +181,14 @@ void AccountScreensTest::recoveryScreen()
 
 void AccountScreensTest::recoveryStages()
 {
-    Frame f(Screen::Recovery, [](TestApp &app) {
-        RecoveryState *r = app.state->recovery();
-        r->setRecoveryCodeSent(true);
-        r->setRecoveryPinVerified(true);
-        r->setRecoveryEmailMessage(fa("recoveryEmailSent"));
-        r->setRecoveryPinMessage(fa("pinCodeVerified"));
-    });
+    Frame f(Screen::Recovery);
     QVERIFY(f.window);
+    // The screen's state is made when it is shown: its stages passed once it is.
+    RecoveryState *r = f.app.state->recovery();
+    r->setRecoveryCodeSent(true);
+    r->setRecoveryPinVerified(true);
+    r->setRecoveryEmailMessage(fa("recoveryEmailSent"));
+    r->setRecoveryPinMessage(fa("pinCodeVerified"));
     checkFields(f, {{"recoveryEmail", fa("emailLabel")},
                     {"recoveryPinCode", fa("verifyPinCode")},
                     {"recoveryNewPassword", fa("newPasswordLabel")},

@@ -146,7 +146,7 @@ void DeviceExchangeTest::verify()
     // A board verified earlier: only what this login tells may be bound to the account afterwards.
     rig.app.state->exchange()->setDeviceMac(QStringLiteral("11:22"));
     rig.app.state->exchange()->setDeviceChip(QStringLiteral("OLD"));
-    auto task = rig.app.state->newDevice()->_verifyNewDevice();
+    ActionRun task(rig.app.state->newDevice(), &NewDeviceState::verifyNewDevice);
 
     // Nothing goes to the board before the reminder is closed.
     QTRY_COMPARE(rig.app.dialogs.shown.size(), 1);
@@ -155,7 +155,7 @@ void DeviceExchangeTest::verify()
     QVERIFY(rig.board.requests().isEmpty());
     rig.app.dialogs.queueAnswer(QStringLiteral("OK")); // for the outcome's dialog
     rig.app.dialogs.answer(QStringLiteral("OK"));
-    QVERIFY(waitFor(task));
+    QVERIFY(task.ended());
 
     QCOMPARE(rig.targets(), QList<QByteArray>{kLoginTarget});
     QCOMPARE(rig.dialogs().mid(1), dialog.isEmpty() ? QStringList() : QStringList{dialog});
@@ -183,8 +183,8 @@ void DeviceExchangeTest::verifyUnreachableBoard()
     TestApp app(s);
     app.dialogs.queueAnswer(QStringLiteral("OK"));
     app.dialogs.queueAnswer(QStringLiteral("OK"));
-    auto task = app.state->newDevice()->_verifyNewDevice();
-    QVERIFY(waitFor(task));
+    app.state->show(Screen::NewDevice);
+    QVERIFY(finishes(app.state->newDevice(), &NewDeviceState::verifyNewDevice));
     QCOMPARE(app.dialogs.shown.size(), 2);
     QCOMPARE(app.dialogs.shown[1].message, fa("deviceConnectionFailedPrompt"));
     const QString shown = app.state->exchange()->verifyMessage();
@@ -232,13 +232,13 @@ void DeviceExchangeTest::handOverNetwork()
     QVERIFY(rig.app.channel.socketConnected());
     rig.board.respond("/login", 200, login);
     rig.board.respond("/changewifi", status, answer);
+    rig.app.state->deviceList()->addDevice();
     NewDeviceState *screen = rig.app.state->newDevice();
     screen->setNewWifiUsername(QStringLiteral("My Net"));
     screen->setNewWifiPassword(QStringLiteral("p&ss=ü"));
     rig.app.dialogs.queueAnswer(QStringLiteral("OK"));
     rig.app.dialogs.queueAnswer(QStringLiteral("OK"));
-    auto task = screen->_saveWifiNewDevice();
-    QVERIFY(waitFor(task));
+    QVERIFY(finishes(screen, &NewDeviceState::saveWifiNewDevice));
 
     QList<QByteArray> expected{kLoginTarget};
     if (commandSent)
@@ -283,14 +283,22 @@ void DeviceExchangeTest::addDevice()
     app.state->deviceList()->addDevice();
     app.state->exchange()->setDeviceChip(QStringLiteral("C9"));
     app.state->exchange()->setDeviceMac(QStringLiteral("AA:BB"));
+    NewDeviceState *screen = app.state->newDevice();
+    // The screen stays while the board's binding is refused, and the message is under its button.
+    QString shown;
+    connect(screen, &NewDeviceState::addDeviceMessageChanged, this,
+            [&] { shown = screen->addDeviceMessage(); });
 
-    auto task = app.state->newDevice()->_addNewDevice();
-    QVERIFY(waitFor(task));
+    QVERIFY(finishes(screen, &NewDeviceState::addNewDevice));
     QCOMPARE(cloud.requests().size(), 1);
     QCOMPARE(cloud.requests()[0].body, QByteArray(R"({"chip":"C9","mac":"AA:BB","Token":"app-token"})"));
     QCOMPARE(cloud.requests()[0].header("Content-Type"), QByteArray("application/json; charset=UTF-8"));
     QCOMPARE(screenName(app.state->currentView()), view);
-    QCOMPARE(app.state->newDevice()->addDeviceMessage(), message);
+    QCOMPARE(shown, message);
+    if (view == QLatin1String("NewDevice"))
+        QCOMPARE(app.state->newDevice()->addDeviceMessage(), message);
+    else
+        QVERIFY(!app.state->newDevice()); // the visit has ended
     QVERIFY(app.dialogs.shown.isEmpty());
 }
 
@@ -308,15 +316,19 @@ void DeviceExchangeTest::addDeviceWaitsItsDelay()
     clock.start();
     qint64 sentAt = -1;
     QObject::connect(&cloud, &ScriptedHttpServer::requestReceived, &cloud, [&] { sentAt = clock.elapsed(); });
-    auto task = app.state->newDevice()->_addNewDevice();
-    QVERIFY(waitFor(task));
+    app.state->show(Screen::NewDevice);
+    QVERIFY(finishes(app.state->newDevice(), &NewDeviceState::addNewDevice));
     QVERIFY2(sentAt >= 400, qPrintable(QString::number(sentAt)));
 }
 
 void DeviceExchangeTest::startOverEmptiesEarlierProvisioning()
 {
     TestApp app;
-    NewDeviceState *screen = app.state->newDevice();
+    app.state->setRestored(true);
+    app.state->show(Screen::Devices);
+    app.state->deviceList()->addDevice();
+    QPointer<NewDeviceState> earlier = app.state->newDevice();
+    NewDeviceState *screen = earlier;
     DeviceExchange *exchange = app.state->exchange();
     exchange->setDeviceMac(QStringLiteral("m"));
     exchange->setDeviceChip(QStringLiteral("c"));
@@ -326,10 +338,13 @@ void DeviceExchangeTest::startOverEmptiesEarlierProvisioning()
     screen->setNewWifiMessage(QStringLiteral("old message"));
     screen->setAddDeviceMessage(QStringLiteral("old add message"));
     screen->setNewWifiSent(true);
-    app.state->setRestored(true);
-    app.state->show(Screen::Devices);
+    app.state->goBack();
+    QVERIFY(!app.state->newDevice());
+    QTRY_VERIFY(!earlier); // the visit's state goes with it
 
     app.state->deviceList()->addDevice();
+    screen = app.state->newDevice();
+    QVERIFY(screen);
     QCOMPARE(app.state->screen(), QStringLiteral("ViewNewDevice"));
     QCOMPARE(app.state->appBarActions(), QStringList{QStringLiteral("back")});
     QCOMPARE(QStringList({exchange->deviceMac(), exchange->deviceChip(), exchange->verifyMessage(),
@@ -375,11 +390,12 @@ void DeviceExchangeTest::maintenance()
     rig.board.respond(path, 200, command);
     for (int i = 0; i < 3; ++i)
         rig.app.dialogs.queueAnswer(QStringLiteral("OK"));
+    rig.app.state->show(Screen::DeviceDetail);
     DeviceDetailState *detail = rig.app.state->deviceDetail();
-    auto task = reset ? detail->_resetFactoryDevice() : detail->_restartDevice();
-    QVERIFY(waitFor(task));
-    // The confirmed command runs on after the confirmation returns.
-    QTRY_COMPARE(rig.app.dialogs.shown.size(), 3);
+    QVERIFY(
+        finishes(detail, reset ? &DeviceDetailState::resetFactoryDevice : &DeviceDetailState::restartDevice));
+    // The screen's run ends with the confirmed command's outcome.
+    QCOMPARE(rig.app.dialogs.shown.size(), 3);
 
     const QString confirm = reset ? fa("resetFactoryTitle") + " / " + fa("resetFactoryConfirmation")
                                   : fa("restartTitle") + " / " + fa("restartConfirmation");
@@ -394,11 +410,12 @@ void DeviceExchangeTest::maintenanceCancelledSendsNothing()
 {
     Rig rig;
     rig.board.respond("/login", 200, kLoginOk);
+    rig.app.state->show(Screen::DeviceDetail);
     for (bool reset : {false, true}) {
         rig.app.dialogs.queueAnswer(QStringLiteral("Cancel"));
         DeviceDetailState *detail = rig.app.state->deviceDetail();
-        auto task = reset ? detail->_resetFactoryDevice() : detail->_restartDevice();
-        QVERIFY(waitFor(task));
+        QVERIFY(finishes(detail,
+                         reset ? &DeviceDetailState::resetFactoryDevice : &DeviceDetailState::restartDevice));
     }
     QCOMPARE(rig.app.dialogs.shown.size(), 2); // the two confirmations, no reminder
     QTest::qWait(50);
@@ -446,13 +463,13 @@ void DeviceExchangeTest::detailWifiChange()
     Rig rig(&channel);
     rig.board.respond("/login", 200, login);
     rig.board.respond("/changewifi", status, answer);
+    rig.app.state->show(Screen::DeviceDetail);
     DeviceDetailState *detail = rig.app.state->deviceDetail();
     detail->setDetailWifiUsername(network);
     detail->setDetailWifiPassword(password);
     rig.app.dialogs.queueAnswer(QStringLiteral("OK"));
     rig.app.dialogs.queueAnswer(QStringLiteral("OK"));
-    auto task = detail->_saveWifiDeviceDetail();
-    QVERIFY(waitFor(task));
+    QVERIFY(finishes(detail, &DeviceDetailState::saveWifiDeviceDetail));
 
     QCOMPARE(rig.dialogs().constFirst(), rig.reminder());
     QCOMPARE(rig.dialogs().mid(1), dialog.isEmpty() ? QStringList() : QStringList{dialog});

@@ -263,8 +263,11 @@ void DeviceListTest::selectingAndAdding()
 {
     TestApp app;
     app.state->show(Screen::Devices);
+    // An earlier provisioning left at its last stage.
+    app.state->deviceList()->addDevice();
     app.state->exchange()->setDeviceMac(QStringLiteral("old"));
     app.state->newDevice()->setNewWifiSent(true);
+    app.state->goBack();
     app.state->deviceList()->openDevice(9);
     QCOMPARE(app.state->currentView(), Screen::DeviceDetail);
     QCOMPARE(app.state->selectedDeviceId(), 9);
@@ -282,6 +285,7 @@ void DeviceListTest::switchWhileChannelDown()
     TestApp app;
     ChannelProbe::setConnected(app.channel, false);
     app.dialogs.queueAnswer(QStringLiteral("OK"));
+    app.state->show(Screen::DeviceDetail);
     app.state->deviceDetail()->setRelay(12, QStringLiteral("k12"), true);
     QCOMPARE(app.dialogs.shown.size(), 1);
     QCOMPARE(app.dialogs.shown[0].title, QStringLiteral("خطا"));

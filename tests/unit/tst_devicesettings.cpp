@@ -153,8 +153,7 @@ void DeviceSettingsTest::saveTimeZone()
     app.dialogs.queueAnswer(QStringLiteral("OK"));
     app.state->deviceDetail()->setTimeZoneInput(typed);
 
-    auto task = app.state->deviceDetail()->_saveTimeZone();
-    QVERIFY(waitFor(task));
+    QVERIFY(finishes(app.state->deviceDetail(), &DeviceDetailState::saveTimeZone));
     QTRY_COMPARE(app.dialogs.shown.size(), 1);
     QCOMPARE(app.dialogs.shown.constFirst().title, title);
     QCOMPARE(app.dialogs.shown.constFirst().message, message);
@@ -219,8 +218,7 @@ void DeviceSettingsTest::saveTimeout()
     if (!typed.isEmpty())
         app.state->deviceDetail()->setTimeoutInput(typed);
 
-    auto task = app.state->deviceDetail()->_changeDisconnectionTime();
-    QVERIFY(waitFor(task));
+    QVERIFY(finishes(app.state->deviceDetail(), &DeviceDetailState::changeDisconnectionTime));
     QTRY_COMPARE(app.dialogs.shown.size(), 1);
     QCOMPARE(app.dialogs.shown.constFirst().title, title);
     QCOMPARE(app.dialogs.shown.constFirst().message, message);
@@ -251,6 +249,7 @@ void DeviceSettingsTest::inputsBelongToOneBoard()
     detail->setDetailWifiPassword(QStringLiteral("secret"));
     app.state->goBack();
     app.state->deviceList()->openDevice(9);
+    detail = app.state->deviceDetail();
     for (const QString &input : {detail->descriptionInput(), detail->timeoutInput(), detail->detailWifiUsername(),
                                  detail->detailWifiPassword()})
         QVERIFY(input.isEmpty());
@@ -301,8 +300,7 @@ void DeviceSettingsTest::saveDescription()
     if (!typed.isEmpty())
         app.state->deviceDetail()->setDescriptionInput(typed);
 
-    auto task = app.state->deviceDetail()->_saveDescription();
-    QVERIFY(waitFor(task));
+    QVERIFY(finishes(app.state->deviceDetail(), &DeviceDetailState::saveDescription));
     if (title.isEmpty()) {
         QTest::qWait(50);
         QVERIFY(app.dialogs.shown.isEmpty());
@@ -345,8 +343,7 @@ void DeviceSettingsTest::removal()
     app.dialogs.queueAnswer(confirm);
     app.dialogs.queueAnswer(QStringLiteral("OK"));
 
-    auto task = app.state->deviceDetail()->_removeDevice();
-    QVERIFY(waitFor(task));
+    QVERIFY(finishes(app.state->deviceDetail(), &DeviceDetailState::removeDevice));
     const ShownDialog asked = app.dialogs.shown.constFirst();
     QCOMPARE(asked.kind, QStringLiteral("confirm"));
     QCOMPARE(asked.title, fa("removeDevice"));
@@ -383,8 +380,7 @@ void DeviceSettingsTest::firmwarePage()
     TestApp app(settings);
     openBoard(app);
     app.dialogs.queueAnswer(answer);
-    auto task = app.state->deviceDetail()->_updateDevice();
-    QVERIFY(waitFor(task));
+    QVERIFY(finishes(app.state->deviceDetail(), &DeviceDetailState::updateDevice));
     const ShownDialog asked = app.dialogs.shown.constFirst();
     QCOMPARE(asked.title, fa("note"));
     QCOMPARE(asked.message, fa("updateDeviceConfirmation") + QLatin1Char('\n') + fa("downloadFirmwareWarning"));

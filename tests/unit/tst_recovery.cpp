@@ -12,8 +12,7 @@ const QByteArray kOk = R"({"Success":true})";
 template<typename Action>
 void run(TestApp &app, Action action)
 {
-    auto task = (app.state->recovery()->*action)();
-    QVERIFY(waitFor(task));
+    QVERIFY(finishes(app.state->recovery(), action));
 }
 
 } // namespace
@@ -56,7 +55,7 @@ void RecoveryTest::stagesAndBodies()
     QVERIFY(!r->recoveryCodeSent());
 
     r->setRecoveryEmail(QStringLiteral("ali@example.com"));
-    run(app, &RecoveryState::_sendCode);
+    run(app, &RecoveryState::sendCode);
     QVERIFY(r->recoveryCodeSent());
     QVERIFY(!r->recoveryPinVerified());
     QCOMPARE(r->recoveryEmailMessage(), fa("recoveryEmailSent"));
@@ -64,13 +63,13 @@ void RecoveryTest::stagesAndBodies()
     // The address edited after the code was sent is the one that goes with the code.
     r->setRecoveryEmail(QStringLiteral("ALI@example.com"));
     r->setRecoveryPinCode(QStringLiteral("012345"));
-    run(app, &RecoveryState::_verifyPin);
+    run(app, &RecoveryState::verifyPin);
     QVERIFY(r->recoveryPinVerified());
     QCOMPARE(r->recoveryPinMessage(), fa("pinCodeVerified"));
 
     r->setRecoveryNewPassword(QStringLiteral("نو-رمز1"));
     r->setRecoveryConfirmPassword(QStringLiteral("نو-رمز2"));
-    run(app, &RecoveryState::_setNewPassword);
+    run(app, &RecoveryState::setNewPassword);
     QCOMPARE(r->recoveryPasswordMessage(), fa("passwordChangedSuccessfully"));
 
     const auto &requests = posts(server);
@@ -102,21 +101,21 @@ void RecoveryTest::emptyFields()
     app.state->login()->showForgetPassword();
     RecoveryState *r = app.state->recovery();
 
-    run(app, &RecoveryState::_sendCode);
+    run(app, &RecoveryState::sendCode);
     QCOMPARE(r->recoveryEmailMessage(), fa("invalidCredentials"));
     QCOMPARE(r->fieldErrors().value("recoveryEmail").toString(), fa("emailEmpty"));
 
-    run(app, &RecoveryState::_verifyPin);
+    run(app, &RecoveryState::verifyPin);
     QCOMPARE(r->recoveryPinMessage(), fa("pinCodeEmpty"));
     QCOMPARE(r->fieldErrors().value("recoveryPinCode").toString(), fa("pinCodeEmpty"));
 
     r->setRecoveryNewPassword(QStringLiteral("Secret-99"));
-    run(app, &RecoveryState::_setNewPassword);
+    run(app, &RecoveryState::setNewPassword);
     QCOMPARE(r->recoveryPasswordMessage(), fa("passwordsCannotBeEmpty"));
     QCOMPARE(r->fieldErrors().value("recoveryConfirmPassword").toString(), fa("confirmNewPasswordEmpty"));
     QVERIFY(!r->fieldErrors().contains("recoveryNewPassword"));
     r->setRecoveryNewPassword(QString());
-    run(app, &RecoveryState::_setNewPassword);
+    run(app, &RecoveryState::setNewPassword);
     QCOMPARE(r->fieldErrors().value("recoveryNewPassword").toString(), fa("newPasswordEmpty"));
     // Each stage's check leaves the other stages' messages as they are.
     QCOMPARE(r->fieldErrors().size(), 4);
@@ -180,15 +179,15 @@ void RecoveryTest::failures()
         r->setRecoveryPinVerified(true);
 
     if (path == "/forgetpassword") {
-        run(app, &RecoveryState::_sendCode);
+        run(app, &RecoveryState::sendCode);
         QCOMPARE(r->recoveryEmailMessage(), message);
         QCOMPARE(r->recoveryCodeSent(), false);
     } else if (path == "/verifypin") {
-        run(app, &RecoveryState::_verifyPin);
+        run(app, &RecoveryState::verifyPin);
         QCOMPARE(r->recoveryPinMessage(), message);
         QVERIFY(!r->recoveryPinVerified());
     } else {
-        run(app, &RecoveryState::_setNewPassword);
+        run(app, &RecoveryState::setNewPassword);
         QCOMPARE(r->recoveryPasswordMessage(), message);
         QVERIFY(r->recoveryPinVerified());
     }
@@ -203,15 +202,16 @@ void RecoveryTest::rejectedPinHidesThePasswordStage()
     server.respond("/verifypin", 200, kOk);
     TestApp app(settingsFor(server));
     QVERIFY(app.start());
+    app.state->login()->showForgetPassword();
     RecoveryState *r = app.state->recovery();
     r->setRecoveryCodeSent(true);
     r->setRecoveryEmail(QStringLiteral("a@example.com"));
     r->setRecoveryPinCode(QStringLiteral("111111"));
-    run(app, &RecoveryState::_verifyPin);
+    run(app, &RecoveryState::verifyPin);
     QVERIFY(r->recoveryPinVerified());
     server.respond("/verifypin", 200, R"({"Success":false,"Message":"منقضی"})");
     r->setRecoveryPinCode(QStringLiteral("222222"));
-    run(app, &RecoveryState::_verifyPin);
+    run(app, &RecoveryState::verifyPin);
     QVERIFY(!r->recoveryPinVerified());
     QVERIFY(r->recoveryCodeSent());
     QCOMPARE(r->recoveryPinMessage(), QStringLiteral("منقضی"));
@@ -223,6 +223,7 @@ void RecoveryTest::afterSuccessTheAddressMustBeTypedAgain()
     server.respond("/setnewpassword", 200, kOk);
     TestApp app(settingsFor(server));
     QVERIFY(app.start());
+    app.state->login()->showForgetPassword();
     RecoveryState *r = app.state->recovery();
     r->setRecoveryCodeSent(true);
     r->setRecoveryPinVerified(true);
@@ -230,8 +231,8 @@ void RecoveryTest::afterSuccessTheAddressMustBeTypedAgain()
     r->setRecoveryPinCode(QStringLiteral("111111"));
     r->setRecoveryNewPassword(QStringLiteral("Secret-99"));
     r->setRecoveryConfirmPassword(QStringLiteral("Secret-99"));
-    run(app, &RecoveryState::_setNewPassword);
-    run(app, &RecoveryState::_sendCode);
+    run(app, &RecoveryState::setNewPassword);
+    run(app, &RecoveryState::sendCode);
     QCOMPARE(r->recoveryEmailMessage(), fa("invalidCredentials"));
     QCOMPARE(posts(server).size(), 1);
 }

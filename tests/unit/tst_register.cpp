@@ -206,16 +206,22 @@ void RegisterTest::successWipesTheEarlierUser()
     app.setList(boost::json::array{boost::json::object{{"Id", 1}, {"DeviceId", 5}}});
     app.state->setSelectedDeviceId(5);
     app.state->login()->setLoginPassword(QStringLiteral("old-password"));
-    app.state->recovery()->setRecoveryCodeSent(true);
-    app.state->recovery()->setRecoveryEmail(QStringLiteral("old@example.com"));
     app.state->profile()->setProfileVerifyBlock({QStringLiteral("codeSentPrompt")});
     app.state->profile()->setProfileCurrentPassword(QStringLiteral("old-password"));
     app.state->changePassword()->setChangeNewPassword(QStringLiteral("x"));
-    app.state->deviceDetail()->setDescriptionInput(QStringLiteral("typed"));
-    app.state->newDevice()->setNewWifiSent(true);
     app.state->exchange()->setDeviceChip(QStringLiteral("chip"));
     TextHolder *passwordBox = app.state->changePassword()->currentPasswordController();
     passwordBox->setText(QStringLiteral("kept"));
+
+    // The screens whose states are made per visit, left with something typed.
+    app.state->show(Screen::Recovery);
+    app.state->recovery()->setRecoveryCodeSent(true);
+    app.state->recovery()->setRecoveryEmail(QStringLiteral("old@example.com"));
+    app.state->show(Screen::DeviceDetail);
+    app.state->deviceDetail()->setDescriptionInput(QStringLiteral("typed"));
+    app.state->show(Screen::NewDevice);
+    app.state->newDevice()->setNewWifiSent(true);
+    app.state->show(Screen::Login);
 
     app.state->login()->showRegister();
     typeNewAccount(app, QStringLiteral("new@example.com"), QStringLiteral("09121112222"),
@@ -243,16 +249,19 @@ void RegisterTest::successWipesTheEarlierUser()
     QVERIFY(app.store.list().empty());
     QCOMPARE(app.state->selectedDeviceId(), qint64(0));
     QVERIFY(app.state->login()->loginPassword().isEmpty());
-    QVERIFY(!app.state->recovery()->recoveryCodeSent());
-    QVERIFY(app.state->recovery()->recoveryEmail().isEmpty());
     QVERIFY(app.state->profile()->profileVerifyBlock().isEmpty());
     QVERIFY(app.state->profile()->profileCurrentPassword().isEmpty());
     QCOMPARE(app.state->profile()->profileEmail(), QStringLiteral("new@example.com"));
     QCOMPARE(app.state->profile()->profilePhone(), QStringLiteral("09121112222"));
     QVERIFY(app.state->changePassword()->changeNewPassword().isEmpty());
-    QVERIFY(app.state->deviceDetail()->descriptionInput().isEmpty());
-    QVERIFY(!app.state->newDevice()->newWifiSent());
     QVERIFY(app.state->exchange()->deviceChip().isEmpty());
+    app.state->show(Screen::Recovery);
+    QVERIFY(!app.state->recovery()->recoveryCodeSent());
+    QVERIFY(app.state->recovery()->recoveryEmail().isEmpty());
+    app.state->show(Screen::DeviceDetail);
+    QVERIFY(app.state->deviceDetail()->descriptionInput().isEmpty());
+    app.state->show(Screen::NewDevice);
+    QVERIFY(!app.state->newDevice()->newWifiSent());
     QVERIFY(app.state->registration()->registerPassword().isEmpty());
     QVERIFY(app.state->registration()->registerEmail().isEmpty());
     // The Profile's boxes hold the new account's address and phone; the password boxes are the same
@@ -314,6 +323,16 @@ void RegisterTest::answerAfterTheUserMoved()
     server.hold("/register");
     TestApp app(settingsFor(server));
     QVERIFY(app.start());
+    // The screens whose states are made per visit, left with something typed.
+    app.state->show(Screen::Recovery);
+    app.state->recovery()->setRecoveryCodeSent(true);
+    app.state->recovery()->setRecoveryEmail(QStringLiteral("old@example.com"));
+    app.state->show(Screen::DeviceDetail);
+    app.state->deviceDetail()->setDescriptionInput(QStringLiteral("typed"));
+    app.state->show(Screen::NewDevice);
+    app.state->newDevice()->setNewWifiSent(true);
+    app.state->show(Screen::Login);
+
     app.state->login()->showRegister();
     typeNewAccount(app, QStringLiteral("new@example.com"), QStringLiteral("0912"),
                    QStringLiteral("Secret-99"), QStringLiteral("Secret-99"));

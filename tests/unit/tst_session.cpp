@@ -10,7 +10,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -198,7 +197,6 @@ void SessionTest::aSecondPressSendsNothing()
     ScreenState *screen = nullptr;
     std::function<void()> press;
     std::unique_ptr<QSignalSpy> finished; // the action's outcome signal
-    std::vector<QCoro::Task<>> tasks;     // an action that hands its coroutine back
     switch (which) {
     case 0:
         screen = page.login();
@@ -221,10 +219,11 @@ void SessionTest::aSecondPressSendsNothing()
         press = [&] { page.profile()->saveProfile(); };
         break;
     case 3:
-        screen = page.deviceDetail();
         page.deviceList()->openDevice(5);
+        screen = page.deviceDetail();
         page.deviceDetail()->setDescriptionInput(QStringLiteral("hall"));
-        press = [&] { tasks.push_back(page.deviceDetail()->_saveDescription()); };
+        finished = std::make_unique<QSignalSpy>(page.deviceDetail(), &DeviceDetailState::actionFinished);
+        press = [&] { page.deviceDetail()->saveDescription(); };
         break;
     case 4:
         screen = page.schedule();
@@ -234,12 +233,7 @@ void SessionTest::aSecondPressSendsNothing()
         break;
     }
     // How many presses have ended.
-    const auto ended = [&] {
-        if (finished)
-            return int(finished->size());
-        return int(std::count_if(tasks.begin(), tasks.end(),
-                                 [](const QCoro::Task<> &t) { return t.isReady(); }));
-    };
+    const auto ended = [&] { return int(finished->size()); };
     QVERIFY(!screen->running());
     press();
     press();

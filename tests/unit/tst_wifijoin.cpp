@@ -224,13 +224,13 @@ void WifiJoinTest::verifyOverTheChosenAccessPoint()
     Rig rig;
     QVERIFY2(rig.nm.ready(), qPrintable(rig.nm.error));
     rig.answer("/login", status, login);
+    rig.app->state->deviceList()->addDevice();
     rig.scan();
     // The weaker of the two: the one picked is joined, not the strongest.
     rig.exchange().setChosenAccessPoint(kB2);
     rig.app->dialogs.queueAnswer(QStringLiteral("OK"));
 
-    auto task = rig.app->state->newDevice()->_verifyNewDevice();
-    QVERIFY(waitFor(task, 30000));
+    QVERIFY(finishes(rig.app->state->newDevice(), &NewDeviceState::verifyNewDevice, 30000));
     // On the board's access point while the board answered, without a reminder; home again afterwards,
     // without the temporary profile.
     QCOMPARE(rig.onAt.value("/login"), kB2);
@@ -287,6 +287,7 @@ void WifiJoinTest::reminderWhenNotJoined()
     QVERIFY2(rig.nm.ready(), qPrintable(rig.nm.error));
     QCOMPARE(rig.exchange().autoJoin(), ini.isEmpty());
     rig.answer("/login", 200, kLoginOk);
+    rig.app->state->deviceList()->addDevice();
     rig.scan(); // as the screen does when it shows
     rig.exchange().setChosenAccessPoint(chosen);
     if (!refusal.isEmpty())
@@ -294,7 +295,7 @@ void WifiJoinTest::reminderWhenNotJoined()
     if (outOfRange)
         rig.nm.removeAccessPoint(rig.wlan, rig.b2);
 
-    auto task = rig.app->state->newDevice()->_verifyNewDevice();
+    ActionRun task(rig.app->state->newDevice(), &NewDeviceState::verifyNewDevice);
     // The reminder says why first; nothing goes to the board until it is closed.
     QTRY_COMPARE_WITH_TIMEOUT(rig.app->dialogs.shown.size(), 1, 30000);
     const QString message = why.isEmpty() ? Rig::reminder() : why + QStringLiteral("\n\n") + Rig::reminder();
@@ -302,7 +303,7 @@ void WifiJoinTest::reminderWhenNotJoined()
     QTest::qWait(50);
     QVERIFY(rig.board.requests().isEmpty());
     rig.app->dialogs.answer(QStringLiteral("OK"));
-    QVERIFY(waitFor(task, 30000));
+    QVERIFY(task.ended(30000));
 
     // The exchange went on, on the network the computer was on.
     QVERIFY(!rig.exchange().deviceMac().isEmpty());
@@ -323,10 +324,10 @@ void WifiJoinTest::boardJoinedByHandStaysJoined()
     Rig rig(Air::OnBoardByHand);
     QVERIFY2(rig.nm.ready(), qPrintable(rig.nm.error));
     rig.answer("/login", 200, kLoginOk);
+    rig.app->state->deviceList()->addDevice();
     rig.scan();
     QCOMPARE(rig.exchange().chosenAccessPoint(), kB2);
-    auto task = rig.app->state->newDevice()->_verifyNewDevice();
-    QVERIFY(waitFor(task, 30000));
+    QVERIFY(finishes(rig.app->state->newDevice(), &NewDeviceState::verifyNewDevice, 30000));
     QCOMPARE(rig.onAt.value("/login"), kB2);
     QVERIFY(rig.app->dialogs.shown.isEmpty());
     QCOMPARE(rig.nm.activeSsid(rig.wlan), kB2);
@@ -357,21 +358,22 @@ void WifiJoinTest::maintenanceOverTheChosenAccessPoint()
     QVERIFY2(rig.nm.ready(), qPrintable(rig.nm.error));
     rig.answer("/login", 200, kLoginOk);
     rig.answer(path, 200, answer);
+    rig.app->state->show(Screen::DeviceDetail);
     rig.scan();
     rig.exchange().setChosenAccessPoint(kB1);
     for (int i = 0; i < 2; ++i)
         rig.app->dialogs.queueAnswer(QStringLiteral("OK"));
     DeviceDetailState *detail = rig.app->state->deviceDetail();
-    QCoro::Task<> task = [&]() -> QCoro::Task<> {
-        if (command == QLatin1String("restart"))
-            return detail->_restartDevice();
-        if (command == QLatin1String("reset"))
-            return detail->_resetFactoryDevice();
+    void (DeviceDetailState::*action)() = &DeviceDetailState::saveWifiDeviceDetail;
+    if (command == QLatin1String("restart")) {
+        action = &DeviceDetailState::restartDevice;
+    } else if (command == QLatin1String("reset")) {
+        action = &DeviceDetailState::resetFactoryDevice;
+    } else {
         detail->setDetailWifiUsername(QStringLiteral("Office"));
         detail->setDetailWifiPassword(QStringLiteral("office-pw"));
-        return detail->_saveWifiDeviceDetail();
-    }();
-    QVERIFY(waitFor(task, 30000));
+    }
+    QVERIFY(finishes(detail, action, 30000));
     QTRY_VERIFY_WITH_TIMEOUT(rig.dialogs().contains(outcome), 30000);
 
     // Both the login and the command went over the board's access point; home again afterwards.
@@ -413,9 +415,10 @@ void WifiJoinTest::quitDuringAHeldLogin()
         rig.app->ctx.timing.quitRestore = std::chrono::milliseconds(300);
     }
     rig.board.hold("/login");
+    rig.app->state->deviceList()->addDevice();
     rig.scan();
     rig.exchange().setChosenAccessPoint(kB1);
-    auto verify = rig.app->state->newDevice()->_verifyNewDevice();
+    ActionRun verify(rig.app->state->newDevice(), &NewDeviceState::verifyNewDevice);
     QTRY_COMPARE_WITH_TIMEOUT(rig.board.heldCount(), 1, 30000);
     QCOMPARE(rig.nm.activeSsid(rig.wlan), kB1);
 
@@ -441,7 +444,7 @@ void WifiJoinTest::quitDuringAHeldLogin()
         rig.nm.setActiveState(MockNetworkManager::activeNamed(QStringLiteral("slow")), 2);
     rig.app->dialogs.queueAnswer(QStringLiteral("OK"));
     QVERIFY(rig.board.releaseHeld(200, kLoginOk));
-    QVERIFY(waitFor(verify, 30000));
+    QVERIFY(verify.ended(30000));
     QCOMPARE(rig.app->appExit.exits, 1);
     QCOMPARE(rig.nm.activeSsid(rig.wlan), kHome);
     QVERIFY2(rig.nm.error.isEmpty(), qPrintable(rig.nm.error));
@@ -456,21 +459,27 @@ void WifiJoinTest::overlappingExchangesEndAtHome()
     rig.nm.addJoinWithOptions();
     rig.answer("/login", 200, kLoginOk);
     rig.board.hold("/restart");
+    rig.app->state->show(Screen::DeviceDetail);
     rig.scan();
     rig.exchange().setChosenAccessPoint(kB1);
     for (int i = 0; i < 4; ++i)
         rig.app->dialogs.queueAnswer(QStringLiteral("OK"));
-    auto restart = rig.app->state->deviceDetail()->_restartDevice();
+    QPointer<DeviceDetailState> detail = rig.app->state->deviceDetail();
+    ActionRun restart(detail.data(), &DeviceDetailState::restartDevice);
     QTRY_COMPARE_WITH_TIMEOUT(rig.board.heldCount(), 1, 30000);
     rig.app->state->deviceList()->addDevice();
     QCOMPARE(rig.exchange().chosenAccessPoint(), QString());
-    auto verify = rig.app->state->newDevice()->_verifyNewDevice();
+    ActionRun verify(rig.app->state->newDevice(), &NewDeviceState::verifyNewDevice);
     // Nothing of the second goes to the board while the first is under way.
     QTest::qWait(100);
     QCOMPARE(rig.board.requests().size(), 2);
     QVERIFY(rig.board.releaseHeld(200, kYes));
-    QVERIFY(waitFor(restart, 30000));
-    QVERIFY(waitFor(verify, 30000));
+    QVERIFY(verify.ended(30000));
+    // The restart's screen was left: its state went with it, and its outcome is not shown on the screen
+    // the user is on now.
+    QVERIFY(!detail);
+    QVERIFY(!restart.hasEnded());
+    QVERIFY(!rig.dialogs().contains(fa("successTitle") + " / " + fa("restartSuccess")));
 
     // The second, not joining, spoke to the board over the network the computer was on; the home network
     // at the end, without the board's profile.
@@ -494,15 +503,14 @@ void WifiJoinTest::passwordNeverLogged()
         Rig rig;
         QVERIFY2(rig.nm.ready(), qPrintable(rig.nm.error));
         rig.answer("/login", 200, kLoginOk);
+        rig.app->state->deviceList()->addDevice();
         rig.scan();
         rig.exchange().setChosenAccessPoint(kB1);
-        auto joined = rig.app->state->newDevice()->_verifyNewDevice();
-        QVERIFY(waitFor(joined, 30000));
+        QVERIFY(finishes(rig.app->state->newDevice(), &NewDeviceState::verifyNewDevice, 30000));
         QCOMPARE(rig.onAt.value("/login"), kB1);
         rig.nm.refuseJoins(QStringLiteral("org.freedesktop.NetworkManager.Failed"));
         rig.app->dialogs.queueAnswer(QStringLiteral("OK"));
-        auto refused = rig.app->state->newDevice()->_verifyNewDevice();
-        QVERIFY(waitFor(refused, 30000));
+        QVERIFY(finishes(rig.app->state->newDevice(), &NewDeviceState::verifyNewDevice, 30000));
         QCOMPARE(rig.app->dialogs.shown.size(), 1);
     }
     QLoggingCategory::setFilterRules(QString());

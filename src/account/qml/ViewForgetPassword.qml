@@ -15,10 +15,10 @@ FocusScope {
 
     implicitHeight: card.implicitHeight + 48
     focus: true
-    readonly property RecoveryState s: Router.recovery
+    required property RecoveryState screenState
     // The message under each field, by field name. Held as a var: through the QVariantMap type, qmllint
     // would take the field names for unknown properties.
-    readonly property var fieldErrors: screen.s.fieldErrors
+    readonly property var fieldErrors: screen.screenState.fieldErrors
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
     Component.onCompleted: email.field.forceActiveFocus()
@@ -46,22 +46,22 @@ FocusScope {
                 label: qsTrId("emailLabel")
                 error: screen.fieldErrors.recoveryEmail || ""
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                onEdited: text => screen.s.recoveryEmail = text
-                onAccepted: screen.s.sendCode()
+                onEdited: text => screen.screenState.recoveryEmail = text
+                onAccepted: screen.screenState.sendCode()
             }
             AppButton {
                 objectName: "sendCodeButton"
                 Layout.fillWidth: true
                 highlighted: true
                 text: qsTrId("sendVerificationCode")
-                onClicked: screen.s.sendCode()
-                enabled: !screen.s.running
+                onClicked: screen.screenState.sendCode()
+                enabled: !screen.screenState.running
             }
             PlainLabel {
                 objectName: "recoveryEmailMessage"
                 Layout.fillWidth: true
                 visible: text.length > 0
-                text: screen.s.recoveryEmailMessage
+                text: screen.screenState.recoveryEmailMessage
                 font.pixelSize: 12
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
@@ -73,7 +73,7 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 spacing: 8
-                visible: screen.s.recoveryCodeSent
+                visible: screen.screenState.recoveryCodeSent
 
                 LabeledField {
                     id: pin
@@ -82,22 +82,22 @@ FocusScope {
                     label: qsTrId("verifyPinCode")
                     error: screen.fieldErrors.recoveryPinCode || ""
                     inputMethodHints: Qt.ImhDigitsOnly
-                    onEdited: text => screen.s.recoveryPinCode = text
-                    onAccepted: screen.s.verifyPin()
+                    onEdited: text => screen.screenState.recoveryPinCode = text
+                    onAccepted: screen.screenState.verifyPin()
                 }
                 AppButton {
                     objectName: "verifyPinButton"
                     Layout.fillWidth: true
                     highlighted: true
                     text: qsTrId("verifyPinCode")
-                    onClicked: screen.s.verifyPin()
-                    enabled: !screen.s.running
+                    onClicked: screen.screenState.verifyPin()
+                    enabled: !screen.screenState.running
                 }
                 PlainLabel {
                     objectName: "recoveryPinMessage"
                     Layout.fillWidth: true
                     visible: text.length > 0
-                    text: screen.s.recoveryPinMessage
+                    text: screen.screenState.recoveryPinMessage
                     font.pixelSize: 12
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
@@ -110,7 +110,7 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 spacing: 8
-                visible: screen.s.recoveryCodeSent && screen.s.recoveryPinVerified
+                visible: screen.screenState.recoveryCodeSent && screen.screenState.recoveryPinVerified
 
                 LabeledField {
                     id: newPassword
@@ -119,7 +119,7 @@ FocusScope {
                     label: qsTrId("newPasswordLabel")
                     error: screen.fieldErrors.recoveryNewPassword || ""
                     password: true
-                    onEdited: text => screen.s.recoveryNewPassword = text
+                    onEdited: text => screen.screenState.recoveryNewPassword = text
                     onAccepted: confirm.field.forceActiveFocus()
                 }
                 LabeledField {
@@ -129,22 +129,22 @@ FocusScope {
                     label: qsTrId("confirmNewPasswordLabel")
                     error: screen.fieldErrors.recoveryConfirmPassword || ""
                     password: true
-                    onEdited: text => screen.s.recoveryConfirmPassword = text
-                    onAccepted: screen.s.setNewPassword()
+                    onEdited: text => screen.screenState.recoveryConfirmPassword = text
+                    onAccepted: screen.screenState.setNewPassword()
                 }
                 AppButton {
                     objectName: "setPasswordButton"
                     Layout.fillWidth: true
                     highlighted: true
                     text: qsTrId("saveButton")
-                    onClicked: screen.s.setNewPassword()
-                    enabled: !screen.s.running
+                    onClicked: screen.screenState.setNewPassword()
+                    enabled: !screen.screenState.running
                 }
                 PlainLabel {
                     objectName: "recoveryPasswordMessage"
                     Layout.fillWidth: true
                     visible: text.length > 0
-                    text: screen.s.recoveryPasswordMessage
+                    text: screen.screenState.recoveryPasswordMessage
                     font.pixelSize: 12
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter

@@ -140,8 +140,13 @@ Page {
                     return
                 shownGeneration = generation
                 active = false
-                // Until the stored state has been read no screen is shown, only the logo.
-                source = !Router.restored || Router.screen === "" ? "" : Router.screenSource
+                // Until the stored state has been read no screen is shown, only the logo. A screen with a
+                // state of its own for this visit is handed it.
+                const file = !Router.restored || Router.screen === "" ? "" : Router.screenSource
+                if (file !== "" && Router.visit !== null)
+                    setSource(file, { screenState: Router.visit })
+                else
+                    source = file
                 body.contentY = 0
                 active = true
             }

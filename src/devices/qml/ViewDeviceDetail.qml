@@ -17,7 +17,7 @@ FocusScope {
 
     implicitHeight: content.implicitHeight + 32
     focus: true
-    readonly property DeviceDetailState s: Router.deviceDetail
+    required property DeviceDetailState screenState
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
     ColumnLayout {
@@ -31,7 +31,7 @@ FocusScope {
         // The board left the list (removed here or elsewhere): one line, and the way back.
         ColumnLayout {
             objectName: "missingBlock"
-            visible: screen.s.deviceMissing
+            visible: screen.screenState.deviceMissing
             Layout.fillWidth: true
             spacing: 8
             PlainLabel {
@@ -50,7 +50,7 @@ FocusScope {
 
         ColumnLayout {
             objectName: "deviceBlock"
-            visible: !screen.s.deviceMissing
+            visible: !screen.screenState.deviceMissing
             Layout.fillWidth: true
             spacing: 12
 
@@ -76,7 +76,7 @@ FocusScope {
             }
 
             Repeater {
-                model: screen.s.switches
+                model: screen.screenState.switches
                 // A Switch, not a SwitchDelegate: a screen reader meets an on/off control with its
                 // state (Qt 6.4 reports a checkable button as a check box and has no switch role of its
                 // own), not a plain list item.
@@ -112,7 +112,7 @@ FocusScope {
                     Accessible.description: pending ? qsTrId("loading") : ""
                     onToggled: {
                         if (!pending)
-                            screen.s.setRelay(switchId, switchKey, checked)
+                            screen.screenState.setRelay(switchId, switchKey, checked)
                         checked = Qt.binding(() => switchRow.on)
                     }
                     // The handle of the Material style's indicator carries the shadow.
@@ -168,17 +168,17 @@ FocusScope {
                     objectName: "description"
                     Layout.fillWidth: true
                     label: qsTrId("yourDeviceDescription")
-                    initialText: screen.s.storedDescription
-                    onEdited: text => screen.s.descriptionInput = text
-                    onAccepted: screen.s.saveDescription()
+                    initialText: screen.screenState.storedDescription
+                    onEdited: text => screen.screenState.descriptionInput = text
+                    onAccepted: screen.screenState.saveDescription()
                 }
                 AppButton {
                     objectName: "saveDescriptionButton"
                     Layout.fillWidth: true
                     highlighted: true
                     text: qsTrId("saveDescription")
-                    onClicked: screen.s.saveDescription()
-                    enabled: !screen.s.running
+                    onClicked: screen.screenState.saveDescription()
+                    enabled: !screen.screenState.running
                 }
             }
 
@@ -195,18 +195,18 @@ FocusScope {
                     objectName: "timeout"
                     Layout.fillWidth: true
                     label: qsTrId("deviceDisconnectHint")
-                    initialText: screen.s.storedTimeout
+                    initialText: screen.screenState.storedTimeout
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    onEdited: text => screen.s.timeoutInput = text
-                    onAccepted: screen.s.changeDisconnectionTime()
+                    onEdited: text => screen.screenState.timeoutInput = text
+                    onAccepted: screen.screenState.changeDisconnectionTime()
                 }
                 AppButton {
                     objectName: "saveTimeoutButton"
                     Layout.fillWidth: true
                     highlighted: true
                     text: qsTrId("saveTimeout")
-                    onClicked: screen.s.changeDisconnectionTime()
-                    enabled: !screen.s.running
+                    onClicked: screen.screenState.changeDisconnectionTime()
+                    enabled: !screen.screenState.running
                 }
             }
 
@@ -217,17 +217,17 @@ FocusScope {
                     Layout.fillWidth: true
                     label: qsTrId("timeZone").trim()
                     leftToRight: true
-                    initialText: screen.s.storedTimeZone
-                    onEdited: text => screen.s.timeZoneInput = text
-                    onAccepted: screen.s.saveTimeZone()
+                    initialText: screen.screenState.storedTimeZone
+                    onEdited: text => screen.screenState.timeZoneInput = text
+                    onAccepted: screen.screenState.saveTimeZone()
                 }
                 AppButton {
                     objectName: "saveTimeZoneButton"
                     Layout.fillWidth: true
                     highlighted: true
                     text: qsTrId("saveTimeZone")
-                    onClicked: screen.s.saveTimeZone()
-                    enabled: !screen.s.running
+                    onClicked: screen.screenState.saveTimeZone()
+                    enabled: !screen.screenState.running
                 }
             }
 
@@ -247,27 +247,27 @@ FocusScope {
                     objectName: "wifiName"
                     Layout.fillWidth: true
                     label: qsTrId("usernameLabel")
-                    initialText: screen.s.storedWifiUsername
-                    onEdited: text => screen.s.detailWifiUsername = text
+                    initialText: screen.screenState.storedWifiUsername
+                    onEdited: text => screen.screenState.detailWifiUsername = text
                 }
                 LabeledField {
                     objectName: "wifiPassword"
                     Layout.fillWidth: true
                     label: qsTrId("passwordLabel")
                     password: true
-                    onEdited: text => screen.s.detailWifiPassword = text
+                    onEdited: text => screen.screenState.detailWifiPassword = text
                 }
                 AppButton {
                     objectName: "saveWifiButton"
                     Layout.fillWidth: true
                     highlighted: true
                     text: qsTrId("saveWifiSettings")
-                    onClicked: screen.s.saveWifiDeviceDetail()
-                    enabled: !screen.s.running
+                    onClicked: screen.screenState.saveWifiDeviceDetail()
+                    enabled: !screen.screenState.running
                 }
                 SmallMessage {
                     objectName: "wifiMessage"
-                    text: screen.s.detailWifiMessage
+                    text: screen.screenState.detailWifiMessage
                 }
             }
 
@@ -280,35 +280,35 @@ FocusScope {
                     objectName: "refreshButton"
                     Layout.fillWidth: true
                     text: qsTrId("refresh")
-                    onClicked: screen.s.refresh()
+                    onClicked: screen.screenState.refresh()
                 }
                 AppButton {
                     objectName: "restartButton"
                     Layout.fillWidth: true
                     text: qsTrId("restartDevice")
-                    onClicked: screen.s.restartDevice()
-                    enabled: !screen.s.running
+                    onClicked: screen.screenState.restartDevice()
+                    enabled: !screen.screenState.running
                 }
                 AppButton {
                     objectName: "updateFirmwareButton"
                     Layout.fillWidth: true
                     text: qsTrId("updateFirmware")
-                    onClicked: screen.s.updateDevice()
-                    enabled: !screen.s.running
+                    onClicked: screen.screenState.updateDevice()
+                    enabled: !screen.screenState.running
                 }
                 AppButton {
                     objectName: "resetFactoryButton"
                     Layout.fillWidth: true
                     text: qsTrId("resetFactory")
-                    onClicked: screen.s.resetFactoryDevice()
-                    enabled: !screen.s.running
+                    onClicked: screen.screenState.resetFactoryDevice()
+                    enabled: !screen.screenState.running
                 }
                 AppButton {
                     objectName: "removeDeviceButton"
                     Layout.fillWidth: true
                     text: qsTrId("removeDevice")
-                    onClicked: screen.s.removeDevice()
-                    enabled: !screen.s.running
+                    onClicked: screen.screenState.removeDevice()
+                    enabled: !screen.screenState.running
                 }
             }
         }

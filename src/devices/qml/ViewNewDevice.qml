@@ -14,7 +14,7 @@ FocusScope {
 
     implicitHeight: card.implicitHeight + 48
     focus: true
-    readonly property NewDeviceState s: Router.newDevice
+    required property NewDeviceState screenState
     readonly property DeviceExchange exchange: Router.exchange
     readonly property bool verified: exchange.deviceMac.length > 0 && exchange.deviceChip.length > 0
 
@@ -38,8 +38,8 @@ FocusScope {
             Layout.fillWidth: true
             highlighted: !screen.verified
             text: qsTrId("verifyDevice")
-            onClicked: screen.s.verifyNewDevice()
-            enabled: !screen.s.running
+            onClicked: screen.screenState.verifyNewDevice()
+            enabled: !screen.screenState.running
         }
         SmallMessage {
             objectName: "verifyMessage"
@@ -65,7 +65,7 @@ FocusScope {
                 objectName: "networkName"
                 Layout.fillWidth: true
                 label: qsTrId("usernameLabel")
-                onEdited: text => screen.s.newWifiUsername = text
+                onEdited: text => screen.screenState.newWifiUsername = text
                 onAccepted: networkPassword.field.forceActiveFocus()
             }
             LabeledField {
@@ -74,26 +74,26 @@ FocusScope {
                 Layout.fillWidth: true
                 label: qsTrId("passwordLabel")
                 password: true
-                onEdited: text => screen.s.newWifiPassword = text
-                onAccepted: screen.s.saveWifiNewDevice()
+                onEdited: text => screen.screenState.newWifiPassword = text
+                onAccepted: screen.screenState.saveWifiNewDevice()
             }
             AppButton {
                 objectName: "saveNetworkButton"
                 Layout.fillWidth: true
-                highlighted: !screen.s.newWifiSent
+                highlighted: !screen.screenState.newWifiSent
                 text: qsTrId("saveNetworkWifi")
-                onClicked: screen.s.saveWifiNewDevice()
-                enabled: !screen.s.running
+                onClicked: screen.screenState.saveWifiNewDevice()
+                enabled: !screen.screenState.running
             }
             SmallMessage {
                 objectName: "newWifiMessage"
-                text: screen.s.newWifiMessage
+                text: screen.screenState.newWifiMessage
             }
         }
 
         ColumnLayout {
             objectName: "addStage"
-            visible: screen.s.newWifiSent
+            visible: screen.screenState.newWifiSent
             Layout.fillWidth: true
             spacing: 8
 
@@ -102,12 +102,12 @@ FocusScope {
                 Layout.fillWidth: true
                 highlighted: true
                 text: qsTrId("addDevice")
-                onClicked: screen.s.addNewDevice()
-                enabled: !screen.s.running
+                onClicked: screen.screenState.addNewDevice()
+                enabled: !screen.screenState.running
             }
             SmallMessage {
                 objectName: "addDeviceMessage"
-                text: screen.s.addDeviceMessage
+                text: screen.screenState.addDeviceMessage
             }
         }
     }
