@@ -30,7 +30,7 @@ struct BenchClient
         ctx.dialogs = &dialogs;
         state = std::make_unique<PageRouter>(ctx, channel, store);
         addQmlModules(engine);
-        engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));
+        engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/Main.qml")));
         window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     }
 

@@ -222,7 +222,7 @@ int main(int argc, char *argv[])
     // cache and the client's configuration folder made.
     const QString loginHome = dir.filePath(QStringLiteral("login"));
     writeSettings(loginHome, QStringLiteral("localhost:1"));
-    auto isLogin = [](const Frame &f) { return f.screen == QLatin1String("ViewLogin"); };
+    auto isLogin = [](const Frame &f) { return f.screen == QLatin1String("LoginPage"); };
     auto isBare = [](const Frame &f) { return f.screen == QLatin1String("Bare"); };
     startOnce(client, loginHome, isLogin);
     startOnce(bare, loginHome, isBare);
@@ -307,7 +307,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         auto showsList = [boards](const Frame &f) {
-            return f.screen == QLatin1String("ViewDevices") && f.fresh && f.rows >= boards;
+            return f.screen == QLatin1String("DeviceListPage") && f.fresh && f.rows >= boards;
         };
         startOnce(client, home, showsList);
         Series listMs, listMiB, listExtra, settledExtra;

@@ -12,7 +12,7 @@ class ChangePasswordState : public AccountScreen
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("owned by the home page state")
+    QML_UNCREATABLE("owned by the router")
 
     LV_INPUT(QString, changeCurrentPassword, ChangeCurrentPassword)
     LV_INPUT(QString, changeNewPassword, ChangeNewPassword)

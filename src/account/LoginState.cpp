@@ -68,7 +68,7 @@ void LoginState::openDownloadLink(const QString &file)
 
 void LoginState::showRegister()
 {
-    m_page.show(Screen::Register);
+    m_page.show(Screen::Registration);
 }
 
 void LoginState::showForgetPassword()

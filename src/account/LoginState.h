@@ -14,7 +14,7 @@ class LoginState : public ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("owned by the home page state")
+    QML_UNCREATABLE("owned by the router")
 
     LV_INPUT(QString, loginUsername, LoginUsername)
     LV_FIELD(QString, loginUsernameInitial, LoginUsernameInitial) // the field's text when it is created

@@ -14,7 +14,7 @@ class ProfileState : public AccountScreen
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("owned by the home page state")
+    QML_UNCREATABLE("owned by the router")
 
     LV_INPUT(QString, profileCurrentPassword, ProfileCurrentPassword)
     LV_INPUT(QString, profileEmail, ProfileEmail)

@@ -21,21 +21,21 @@ PageRouter *s_qmlInstance = nullptr;
 
 PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &store, QObject *parent)
     : QObject(parent), m_ctx(context), m_channel(channel), m_store(store), m_login(context, *this, this),
-      m_register(context, *this, this), m_profile(context, *this, this), m_changePassword(context, *this, this),
+      m_registration(context, *this, this), m_profile(context, *this, this), m_changePassword(context, *this, this),
       m_deviceList(channel, store, *this, this), m_exchange(context, *this, this),
       m_schedule(context, *this, this), m_tray(context, channel, m_deviceList, store, this),
       // clang-format off
       m_routes{{
           // screen                 QML file                                        signed in  back             action       build step
           {Screen::None,           "",                                             false,     Screen::None,    nullptr,     nullptr},
-          {Screen::Login,          "qrc:/Lumivoke/Account/ViewLogin.qml",          false,     Screen::None,    nullptr,     &m_login},
-          {Screen::Register,       "qrc:/Lumivoke/Account/ViewRegister.qml",       false,     Screen::Login,   "back",      nullptr},
-          {Screen::Recovery,       "qrc:/Lumivoke/Account/ViewForgetPassword.qml", false,     Screen::Login,   "back",      nullptr},
-          {Screen::Devices,        "qrc:/Lumivoke/Devices/ViewDevices.qml",        true,      Screen::None,    "addDevice", &m_deviceList},
-          {Screen::DeviceDetail,   "qrc:/Lumivoke/Devices/ViewDeviceDetail.qml",   true,      Screen::Devices, "back",      nullptr},
-          {Screen::NewDevice,      "qrc:/Lumivoke/Devices/ViewNewDevice.qml",      true,      Screen::Devices, "back",      nullptr},
-          {Screen::Profile,        "qrc:/Lumivoke/Account/ViewProfile.qml",        true,      Screen::Devices, "back",      nullptr},
-          {Screen::ChangePassword, "qrc:/Lumivoke/Account/ViewChangePassword.qml", true,      Screen::Devices, "back",      nullptr},
+          {Screen::Login,          "qrc:/Lumivoke/Account/LoginPage.qml",          false,     Screen::None,    nullptr,     &m_login},
+          {Screen::Registration,       "qrc:/Lumivoke/Account/RegistrationPage.qml",       false,     Screen::Login,   "back",      nullptr},
+          {Screen::Recovery,       "qrc:/Lumivoke/Account/RecoveryPage.qml", false,     Screen::Login,   "back",      nullptr},
+          {Screen::DeviceList,        "qrc:/Lumivoke/Devices/DeviceListPage.qml",        true,      Screen::None,    "addDevice", &m_deviceList},
+          {Screen::DeviceDetail,   "qrc:/Lumivoke/Devices/DeviceDetailPage.qml",   true,      Screen::DeviceList, "back",      nullptr},
+          {Screen::NewDevice,      "qrc:/Lumivoke/Devices/NewDevicePage.qml",      true,      Screen::DeviceList, "back",      nullptr},
+          {Screen::Profile,        "qrc:/Lumivoke/Account/ProfilePage.qml",        true,      Screen::DeviceList, "back",      nullptr},
+          {Screen::ChangePassword, "qrc:/Lumivoke/Account/ChangePasswordPage.qml", true,      Screen::DeviceList, "back",      nullptr},
       }}
 // clang-format on
 {
@@ -50,8 +50,8 @@ PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &s
 
     // What one screen tells the others.
     connect(&m_login, &LoginState::accountOpened, &m_profile, &ProfileState::setAccount);
-    connect(&m_register, &AccountScreen::accountOpened, &m_profile, &ProfileState::setAccount);
-    connect(&m_register, &AccountScreen::usernameKnown, &m_login, &LoginState::setLoginUsername);
+    connect(&m_registration, &AccountScreen::accountOpened, &m_profile, &ProfileState::setAccount);
+    connect(&m_registration, &AccountScreen::usernameKnown, &m_login, &LoginState::setLoginUsername);
     connect(&m_profile, &AccountScreen::usernameKnown, &m_login, &LoginState::setLoginUsername);
     connect(&m_profile, &ProfileState::profileSaved, &m_changePassword, &ChangePasswordState::clearPasswordBoxes);
 
@@ -265,7 +265,7 @@ QCoro::Task<> PageRouter::restore()
     co_await m_channel.restoreOffline();
     if (!self || !session)
         co_return;
-    show(Screen::Devices);
+    show(Screen::DeviceList);
 }
 
 QCoro::Task<> PageRouter::afterFirstFrame()
@@ -287,7 +287,7 @@ QCoro::Task<bool> PageRouter::resetFields()
     // Every screen's fields as at creation; the text boxes stay the same objects (the password boxes keep
     // their text, the Profile's e-mail and phone boxes are emptied).
     for (ScreenState *screen : std::initializer_list<ScreenState *>{
-             &m_login, &m_register, &m_profile, &m_changePassword, &m_deviceList, &m_exchange, &m_schedule})
+             &m_login, &m_registration, &m_profile, &m_changePassword, &m_deviceList, &m_exchange, &m_schedule})
         screen->resetFields();
     if (m_visit)
         m_visit->resetFields();
@@ -317,7 +317,7 @@ QCoro::Task<std::optional<bool>> PageRouter::startSession(QString username, QStr
     }
     if (!self || !session)
         co_return std::nullopt;
-    show(Screen::Devices);
+    show(Screen::DeviceList);
     // Signed in for this session; the user learns that the next start will not remember it.
     if (!written)
         ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("preferencesNotSaved"));
@@ -386,7 +386,7 @@ QCoro::Task<> PageRouter::openDrawerEntry(QString item)
     } else if (item == QLatin1String("Language")) {
         switchLanguage();
     } else if (item == QLatin1String("Devices")) {
-        show(Screen::Devices);
+        show(Screen::DeviceList);
     } else if (item == QLatin1String("ChangePassword")) {
         m_changePassword.clearPasswordBoxes();
         show(Screen::ChangePassword);
@@ -403,10 +403,10 @@ void PageRouter::goBack()
     const Screen back = route(m_current).back;
     if (back == Screen::None)
         return;
-    if (back == Screen::Devices)
+    if (back == Screen::DeviceList)
         setSelectedDeviceId(0);
     show(back);
-    if (back == Screen::Devices)
+    if (back == Screen::DeviceList)
         m_channel.getSwitches();
 }
 

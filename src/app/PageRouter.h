@@ -4,7 +4,7 @@
 #include "account/LoginState.h"
 #include "account/ProfileState.h"
 #include "account/RecoveryState.h"
-#include "account/RegisterState.h"
+#include "account/RegistrationState.h"
 #include "core/LoadingOverlay.h"
 #include "core/Navigation.h"
 #include "core/StateFields.h"
@@ -13,7 +13,7 @@
 #include "devices/DeviceListState.h"
 #include "devices/NewDeviceState.h"
 #include "devices/TrayMenuState.h"
-#include "scheduler/ScheduleState.h"
+#include "scheduler/ScheduleExchange.h"
 
 #include <array>
 #include <optional>
@@ -55,8 +55,8 @@ class PageRouter : public QObject, public Navigation
     // the right one with its starting texts.
     LV_FIELD(bool, restored, Restored, false)
 
-    // The screen to show: its QML file's name ("ViewLogin", ...; "" for none) and the file in its screen
-    // module's resources (qrc:/Lumivoke/Account/ViewLogin.qml, ...), and a counter that changes whenever
+    // The screen to show: its QML file's name ("LoginPage", ...; "" for none) and the file in its screen
+    // module's resources (qrc:/Lumivoke/Account/LoginPage.qml, ...), and a counter that changes whenever
     // the screen is created anew, which is when another screen is shown (so its fields take their starting
     // texts again).
     Q_PROPERTY(QString screen READ screen NOTIFY rebuilt)
@@ -71,7 +71,7 @@ class PageRouter : public QObject, public Navigation
     Q_PROPERTY(QVariantList drawerEntries READ drawerEntries NOTIFY drawerChanged)
 
     Q_PROPERTY(LoginState *login READ login CONSTANT)
-    Q_PROPERTY(RegisterState *registration READ registration CONSTANT)
+    Q_PROPERTY(RegistrationState *registration READ registration CONSTANT)
     // The state made for the shown screen's visit (null for a screen whose state lives here): the page
     // hands it to the screen. The recovery, detail and new-device states are the visit's when their screen
     // is shown, and null otherwise.
@@ -83,7 +83,7 @@ class PageRouter : public QObject, public Navigation
     Q_PROPERTY(DeviceDetailState *deviceDetail READ deviceDetail NOTIFY visitChanged)
     Q_PROPERTY(NewDeviceState *newDevice READ newDevice NOTIFY visitChanged)
     Q_PROPERTY(DeviceExchange *exchange READ exchange CONSTANT)
-    Q_PROPERTY(ScheduleState *schedule READ schedule CONSTANT)
+    Q_PROPERTY(ScheduleExchange *schedule READ schedule CONSTANT)
     Q_PROPERTY(TrayMenuState *tray READ tray CONSTANT)
 
 public:
@@ -106,7 +106,7 @@ public:
     QObject *dialogsObject() const;
 
     LoginState *login() { return &m_login; }
-    RegisterState *registration() { return &m_register; }
+    RegistrationState *registration() { return &m_registration; }
     ScreenState *visit() const { return m_visit; }
     RecoveryState *recovery() const { return qobject_cast<RecoveryState *>(m_visit); }
     ProfileState *profile() { return &m_profile; }
@@ -115,7 +115,7 @@ public:
     DeviceDetailState *deviceDetail() const { return qobject_cast<DeviceDetailState *>(m_visit); }
     NewDeviceState *newDevice() const { return qobject_cast<NewDeviceState *>(m_visit); }
     DeviceExchange *exchange() { return &m_exchange; }
-    ScheduleState *schedule() { return &m_schedule; }
+    ScheduleExchange *schedule() { return &m_schedule; }
     TrayMenuState *tray() { return &m_tray; }
 
     // The drawer's language entry: the screens in the other language ("fa" right to left, "en" left to
@@ -200,13 +200,13 @@ private:
     const DeviceListStore &m_store;
 
     LoginState m_login;
-    RegisterState m_register;
+    RegistrationState m_registration;
     ProfileState m_profile;
     ChangePasswordState m_changePassword;
     DeviceListState m_deviceList;
     DeviceExchange m_exchange; // the board exchange, shared by the detail and new-device visits
     QPointer<ScreenState> m_visit; // the shown screen's own state for this visit, or null
-    ScheduleState m_schedule;
+    ScheduleExchange m_schedule;
     TrayMenuState m_tray;
 
     const std::array<Route, 9> m_routes;

@@ -120,7 +120,7 @@ int main(int argc, char *argv[])
     state.initState();
     QQmlApplicationEngine engine;
     addQmlModules(engine);
-    engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
 

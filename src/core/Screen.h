@@ -9,9 +9,9 @@ Q_NAMESPACE
 enum class Screen {
     None,
     Login,
-    Register,
+    Registration,
     Recovery,
-    Devices,
+    DeviceList,
     DeviceDetail,
     NewDevice,
     Profile,

@@ -295,7 +295,7 @@ QCoro::Task<> DeviceDetailState::removeConfirmed(QString key)
     switch (reply.outcome) {
     case CloudReply::Outcome::Succeeded:
         m_channel.getSwitches();
-        m_page.show(Screen::Devices);
+        m_page.show(Screen::DeviceList);
         break;
     case CloudReply::Outcome::Refused:
         m_ctx.showSimpleAlert(QStringLiteral("Error"), reply.message);

@@ -57,7 +57,7 @@ class DeviceExchange : public ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("owned by the home page state")
+    QML_UNCREATABLE("owned by the router")
 
     LV_FIELD(QString, deviceMac, DeviceMac)
     LV_FIELD(QString, deviceChip, DeviceChip)

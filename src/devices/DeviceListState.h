@@ -15,7 +15,7 @@ class DeviceListState : public ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("owned by the home page state")
+    QML_UNCREATABLE("owned by the router")
     Q_PROPERTY(DeviceListModel *devices READ devices CONSTANT)
     // No list has come from the cloud since the channel came up: the rows are the stored ones.
     Q_PROPERTY(bool connecting READ connecting NOTIFY connectingChanged)

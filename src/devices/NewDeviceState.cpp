@@ -147,7 +147,7 @@ QCoro::Task<> NewDeviceState::addTask()
     switch (reply.outcome) {
     case CloudReply::Outcome::Succeeded:
         setAddDeviceMessage({});
-        m_page.show(Screen::Devices);
+        m_page.show(Screen::DeviceList);
         m_channel.getSwitches();
         break;
     case CloudReply::Outcome::Refused:

@@ -10,7 +10,7 @@
 #include <QTime>
 #include <QtQml/qqmlregistration.h>
 
-// One relay's schedule as the scheduler page edits it: the record shared between the home page's
+// One relay's schedule as the scheduler page edits it: the record shared between the router's
 // `relaySchedules` and the page, changed in place. The duration texts live in text holders that the
 // page's fields are bound to, so typing changes the record.
 class RelayData : public QObject
@@ -51,5 +51,5 @@ public:
 using RelayDataPtr = QSharedPointer<RelayData>;
 using RelayList = QList<RelayDataPtr>;
 
-// New records from values, owned by the list (the page and the home page share them).
+// New records from values, owned by the list (the page and the page frame share them).
 RelayList makeRelayList(const RelayRecords &records);

@@ -194,21 +194,21 @@ void AccountsTest::registrationSignsInAndWipesTheEarlierAccount()
 
     // The Registration screen with the demo account's list, board and channel still there.
     app.state->setSelectedDeviceId(11);
-    app.state->show(Screen::Register);
-    RegisterState *r = app.state->registration();
+    app.state->show(Screen::Registration);
+    RegistrationState *r = app.state->registration();
     const QString password = QStringLiteral("Tazeh-Ramz-2026");
     remember(password);
     r->setRegisterEmail(QStringLiteral("neda@test.example"));
     r->setRegisterMobile(QStringLiteral("۰۹۱۲۳۴۵۶۷۸۹"));
     r->setRegisterPassword(password);
     r->setRegisterConfirmPassword(password);
-    QSignalSpy registered(r, &RegisterState::registerFinished);
+    QSignalSpy registered(r, &RegistrationState::registerFinished);
     r->doRegister();
     QVERIFY(waitFor(registered));
     remember(app.ctx.session.token());
 
     QVERIFY(app.state->isLoggedIn());
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewDevices"));
+    QCOMPARE(app.state->screen(), QStringLiteral("DeviceListPage"));
     QVERIFY(app.ctx.session.token() != demoToken);
     QCOMPARE(app.ctx.prefGet("AppUsername").value_or(QString()), QStringLiteral("neda@test.example"));
     QCOMPARE(app.state->selectedDeviceId(), qint64(0));
@@ -262,12 +262,12 @@ void AccountsTest::registrationRefusals()
     TestApp app(settingsFor(*m_sim));
     QVERIFY(app.start());
     app.state->login()->showRegister();
-    RegisterState *r = app.state->registration();
+    RegistrationState *r = app.state->registration();
     r->setRegisterEmail(email);
     r->setRegisterMobile(mobile);
     r->setRegisterPassword(password);
     r->setRegisterConfirmPassword(confirmation);
-    QSignalSpy registered(r, &RegisterState::registerFinished);
+    QSignalSpy registered(r, &RegistrationState::registerFinished);
     r->doRegister();
     QVERIFY(waitFor(registered));
     QCOMPARE(r->registerMessage(), message);
@@ -501,11 +501,11 @@ void AccountsTest::registeredAccountIsKnownByItsNewAddress()
     app.state->login()->showRegister();
     const QString password = QStringLiteral("Avval-Ramz-1");
     remember(password);
-    RegisterState *r = app.state->registration();
+    RegistrationState *r = app.state->registration();
     r->setRegisterEmail(QStringLiteral("mina@test.example"));
     r->setRegisterPassword(password);
     r->setRegisterConfirmPassword(password);
-    QSignalSpy reg(r, &RegisterState::registerFinished);
+    QSignalSpy reg(r, &RegistrationState::registerFinished);
     r->doRegister();
     QVERIFY(waitFor(reg));
     QVERIFY(app.state->isLoggedIn());

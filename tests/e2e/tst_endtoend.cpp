@@ -128,7 +128,7 @@ void EndToEndTest::signOutStopsTheAccountsUpdates()
     QVERIFY(!app.ctx.prefGet(QStringLiteral("devices")));
     QVERIFY(!app.channel.socketConnected());
     app.state->rebuild();
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+    QCOMPARE(app.state->screen(), QStringLiteral("LoginPage"));
 }
 
 void EndToEndTest::wrongPassword()
@@ -191,7 +191,7 @@ void EndToEndTest::provisionANewBoard()
                  AppDictionary::get(QStringLiteral("disconnectAndReconnectPrompt")));
 
     QVERIFY(finishes(screen, &NewDeviceState::addNewDevice));
-    QCOMPARE(app.state->currentView(), Screen::Devices);
+    QCOMPARE(app.state->currentView(), Screen::DeviceList);
     DeviceListModel *devices = app.state->deviceList()->devices();
     QTRY_COMPARE_WITH_TIMEOUT(devices->rowCount(), 3, 10000);
     QCOMPARE(devices->data(devices->index(2), DeviceListModel::NameRole).toString(), QStringLiteral("برد جدید"));

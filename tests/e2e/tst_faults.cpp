@@ -130,7 +130,7 @@ void FaultsTest::signInUnderAFault()
     QVERIFY(!app.state->isLoggedIn());
     QCOMPARE(app.state->login()->loginMessage(), kConnectionNotOk);
     app.state->rebuild();
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+    QCOMPARE(app.state->screen(), QStringLiteral("LoginPage"));
     QVERIFY(!app.channel.socket());
     QVERIFY(!app.ctx.prefGet(QStringLiteral("AppToken")));
 

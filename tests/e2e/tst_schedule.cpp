@@ -8,8 +8,8 @@
 #include "core/CloudReply.h"
 #include "core/HttpService.h"
 #include "core/Json.h"
-#include "scheduler/ScheduleState.h"
-#include "scheduler/SchedulerScreenState.h"
+#include "scheduler/ScheduleExchange.h"
+#include "scheduler/SchedulerState.h"
 
 #include <QPointer>
 #include <QTest>
@@ -27,14 +27,14 @@ QString fa(const char *key)
 class Navigator : public QObject
 {
 public:
-    explicit Navigator(ScheduleState *schedule)
+    explicit Navigator(ScheduleExchange *schedule)
     {
-        connect(schedule, &ScheduleState::schedulerPageRequested, this, [this](SchedulerScreenState *p) {
+        connect(schedule, &ScheduleExchange::schedulerPageRequested, this, [this](SchedulerState *p) {
             page = p;
-            connect(p, &SchedulerScreenState::closeRequested, this, [p] { p->pageClosed(); });
+            connect(p, &SchedulerState::closeRequested, this, [p] { p->pageClosed(); });
         });
     }
-    QPointer<SchedulerScreenState> page;
+    QPointer<SchedulerState> page;
 };
 
 // Each record's values in one line.
@@ -68,7 +68,7 @@ private Q_SLOTS:
 private:
     bool signIn(TestApp &app);
     // Presses the scheduler button of the board and waits for the page; null when none opened.
-    SchedulerScreenState *openScheduler(TestApp &app, Navigator &navigator, QSignalSpy &show);
+    SchedulerState *openScheduler(TestApp &app, Navigator &navigator, QSignalSpy &show);
 
     std::unique_ptr<SimServer> m_sim;
 };
@@ -98,7 +98,7 @@ bool ScheduleEndToEndTest::signIn(TestApp &app)
 }
 
 // Presses the scheduler button; `show` follows the schedule's showSchedulerFinished() from then on.
-SchedulerScreenState *ScheduleEndToEndTest::openScheduler(TestApp &app, Navigator &navigator,
+SchedulerState *ScheduleEndToEndTest::openScheduler(TestApp &app, Navigator &navigator,
                                                           QSignalSpy &show)
 {
     navigator.page = nullptr;
@@ -117,8 +117,8 @@ void ScheduleEndToEndTest::savedScheduleOpensUnchanged()
     Navigator navigator(app.state->schedule());
 
     // A board never scheduled: the three default records.
-    QSignalSpy show(app.state->schedule(), &ScheduleState::showSchedulerFinished);
-    SchedulerScreenState *page = openScheduler(app, navigator, show);
+    QSignalSpy show(app.state->schedule(), &ScheduleExchange::showSchedulerFinished);
+    SchedulerState *page = openScheduler(app, navigator, show);
     QVERIFY(page);
     QCOMPARE(shown(page->relays()),
              (QStringList{"0|Relay1|off||00:00|00:00|0|0", "1|Relay2|off||00:00|00:00|0|0",
@@ -127,7 +127,7 @@ void ScheduleEndToEndTest::savedScheduleOpensUnchanged()
     // Relay1 on for Monday and Wednesday, 07:30 to 08:15, 15 on / 45 off. Relay2 set up and switched
     // off again: its times are kept. Relay3 on every day, 18:00 to 23:59, its off duration emptied.
     const auto pickTime = [&](int relay, bool start, int hour, int minute) {
-        QSignalSpy pick(page, &SchedulerScreenState::selectTimeFinished);
+        QSignalSpy pick(page, &SchedulerState::selectTimeFinished);
         page->selectTime(relay, start);
         page->timePicked(hour, minute);
         return waitFor(pick);
@@ -152,7 +152,7 @@ void ScheduleEndToEndTest::savedScheduleOpensUnchanged()
     page->relays()[2]->offDurationInput()->setText(QString());
     const QStringList edited = shown(page->relays());
 
-    QSignalSpy save(page, &SchedulerScreenState::saveSettingsFinished);
+    QSignalSpy save(page, &SchedulerState::saveSettingsFinished);
     page->saveSettings();
     QTRY_COMPARE_WITH_TIMEOUT(app.dialogs.shown.size(), 1, 10000);
     QCOMPARE(app.dialogs.shown[0].message, fa("settingsUpdateSuccess"));
@@ -192,7 +192,7 @@ void ScheduleEndToEndTest::offlineBoard()
     QVERIFY(signIn(app));
     app.state->deviceList()->openDevice(12); // offline in the seed
     Navigator navigator(app.state->schedule());
-    QSignalSpy show(app.state->schedule(), &ScheduleState::showSchedulerFinished);
+    QSignalSpy show(app.state->schedule(), &ScheduleExchange::showSchedulerFinished);
     QVERIFY(!openScheduler(app, navigator, show));
     QCOMPARE(app.dialogs.shown.size(), 1);
     QCOMPARE(app.dialogs.shown[0].title, fa("errorTitle"));
@@ -206,7 +206,7 @@ void ScheduleEndToEndTest::offlineBoard()
 
     // Online again: the page opens.
     QVERIFY(m_sim->setDeviceOnline(12, true));
-    SchedulerScreenState *page = openScheduler(app, navigator, show);
+    SchedulerState *page = openScheduler(app, navigator, show);
     QVERIFY(page);
     page->cancel();
     QVERIFY(waitFor(show));

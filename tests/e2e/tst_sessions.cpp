@@ -100,7 +100,7 @@ void SessionsTest::secondAccountHasOnlyItsOwnBoards()
 
     TestApp app(settingsFor(*m_sim), shortTiming(), config.path());
     QVERIFY(app.start());
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+    QCOMPARE(app.state->screen(), QStringLiteral("LoginPage"));
     QTest::qWait(300);
     QCOMPARE(m_sim->channelCount(), 0);
     QVERIFY(!app.channel.socket());
@@ -153,7 +153,7 @@ void SessionsTest::unopenableLoginThenAnotherAccount()
     TestApp app(settingsFor(*m_sim), shortTiming(), config.path());
     QVERIFY(app.start());
     QVERIFY(!app.state->isLoggedIn());
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+    QCOMPARE(app.state->screen(), QStringLiteral("LoginPage"));
     QCOMPARE(app.state->login()->loginUsernameInitial(), QStringLiteral("demo"));
     QVERIFY(app.store.list().empty());
     QVERIFY(!app.channel.socket());

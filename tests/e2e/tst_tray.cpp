@@ -281,7 +281,7 @@ void TrayTest::relayCommandAsTheDetailScreen()
     TrayFrame f(settings);
     QVERIFY(f.registered);
     f.app.ctx.session.signIn(QStringLiteral("demo"), QStringLiteral("token"));
-    f.state().show(Screen::Devices);
+    f.state().show(Screen::DeviceList);
     auto connect = f.app.channel.connectToServer();
     QVERIFY(::waitFor(connect));
     QTRY_VERIFY(server.isOpen());

@@ -136,7 +136,7 @@ public:
     // here), then waits until the window is active.
     void load(const std::function<void()> &afterLoad = {})
     {
-        engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/MyApp.qml")));
+        engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/Main.qml")));
         if (afterLoad)
             afterLoad();
         window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());

@@ -1,7 +1,7 @@
 #pragma once
 
 // A fresh client for one test case: its own context with short timings, a scratch configuration folder,
-// scripted platform ports, the device list store, the channel and the home page state.
+// scripted platform ports, the device list store, the channel and the router.
 
 #include "FakePorts.h"
 #include "app/PageRouter.h"
@@ -97,7 +97,7 @@ struct ChannelProbe
     static void setConnected(Channel &c, bool up) { setConnected(c, up, up); }
 };
 
-// A screen's name as the tests' tables write it ("Devices", "DeviceDetail", ...).
+// A screen's name as the tests' tables write it ("DeviceList", "DeviceDetail", ...).
 inline QString screenName(Screen screen)
 {
     return QString::fromLatin1(QMetaEnum::fromType<Screen>().valueToKey(int(screen)));

@@ -84,9 +84,9 @@ void AccountScreensTest::initTestCase()
 
 void AccountScreensTest::registerScreen()
 {
-    Frame f(Screen::Register);
+    Frame f(Screen::Registration);
     QVERIFY(f.window);
-    QCOMPARE(f.app.state->screen(), QStringLiteral("ViewRegister"));
+    QCOMPARE(f.app.state->screen(), QStringLiteral("RegistrationPage"));
     checkFields(f, {{"registerEmail", fa("emailLabel")},
                     {"registerMobile", fa("phoneLabel")},
                     {"registerPassword", fa("passwordLabel")},
@@ -121,12 +121,12 @@ void AccountScreensTest::registerScreen()
     // The back button returns to Login.
     QTest::mouseClick(f.window, Qt::LeftButton, Qt::NoModifier,
                       f.item("action_back")->mapToScene(QPointF(10, 10)).toPoint());
-    QTRY_COMPARE(f.app.state->screen(), QStringLiteral("ViewLogin"));
+    QTRY_COMPARE(f.app.state->screen(), QStringLiteral("LoginPage"));
 }
 
 void AccountScreensTest::registerEmptyFields()
 {
-    Frame f(Screen::Register);
+    Frame f(Screen::Registration);
     QVERIFY(f.window);
     // Enter in the last field registers: with the required fields empty each shows its message under it.
     f.item("registerConfirmPasswordField")->forceActiveFocus();
@@ -161,7 +161,7 @@ void AccountScreensTest::recoveryScreen()
 {
     Frame f(Screen::Recovery);
     QVERIFY(f.window);
-    QCOMPARE(f.app.state->screen(), QStringLiteral("ViewForgetPassword"));
+    QCOMPARE(f.app.state->screen(), QStringLiteral("RecoveryPage"));
     checkBackButton(f);
     // A fresh screen shows the e-mail stage only.
     checkFields(f, {{"recoveryEmail", fa("emailLabel")}});
@@ -226,7 +226,7 @@ void AccountScreensTest::profileScreen()
         app.state->profile()->setAccount(QStringLiteral("ali@example.com"), QStringLiteral("09121234567"));
     });
     QVERIFY(f.window);
-    QCOMPARE(f.app.state->screen(), QStringLiteral("ViewProfile"));
+    QCOMPARE(f.app.state->screen(), QStringLiteral("ProfilePage"));
     checkBackButton(f);
     checkFields(f, {{"profileCurrentPassword", fa("currentPasswordLabel")},
                     {"profileEmail", fa("emailLabel")},
@@ -309,7 +309,7 @@ void AccountScreensTest::changePasswordScreen()
 {
     Frame f(Screen::ChangePassword);
     QVERIFY(f.window);
-    QCOMPARE(f.app.state->screen(), QStringLiteral("ViewChangePassword"));
+    QCOMPARE(f.app.state->screen(), QStringLiteral("ChangePasswordPage"));
     checkBackButton(f);
     checkFields(f, {{"changeCurrentPassword", fa("currentPasswordLabel")},
                     {"changeNewPassword", fa("newPasswordLabel")},

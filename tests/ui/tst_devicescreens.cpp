@@ -101,7 +101,7 @@ void DeviceScreensTest::deviceList()
     QVERIFY(f.window);
     f.app.setList(sampleDevices());
     ChannelProbe::setConnected(f.app.channel, channelUp);
-    f.show(Screen::Devices);
+    f.show(Screen::DeviceList);
 
     // One row per device, in the order of their first entries.
     const auto rows = f.visibleItems(QStringLiteral("deviceRow_"));
@@ -156,7 +156,7 @@ void DeviceScreensTest::deviceListKeyboard()
     AppFrame f;
     QVERIFY(f.window);
     f.app.setList(sampleDevices());
-    f.show(Screen::Devices);
+    f.show(Screen::DeviceList);
     QVERIFY(f.item(QStringLiteral("deviceRow_9")));
 
     // Tab reaches the rows; Enter opens the focused one.
@@ -183,7 +183,7 @@ void DeviceScreensTest::boardIdsBeyond32Bits()
     list.push_back(entry(relay, board, "0", "کلید بزرگ", "برد بزرگ", "", 1));
     f.app.setList(std::move(list));
     ChannelProbe::setConnected(f.app.channel, true);
-    f.show(Screen::Devices);
+    f.show(Screen::DeviceList);
 
     QQuickItem *row = f.item(QStringLiteral("deviceRow_4294967301"));
     QVERIFY(row);
@@ -205,7 +205,7 @@ void DeviceScreensTest::largeDeviceList()
         many.push_back(entry(d, d, "0", "relay", ("Board " + std::to_string(d)).c_str(), "", d % 2));
     f.app.setList(std::move(many));
     ChannelProbe::setConnected(f.app.channel, true);
-    f.show(Screen::Devices);
+    f.show(Screen::DeviceList);
 
     QObject *list = f.object(QStringLiteral("deviceList"));
     QCOMPARE(list->property("count").toInt(), 3000);
@@ -234,7 +234,7 @@ void DeviceScreensTest::emptyDeviceList()
     AppFrame f;
     QVERIFY(f.window);
     ChannelProbe::setConnected(f.app.channel, true);
-    f.show(Screen::Devices);
+    f.show(Screen::DeviceList);
     QVERIFY(f.item(QStringLiteral("deviceList"))->isVisible());
     QCOMPARE(f.object(QStringLiteral("deviceList"))->property("count").toInt(), 0);
     QVERIFY(f.visibleItems(QStringLiteral("deviceRow_")).isEmpty());
@@ -248,10 +248,10 @@ void DeviceScreensTest::appBarActions_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("tooltip");
     QTest::addColumn<Screen>("next");
-    QTest::newRow("device list: add a device") << Screen::Devices << "action_addDevice" << QStringLiteral("افزودن دستگاه")
+    QTest::newRow("device list: add a device") << Screen::DeviceList << "action_addDevice" << QStringLiteral("افزودن دستگاه")
                                                << Screen::NewDevice;
     QTest::newRow("device detail: back") << Screen::DeviceDetail << "action_back" << QStringLiteral("بازگشت")
-                                         << Screen::Devices;
+                                         << Screen::DeviceList;
 }
 
 void DeviceScreensTest::appBarActions()

@@ -65,7 +65,7 @@ void FrameTest::title()
     QFETCH(bool, loggedIn);
     AppFrame f;
     QVERIFY(f.window);
-    f.show(loggedIn ? Screen::Devices : Screen::Login);
+    f.show(loggedIn ? Screen::DeviceList : Screen::Login);
     QCOMPARE(f.window->title(), kAppTitle);
     QCOMPARE(f.item("titleLabel")->property("text").toString(), kAppTitle);
 }
@@ -94,7 +94,7 @@ void FrameTest::drawer()
     QFETCH(QString, picture);
     AppFrame f;
     QVERIFY(f.window);
-    f.show(loggedIn ? Screen::Devices : Screen::Login);
+    f.show(loggedIn ? Screen::DeviceList : Screen::Login);
 
     QObject *drawer = f.object(QStringLiteral("drawer"));
     QVERIFY(drawer);
@@ -124,7 +124,7 @@ void FrameTest::loginScreen()
 {
     AppFrame f;
     QVERIFY(f.window);
-    QCOMPARE(f.state().screen(), QStringLiteral("ViewLogin"));
+    QCOMPARE(f.state().screen(), QStringLiteral("LoginPage"));
 
     QQuickItem *user = f.item(QStringLiteral("usernameField"));
     QQuickItem *password = f.item(QStringLiteral("passwordField"));
@@ -268,7 +268,7 @@ void FrameTest::loginButtons_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("view");
     QTest::addColumn<QString>("url");
-    QTest::newRow("register") << "registerButton" << "Register" << "";
+    QTest::newRow("register") << "registerButton" << "Registration" << "";
     QTest::newRow("forget password") << "forgetPasswordButton" << "Recovery" << "";
     QTest::newRow("Windows download") << "downloadWindowsButton" << "Login" << "/windowsapp.zip";
     QTest::newRow("Android download") << "downloadAndroidButton" << "Login" << "/app-release.apk";
@@ -310,7 +310,7 @@ void FrameTest::screenCreatedAnew()
 
     // Shown again after another screen, the Login screen is created anew: the user-name field starts
     // with the name typed so far, the password field empty, and the keyboard is in the user-name field.
-    f.show(Screen::Register);
+    f.show(Screen::Registration);
     QVERIFY(user.isNull());
     f.show(Screen::Login);
     QQuickItem *fresh = f.item(QStringLiteral("usernameField"));
@@ -581,7 +581,7 @@ void FrameTest::keyOnTheAppBarAction()
     AppFrame f;
     QVERIFY(f.window);
     f.app.ctx.session.signIn(QStringLiteral("ali"), QStringLiteral("tok"));
-    f.show(Screen::Devices);
+    f.show(Screen::DeviceList);
     QQuickItem *add = f.item(QStringLiteral("action_addDevice"));
     add->forceActiveFocus(Qt::TabFocusReason);
     QTRY_VERIFY(add->hasActiveFocus());
@@ -611,7 +611,7 @@ void FrameTest::keyOnADrawerEntry()
     AppFrame f;
     QVERIFY(f.window);
     f.app.ctx.session.signIn(QStringLiteral("ali"), QStringLiteral("tok"));
-    f.show(Screen::Devices);
+    f.show(Screen::DeviceList);
     f.click(f.item(QStringLiteral("menuButton")));
     QTRY_VERIFY(f.object(QStringLiteral("drawer"))->property("opened").toBool());
     QQuickItem *entry = f.item(QStringLiteral("drawerEntry_ChangePassword"));
@@ -620,7 +620,7 @@ void FrameTest::keyOnADrawerEntry()
 
     sendKey(f.window, QEvent::KeyPress, key, false);
     f.settle();
-    QCOMPARE(f.state().currentView(), Screen::Devices); // pressed when let go, not before
+    QCOMPARE(f.state().currentView(), Screen::DeviceList); // pressed when let go, not before
     holdKey(f.window, key);
     sendKey(f.window, QEvent::KeyRelease, key, false);
     f.settle();

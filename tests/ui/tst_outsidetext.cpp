@@ -164,7 +164,7 @@ void OutsideTextTest::shownAsItIs()
     const QString shot = picture.isEmpty() ? QString() : picture + QLatin1Char('-');
 
     // The device list: the row's name and description.
-    f.show(Screen::Devices);
+    f.show(Screen::DeviceList);
     QTRY_VERIFY(f.item(QStringLiteral("deviceRow_5")));
     QList<QQuickItem *> shown = textItemsHolding(f.window, name);
     QVERIFY(shown.contains(f.item(QStringLiteral("deviceName"))));

@@ -5,8 +5,8 @@
 #include "support/CloudFixture.h"
 #include "support/QuickFrame.h"
 
-#include "scheduler/ScheduleState.h"
-#include "scheduler/SchedulerScreenState.h"
+#include "scheduler/ScheduleExchange.h"
+#include "scheduler/SchedulerState.h"
 
 #include <boost/json.hpp>
 
@@ -68,10 +68,10 @@ public:
         settle();
         return pageState() != nullptr;
     }
-    SchedulerScreenState *pageState()
+    SchedulerState *pageState()
     {
         QQuickItem *page = item(QStringLiteral("schedulerScreen"));
-        return page ? page->property("screenState").value<SchedulerScreenState *>() : nullptr;
+        return page ? page->property("screenState").value<SchedulerState *>() : nullptr;
     }
     bool pageGone()
     {
@@ -125,7 +125,7 @@ void SchedulerPageTest::pageOverTheDetailScreen()
 {
     Frame f;
     QVERIFY(f.window);
-    QCOMPARE(f.app.state->screen(), QStringLiteral("ViewDeviceDetail"));
+    QCOMPARE(f.app.state->screen(), QStringLiteral("DeviceDetailPage"));
     QVERIFY(f.openScheduler());
     QCOMPARE(f.server.requests().size(), 1);
     QCOMPARE(f.server.requests()[0].path(), QByteArray("/getscheduler"));
@@ -404,7 +404,7 @@ void SchedulerPageTest::backWays()
     Frame f;
     QVERIFY(f.window);
     QVERIFY(f.openScheduler());
-    SchedulerScreenState *state = f.pageState();
+    SchedulerState *state = f.pageState();
     const RelayDataPtr relay = state->relays()[0];
     state->toggleDay(0, 0);
     if (how == QLatin1String("arrow"))
@@ -421,14 +421,14 @@ void SchedulerPageTest::backWays()
         QVERIFY(pressAccessibly(f.item(QStringLiteral("schedulerCancel"))));
     QVERIFY(f.pageGone());
     QCOMPARE(f.app.state->currentView(), Screen::DeviceDetail);
-    QCOMPARE(f.app.state->screen(), QStringLiteral("ViewDeviceDetail"));
+    QCOMPARE(f.app.state->screen(), QStringLiteral("DeviceDetailPage"));
     QVERIFY(!f.presenter.isOpen()); // no exit question either
     QCOMPARE(f.server.requests().size(), 1);
     QCOMPARE(daysOfWeekText(relay->selectedDays()), QStringLiteral("0,1,3"));
     QCOMPARE(f.app.state->schedule()->relaySchedules()[0], relay);
     // Back on the detail screen, Escape is the detail screen's again.
     QTest::keyClick(f.window, Qt::Key_Escape);
-    QTRY_COMPARE(f.app.state->currentView(), Screen::Devices);
+    QTRY_COMPARE(f.app.state->currentView(), Screen::DeviceList);
 }
 
 void SchedulerPageTest::keyThatOpensThePage_data()

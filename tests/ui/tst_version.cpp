@@ -32,7 +32,7 @@ void VersionTest::drawer()
     QCoreApplication::setApplicationVersion(version);
     AppFrame f;
     QVERIFY(f.window);
-    f.show(loggedIn ? Screen::Devices : Screen::Login);
+    f.show(loggedIn ? Screen::DeviceList : Screen::Login);
     f.click(f.item(QStringLiteral("menuButton")));
     QTRY_VERIFY(f.object(QStringLiteral("drawer"))->property("opened").toBool());
 

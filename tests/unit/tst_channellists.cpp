@@ -251,7 +251,7 @@ void TestChannelLists::repeatedListTouchesNoRow()
     QFETCH(int, boards);
     Client c;
     QVERIFY(c.ok);
-    c.app.state->show(Screen::Devices);
+    c.app.state->show(Screen::DeviceList);
     QVERIFY(c.bringUp());
     const QString list = boardList(boards, 1);
     QVERIFY(c.server.sendText(list));

@@ -119,7 +119,7 @@ void TestChannelRefusal::refusedTokenEndsTheSession()
         QVERIFY(QTest::qWaitFor([&] { return !c.app.ctx.session.isSignedIn(); }, kWaitMs));
         QVERIFY(QTest::qWaitFor([&] { return c.app.dialogs.shown.size() == 1; }, kWaitMs));
         QCOMPARE(c.app.dialogs.shown.constFirst().message, fa("sessionEnded"));
-        QCOMPARE(c.app.state->screen(), QStringLiteral("ViewLogin"));
+        QCOMPARE(c.app.state->screen(), QStringLiteral("LoginPage"));
         QVERIFY(!c.app.state->isLoggedIn());
         QVERIFY(c.app.store.list().empty());
     } else {

@@ -31,7 +31,7 @@ struct Rig
     explicit Rig(ScriptedWsServer *channel = nullptr) : app(settings(channel))
     {
         app.ctx.session.signIn({}, QStringLiteral("app-token"));
-        app.state->show(Screen::Devices);
+        app.state->show(Screen::DeviceList);
         app.state->setDeviceConnected(true); // pongs ask for nothing
         if (!channel)
             return;
@@ -257,7 +257,7 @@ void DeviceExchangeTest::addDevice_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("view");
     QTest::addColumn<QString>("message");
-    QTest::newRow("bound") << 200 << QByteArray(R"({"Success":true})") << "Devices" << "";
+    QTest::newRow("bound") << 200 << QByteArray(R"({"Success":true})") << "DeviceList" << "";
     QTest::newRow("refused") << 200 << QByteArray(R"({"Success":false,"Message":"مال کس دیگری است"})") << "NewDevice"
                              << "مال کس دیگری است";
     QTest::newRow("\"true\" is not true") << 200 << QByteArray(R"({"Success":"true","Message":"نه"})") << "NewDevice"
@@ -279,7 +279,7 @@ void DeviceExchangeTest::addDevice()
     s.caCertificates = ScriptedHttpServer::caCertificatesFile();
     TestApp app(s);
     app.ctx.session.signIn({}, QStringLiteral("app-token"));
-    app.state->show(Screen::Devices);
+    app.state->show(Screen::DeviceList);
     app.state->deviceList()->addDevice();
     app.state->exchange()->setDeviceChip(QStringLiteral("C9"));
     app.state->exchange()->setDeviceMac(QStringLiteral("AA:BB"));
@@ -325,7 +325,7 @@ void DeviceExchangeTest::startOverEmptiesEarlierProvisioning()
 {
     TestApp app;
     app.state->setRestored(true);
-    app.state->show(Screen::Devices);
+    app.state->show(Screen::DeviceList);
     app.state->deviceList()->addDevice();
     QPointer<NewDeviceState> earlier = app.state->newDevice();
     NewDeviceState *screen = earlier;
@@ -345,7 +345,7 @@ void DeviceExchangeTest::startOverEmptiesEarlierProvisioning()
     app.state->deviceList()->addDevice();
     screen = app.state->newDevice();
     QVERIFY(screen);
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewNewDevice"));
+    QCOMPARE(app.state->screen(), QStringLiteral("NewDevicePage"));
     QCOMPARE(app.state->appBarActions(), QStringList{QStringLiteral("back")});
     QCOMPARE(QStringList({exchange->deviceMac(), exchange->deviceChip(), exchange->verifyMessage(),
                           screen->newWifiUsername(), screen->newWifiPassword(), screen->newWifiMessage(),

@@ -92,7 +92,7 @@ void DeviceListTest::groupsByFirstEntry()
     // The list shows the same rows in the same order.
     TestApp app;
     app.setList(list);
-    app.state->show(Screen::Devices);
+    app.state->show(Screen::DeviceList);
     app.state->rebuild();
     DeviceListModel *model = app.state->deviceList()->devices();
     QCOMPARE(model->rowCount(), 3);
@@ -159,7 +159,7 @@ void DeviceListTest::badges()
         extra["Device.Connected"] = boost::json::parse(connected.toStdString());
     app.setList({entry(1, 4, extra)});
     ChannelProbe::setConnected(app.channel, channelUp);
-    app.state->show(Screen::Devices);
+    app.state->show(Screen::DeviceList);
     app.state->rebuild();
     DeviceListModel *model = app.state->deviceList()->devices();
     QCOMPARE(model->data(model->index(0), DeviceListModel::OnlineRole).toBool(), online);
@@ -199,7 +199,7 @@ void DeviceListTest::switchRows()
         extra["Value"] = boost::json::parse(value.toStdString());
     // Another device's switch (12) is not shown.
     app.setList({entry(11, 4, extra), entry(12, 5), entry(13, 4, {{"Value", "1"}})});
-    app.state->show(Screen::Devices);
+    app.state->show(Screen::DeviceList);
     app.state->show(Screen::DeviceDetail);
     app.state->setSelectedDeviceId(4);
     app.state->rebuild();
@@ -221,7 +221,7 @@ void DeviceListTest::freshListKeepsRows()
     // Rows follow their board: a fresh list updates the rows of the boards it keeps where they are, so
     // the list keeps its delegates, focus and scroll position; a row never shows another board.
     TestApp app;
-    app.state->show(Screen::Devices);
+    app.state->show(Screen::DeviceList);
     app.setList({entry(1, 4, {{"Device.Name", "قدیم"}}), entry(2, 5), entry(3, 7)});
     app.state->rebuild();
     DeviceListModel *model = app.state->deviceList()->devices();
@@ -262,7 +262,7 @@ void DeviceListTest::freshListKeepsRows()
 void DeviceListTest::selectingAndAdding()
 {
     TestApp app;
-    app.state->show(Screen::Devices);
+    app.state->show(Screen::DeviceList);
     // An earlier provisioning left at its last stage.
     app.state->deviceList()->addDevice();
     app.state->exchange()->setDeviceMac(QStringLiteral("old"));
@@ -271,7 +271,7 @@ void DeviceListTest::selectingAndAdding()
     app.state->deviceList()->openDevice(9);
     QCOMPARE(app.state->currentView(), Screen::DeviceDetail);
     QCOMPARE(app.state->selectedDeviceId(), 9);
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewDeviceDetail"));
+    QCOMPARE(app.state->screen(), QStringLiteral("DeviceDetailPage"));
 
     app.state->deviceList()->addDevice();
     QCOMPARE(app.state->currentView(), Screen::NewDevice);
@@ -302,7 +302,7 @@ void DeviceListTest::commandsOnALiveChannel()
     TestApp app(settings);
     app.ctx.session.signIn({}, QStringLiteral("token"));
     app.setList({entry(12, 4, {{"Value", "0"}})});
-    app.state->show(Screen::Devices);
+    app.state->show(Screen::DeviceList);
     app.state->setDeviceConnected(true); // pongs ask for nothing
     auto connect = app.channel.connectToServer();
     QVERIFY(waitFor(connect));
@@ -383,7 +383,7 @@ void DeviceListTest::hugeTextsAreBounded()
     const std::string huge(4 * 1024 * 1024, 'x');
     TestApp app;
     app.setList({entry(1, 4, {{"Device.Name", huge}, {"Device.Description", huge}, {"Description", huge}})});
-    app.state->show(Screen::Devices);
+    app.state->show(Screen::DeviceList);
     app.state->rebuild();
     const DeviceListModel *model = app.state->deviceList()->devices();
     for (int role : {int(DeviceListModel::NameRole), int(DeviceListModel::DescriptionRole)}) {

@@ -26,7 +26,7 @@ void openBoard(TestApp &app, boost::json::object device = {})
 {
     app.ctx.session.signIn({}, QStringLiteral("tok-1"));
     app.setList({entry(std::move(device))});
-    app.state->show(Screen::Devices);
+    app.state->show(Screen::DeviceList);
     app.state->deviceList()->openDevice(4);
 }
 
@@ -322,7 +322,7 @@ void DeviceSettingsTest::removal_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("view");
     QTest::addColumn<QString>("message"); // of a second dialog; empty for none
-    QTest::newRow("confirmed, removed") << "OK" << 200 << QByteArray(R"({"Success":true})") << "Devices" << "";
+    QTest::newRow("confirmed, removed") << "OK" << 200 << QByteArray(R"({"Success":true})") << "DeviceList" << "";
     QTest::newRow("confirmed, refused") << "OK" << 200 << QByteArray(R"({"Success":false,"Message":"مال شما نیست"})")
                                         << "DeviceDetail" << QStringLiteral("مال شما نیست");
     QTest::newRow("confirmed, failed") << "OK" << 500 << QByteArray() << "DeviceDetail" << fa("connectionNotOk");
@@ -397,7 +397,7 @@ void DeviceSettingsTest::boardGoneFromTheList()
     app.setList(DeviceList());
     Q_EMIT app.channel.deviceListArrived();
     QVERIFY(app.state->deviceDetail()->deviceMissing());
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewDeviceDetail"));
+    QCOMPARE(app.state->screen(), QStringLiteral("DeviceDetailPage"));
 }
 
 QTEST_MAIN(DeviceSettingsTest)

@@ -1,4 +1,4 @@
-// The home page: the screen table, the restore of a stored login, the drawer, the back logic, the exit
+// The router: the screen table, the restore of a stored login, the drawer, the back logic, the exit
 // dialog, the message dialogs, the busy bar, and the screens whose state lives as long as one visit.
 #include "support/CloudFixture.h"
 #include "support/TestApp.h"
@@ -51,16 +51,16 @@ void HomePageTest::screenTable_data()
     QTest::addColumn<QStringList>("actions");
     QTest::addColumn<Screen>("back");
     const QStringList back{QStringLiteral("back")};
-    QTest::newRow("Login") << Screen::Login << "ViewLogin" << false << QStringList{} << Screen::Login;
-    QTest::newRow("Register") << Screen::Register << "ViewRegister" << false << back << Screen::Login;
-    QTest::newRow("Recovery") << Screen::Recovery << "ViewForgetPassword" << false << back << Screen::Login;
-    QTest::newRow("Devices") << Screen::Devices << "ViewDevices" << true << QStringList{QStringLiteral("addDevice")}
-                             << Screen::Devices;
-    QTest::newRow("DeviceDetail") << Screen::DeviceDetail << "ViewDeviceDetail" << true << back << Screen::Devices;
-    QTest::newRow("NewDevice") << Screen::NewDevice << "ViewNewDevice" << true << back << Screen::Devices;
-    QTest::newRow("Profile") << Screen::Profile << "ViewProfile" << true << back << Screen::Devices;
-    QTest::newRow("ChangePassword") << Screen::ChangePassword << "ViewChangePassword" << true << back
-                                    << Screen::Devices;
+    QTest::newRow("Login") << Screen::Login << "LoginPage" << false << QStringList{} << Screen::Login;
+    QTest::newRow("Registration") << Screen::Registration << "RegistrationPage" << false << back << Screen::Login;
+    QTest::newRow("Recovery") << Screen::Recovery << "RecoveryPage" << false << back << Screen::Login;
+    QTest::newRow("DeviceList") << Screen::DeviceList << "DeviceListPage" << true << QStringList{QStringLiteral("addDevice")}
+                             << Screen::DeviceList;
+    QTest::newRow("DeviceDetail") << Screen::DeviceDetail << "DeviceDetailPage" << true << back << Screen::DeviceList;
+    QTest::newRow("NewDevice") << Screen::NewDevice << "NewDevicePage" << true << back << Screen::DeviceList;
+    QTest::newRow("Profile") << Screen::Profile << "ProfilePage" << true << back << Screen::DeviceList;
+    QTest::newRow("ChangePassword") << Screen::ChangePassword << "ChangePasswordPage" << true << back
+                                    << Screen::DeviceList;
 }
 
 // What each screen shows around itself: its file, the drawer's login set, the app bar's buttons, and where
@@ -86,7 +86,7 @@ void HomePageTest::screenTable()
     QCOMPARE(app.state->currentView(), back);
     QCOMPARE(app.state->screenGeneration() != generation, back != screen);
     // Back to the list leaves the board that was open.
-    QCOMPARE(app.state->selectedDeviceId(), back == Screen::Devices && screen != back ? 0 : 7);
+    QCOMPARE(app.state->selectedDeviceId(), back == Screen::DeviceList && screen != back ? 0 : 7);
 }
 
 void HomePageTest::restore_data()
@@ -106,7 +106,7 @@ void HomePageTest::restore_data()
     QTest::newRow("signed in")
         << Prefs{{"IsloggedIn", "1"}, {"AppToken", "tok&en#%1"}, {"AppUsername", "علی"},
                  {"Email", "ali@example.com"}, {"Mobile", "0912"}, {"devices", list}}
-        << true << Screen::Devices << "tok&en#%1" << "علی" << "ali@example.com" << all;
+        << true << Screen::DeviceList << "tok&en#%1" << "علی" << "ali@example.com" << all;
     // A stored login that is not active, or whose token is missing (or could not be opened): the session
     // stays empty (no channel writes lists behind the Login screen) and nothing of that account stays on
     // disk but its user name, which the Login screen offers.
@@ -155,7 +155,7 @@ void HomePageTest::restore()
     for (const auto &[key, value] : std::as_const(stored))
         QVERIFY2(app.ctx.prefGet(key).has_value() == keptKeys.contains(key), qPrintable(key));
     if (!loggedIn) {
-        QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+        QCOMPARE(app.state->screen(), QStringLiteral("LoginPage"));
         QCOMPARE(app.state->login()->loginUsernameInitial(),
                  keptKeys.contains(QStringLiteral("AppUsername")) ? QStringLiteral("ali") : QString());
     }
@@ -184,7 +184,7 @@ void HomePageTest::drawerSignOut()
 
     QVERIFY(!app.state->isLoggedIn());
     QCOMPARE(app.state->currentView(), Screen::Login);
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+    QCOMPARE(app.state->screen(), QStringLiteral("LoginPage"));
     // The signed-out client keeps nothing of the account: no token, no user, no list, no channel.
     QVERIFY(app.ctx.session.token().isEmpty());
     QVERIFY(app.ctx.session.username().isEmpty());
@@ -202,7 +202,7 @@ void HomePageTest::drawerSignOut()
     QVERIFY(next.start());
     next.state->rebuild();
     QVERIFY(!next.state->isLoggedIn());
-    QCOMPARE(next.state->screen(), QStringLiteral("ViewLogin"));
+    QCOMPARE(next.state->screen(), QStringLiteral("LoginPage"));
     QCOMPARE(next.state->login()->loginUsernameInitial(), QString());
 }
 
@@ -222,7 +222,7 @@ void HomePageTest::signOutThatCannotBeStored()
     app.state->openDrawerItem(QStringLiteral("Logout"));
     QVERIFY(waitFor(opened));
     // The session on this client has ended, but the user is told that the next start will not know it.
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+    QCOMPARE(app.state->screen(), QStringLiteral("LoginPage"));
     QTRY_COMPARE(app.dialogs.shown.size(), 1);
     QCOMPARE(app.dialogs.shown.constFirst().message, AppDictionary::get(QStringLiteral("logoutNotSaved"), {}));
 }
@@ -232,7 +232,7 @@ void HomePageTest::drawerScreens_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<Screen>("view");
     QTest::addColumn<bool>("holdersEmptied");
-    QTest::newRow("Devices") << "Devices" << Screen::Devices << false;
+    QTest::newRow("Devices") << "Devices" << Screen::DeviceList << false;
     QTest::newRow("ChangePassword") << "ChangePassword" << Screen::ChangePassword << true;
     QTest::newRow("Profile") << "Profile" << Screen::Profile << true;
     QTest::newRow("unknown entry changes nothing") << "Settings" << Screen::DeviceDetail << false;
@@ -267,11 +267,11 @@ void HomePageTest::backRequest_data()
     QTest::addColumn<bool>("dialog");
     QTest::addColumn<int>("exits");
     QTest::addColumn<Screen>("viewAfter");
-    QTest::newRow("Devices, no") << Screen::Devices << "no" << true << 0 << Screen::Devices;
-    QTest::newRow("Devices, yes") << Screen::Devices << "yes" << true << 1 << Screen::Devices;
+    QTest::newRow("Devices, no") << Screen::DeviceList << "no" << true << 0 << Screen::DeviceList;
+    QTest::newRow("Devices, yes") << Screen::DeviceList << "yes" << true << 1 << Screen::DeviceList;
     QTest::newRow("Login, dismissed") << Screen::Login << "" << true << 0 << Screen::Login;
-    QTest::newRow("detail goes back") << Screen::DeviceDetail << "" << false << 0 << Screen::Devices;
-    QTest::newRow("register goes back") << Screen::Register << "" << false << 0 << Screen::Login;
+    QTest::newRow("detail goes back") << Screen::DeviceDetail << "" << false << 0 << Screen::DeviceList;
+    QTest::newRow("register goes back") << Screen::Registration << "" << false << 0 << Screen::Login;
 }
 
 void HomePageTest::backRequest()
@@ -535,7 +535,7 @@ void HomePageTest::aVisitStartsAfresh()
         app.state->recovery()->sendCode();
         break;
     case Screen::DeviceDetail:
-        app.state->show(Screen::Devices);
+        app.state->show(Screen::DeviceList);
         app.state->deviceList()->openDevice(7);
         app.state->deviceDetail()->setDescriptionInput(QStringLiteral("hall"));
         app.state->deviceDetail()->setTimeoutInput(QStringLiteral("30"));
@@ -543,7 +543,7 @@ void HomePageTest::aVisitStartsAfresh()
         app.state->deviceDetail()->saveDescription();
         break;
     default:
-        app.state->show(Screen::Devices);
+        app.state->show(Screen::DeviceList);
         app.state->deviceList()->addDevice();
         app.state->exchange()->setDeviceChip(QStringLiteral("chip7"));
         app.state->exchange()->setDeviceMac(QStringLiteral("AA:BB"));

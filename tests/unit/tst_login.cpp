@@ -138,8 +138,8 @@ void LoginTest::success()
         QCOMPARE(request.body, QStringLiteral(R"({"Username":"علی","Password":"p\"ss wörd"})").toUtf8());
 
         QVERIFY(app.state->isLoggedIn());
-        QCOMPARE(app.state->currentView(), Screen::Devices);
-        QCOMPARE(app.state->screen(), QStringLiteral("ViewDevices"));
+        QCOMPARE(app.state->currentView(), Screen::DeviceList);
+        QCOMPARE(app.state->screen(), QStringLiteral("DeviceListPage"));
         QVERIFY(app.state->login()->loginPassword().isEmpty());
         QVERIFY(app.state->login()->loginMessage().isEmpty());
         QCOMPARE(app.ctx.session.username(), QStringLiteral("علی"));
@@ -168,7 +168,7 @@ void LoginTest::success()
     QVERIFY(next.start());
     QVERIFY(next.state->isLoggedIn());
     QCOMPARE(next.ctx.session.token(), QStringLiteral("tok+/=&#%"));
-    QCOMPARE(next.state->screen(), QStringLiteral("ViewDevices"));
+    QCOMPARE(next.state->screen(), QStringLiteral("DeviceListPage"));
 }
 
 void LoginTest::isAdminTextForm_data()
@@ -209,7 +209,7 @@ void LoginTest::storedUserNamePrefillsOnce()
     QVERIFY(app.start());
 
     // The Login screen opens with the stored name in the user-name field.
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+    QCOMPARE(app.state->screen(), QStringLiteral("LoginPage"));
     QCOMPARE(app.state->login()->loginUsernameInitial(), QStringLiteral("ali"));
     QCOMPARE(app.state->login()->loginUsername(), QStringLiteral("ali"));
 
@@ -297,11 +297,11 @@ void LoginTest::answerAfterTheUserMoved()
              signedIn ? QStringLiteral("tok+/=&#%") : QString());
     QCOMPARE(app.state->login()->loginMessage(), message);
     if (signedIn) {
-        QCOMPARE(app.state->screen(), QStringLiteral("ViewDevices"));
+        QCOMPARE(app.state->screen(), QStringLiteral("DeviceListPage"));
         QVERIFY(app.channel.socket());
     } else {
-        QCOMPARE(app.state->screen(), move == QLatin1String("register") ? QStringLiteral("ViewRegister")
-                                                                        : QStringLiteral("ViewLogin"));
+        QCOMPARE(app.state->screen(), move == QLatin1String("register") ? QStringLiteral("RegistrationPage")
+                                                                        : QStringLiteral("LoginPage"));
     }
 }
 

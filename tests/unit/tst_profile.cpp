@@ -68,17 +68,17 @@ void ProfileTest::screens()
     ScriptedHttpServer server;
     SignedIn s(server);
     QVERIFY(s.ok);
-    QCOMPARE(s.app.state->screen(), QStringLiteral("ViewProfile"));
+    QCOMPARE(s.app.state->screen(), QStringLiteral("ProfilePage"));
     QCOMPARE(s.app.state->appBarActions(), QStringList{QStringLiteral("back")});
     s.app.state->goBack();
-    QCOMPARE(s.app.state->screen(), QStringLiteral("ViewDevices"));
+    QCOMPARE(s.app.state->screen(), QStringLiteral("DeviceListPage"));
     QSignalSpy tapped(s.app.state.get(), &PageRouter::drawerItemOpened);
     s.app.state->openDrawerItem(QStringLiteral("ChangePassword"));
     QVERIFY(waitFor(tapped));
-    QCOMPARE(s.app.state->screen(), QStringLiteral("ViewChangePassword"));
+    QCOMPARE(s.app.state->screen(), QStringLiteral("ChangePasswordPage"));
     QCOMPARE(s.app.state->appBarActions(), QStringList{QStringLiteral("back")});
     s.app.state->backRequested();
-    QCOMPARE(s.app.state->screen(), QStringLiteral("ViewDevices"));
+    QCOMPARE(s.app.state->screen(), QStringLiteral("DeviceListPage"));
 }
 
 void ProfileTest::profileRestoredFromTheStore()

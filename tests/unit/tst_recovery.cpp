@@ -36,10 +36,10 @@ void RecoveryTest::screen()
     TestApp app;
     QVERIFY(app.start());
     app.state->login()->showForgetPassword();
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewForgetPassword"));
+    QCOMPARE(app.state->screen(), QStringLiteral("RecoveryPage"));
     QCOMPARE(app.state->appBarActions(), QStringList{QStringLiteral("back")});
     app.state->backRequested();
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+    QCOMPARE(app.state->screen(), QStringLiteral("LoginPage"));
 }
 
 void RecoveryTest::stagesAndBodies()
@@ -87,7 +87,7 @@ void RecoveryTest::stagesAndBodies()
     QCOMPARE(requests.at(2).body, expected1);
     // A successful change does not sign in and does not leave the screen; the stages stay.
     QVERIFY(!app.state->isLoggedIn());
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewForgetPassword"));
+    QCOMPARE(app.state->screen(), QStringLiteral("RecoveryPage"));
     QVERIFY(r->recoveryCodeSent() && r->recoveryPinVerified());
     QVERIFY(r->recoveryNewPassword().isEmpty() && r->recoveryConfirmPassword().isEmpty());
     QVERIFY(r->recoveryEmail().isEmpty() && r->recoveryPinCode().isEmpty());

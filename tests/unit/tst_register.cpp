@@ -24,7 +24,7 @@ void seedEarlierUser(TestApp &app)
 void typeNewAccount(TestApp &app, const QString &email, const QString &mobile, const QString &password,
                     const QString &confirmation)
 {
-    RegisterState *r = app.state->registration();
+    RegistrationState *r = app.state->registration();
     r->setRegisterEmail(email);
     r->setRegisterMobile(mobile);
     r->setRegisterPassword(password);
@@ -55,10 +55,10 @@ void RegisterTest::screen()
     TestApp app;
     QVERIFY(app.start());
     app.state->login()->showRegister();
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewRegister"));
+    QCOMPARE(app.state->screen(), QStringLiteral("RegistrationPage"));
     QCOMPARE(app.state->appBarActions(), QStringList{QStringLiteral("back")});
     app.state->goBack();
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewLogin"));
+    QCOMPARE(app.state->screen(), QStringLiteral("LoginPage"));
     QCOMPARE(app.state->currentView(), Screen::Login);
 }
 
@@ -71,7 +71,7 @@ void RegisterTest::requestBody()
     app.state->login()->showRegister();
     typeNewAccount(app, QStringLiteral("سارا@example.com"), QStringLiteral("09121234567"),
                    QStringLiteral("pa\"ss wörd1"), QStringLiteral("pa\"ss wörd1"));
-    QSignalSpy registered(app.state->registration(), &RegisterState::registerFinished);
+    QSignalSpy registered(app.state->registration(), &RegistrationState::registerFinished);
     app.state->registration()->doRegister();
     QVERIFY(waitFor(registered));
 
@@ -85,7 +85,7 @@ void RegisterTest::requestBody()
     // A refusal shows the service's words under the button and keeps what was typed.
     QCOMPARE(app.state->registration()->registerMessage(), QStringLiteral("taken"));
     QCOMPARE(app.state->registration()->registerEmail(), QStringLiteral("سارا@example.com"));
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewRegister"));
+    QCOMPARE(app.state->screen(), QStringLiteral("RegistrationPage"));
     QVERIFY(!app.state->isLoggedIn());
 }
 
@@ -111,12 +111,12 @@ void RegisterTest::emptyRequiredFields()
     app.state->login()->showRegister();
     // Phone and confirmation are not required.
     typeNewAccount(app, email, QString(), password, QString());
-    QSignalSpy registered(app.state->registration(), &RegisterState::registerFinished);
+    QSignalSpy registered(app.state->registration(), &RegistrationState::registerFinished);
     app.state->registration()->doRegister();
     QVERIFY(waitFor(registered));
 
     QVERIFY(posts(server).isEmpty());
-    RegisterState *r = app.state->registration();
+    RegistrationState *r = app.state->registration();
     QCOMPARE(r->registerMessage(), fa("invalidCredentials"));
     QStringList keys = r->fieldErrors().keys();
     keys.sort();
@@ -179,14 +179,14 @@ void RegisterTest::failures()
     app.state->login()->showRegister();
     typeNewAccount(app, QStringLiteral("ali@example.com"), QString(), QStringLiteral("Secret-99"),
                    QStringLiteral("Secret-99"));
-    QSignalSpy registered(app.state->registration(), &RegisterState::registerFinished);
+    QSignalSpy registered(app.state->registration(), &RegistrationState::registerFinished);
     app.state->registration()->doRegister();
     QVERIFY(waitFor(registered));
 
     QCOMPARE(app.state->registration()->registerMessage(), message);
     // Nothing of the earlier user is touched (the user name the Login screen offers, the list shown) and
     // nobody is signed in.
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewRegister"));
+    QCOMPARE(app.state->screen(), QStringLiteral("RegistrationPage"));
     QVERIFY(!app.state->isLoggedIn());
     QVERIFY(app.ctx.session.token().isEmpty());
     QCOMPARE(app.ctx.prefGet("AppUsername").value_or(QString()), QStringLiteral("old-user"));
@@ -226,14 +226,14 @@ void RegisterTest::successWipesTheEarlierUser()
     app.state->login()->showRegister();
     typeNewAccount(app, QStringLiteral("new@example.com"), QStringLiteral("09121112222"),
                    QStringLiteral("Secret-99"), QStringLiteral("Secret-99"));
-    QSignalSpy registered(app.state->registration(), &RegisterState::registerFinished);
+    QSignalSpy registered(app.state->registration(), &RegistrationState::registerFinished);
     app.state->registration()->doRegister();
     QVERIFY(waitFor(registered));
 
     // Signed in as the new account, on the device list.
     QVERIFY(app.state->isLoggedIn());
-    QCOMPARE(app.state->currentView(), Screen::Devices);
-    QCOMPARE(app.state->screen(), QStringLiteral("ViewDevices"));
+    QCOMPARE(app.state->currentView(), Screen::DeviceList);
+    QCOMPARE(app.state->screen(), QStringLiteral("DeviceListPage"));
     QCOMPARE(app.ctx.session.token(), QStringLiteral("new-token+/="));
     QCOMPARE(app.ctx.session.username(), QStringLiteral("new@example.com"));
     // The keys of the new account are stored: the user name is the e-mail address, and the address and
@@ -290,7 +290,7 @@ void RegisterTest::typedValuesSurviveLeavingTheScreen()
                    QStringLiteral("pw2"));
     app.state->goBack();
     app.state->login()->showRegister();
-    QSignalSpy registered(app.state->registration(), &RegisterState::registerFinished);
+    QSignalSpy registered(app.state->registration(), &RegistrationState::registerFinished);
     app.state->registration()->doRegister();
     QVERIFY(waitFor(registered));
     QCOMPARE(posts(server).size(), 1);
@@ -336,7 +336,7 @@ void RegisterTest::answerAfterTheUserMoved()
     app.state->login()->showRegister();
     typeNewAccount(app, QStringLiteral("new@example.com"), QStringLiteral("0912"),
                    QStringLiteral("Secret-99"), QStringLiteral("Secret-99"));
-    QSignalSpy registered(app.state->registration(), &RegisterState::registerFinished);
+    QSignalSpy registered(app.state->registration(), &RegistrationState::registerFinished);
     app.state->registration()->doRegister();
     QVERIFY(server.waitForRequests(1));
 
@@ -355,12 +355,12 @@ void RegisterTest::answerAfterTheUserMoved()
              signedIn ? QStringLiteral("new-token+/=") : QString());
     QCOMPARE(app.state->registration()->registerMessage(), message);
     if (signedIn) {
-        QCOMPARE(app.state->screen(), QStringLiteral("ViewDevices"));
+        QCOMPARE(app.state->screen(), QStringLiteral("DeviceListPage"));
         QCOMPARE(app.state->profile()->profileEmail(), QStringLiteral("new@example.com"));
         QVERIFY(app.channel.socket());
     } else {
-        QCOMPARE(app.state->screen(), move == QLatin1String("back") ? QStringLiteral("ViewLogin")
-                                                                    : QStringLiteral("ViewRegister"));
+        QCOMPARE(app.state->screen(), move == QLatin1String("back") ? QStringLiteral("LoginPage")
+                                                                    : QStringLiteral("RegistrationPage"));
     }
 }
 

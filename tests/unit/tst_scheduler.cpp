@@ -5,8 +5,8 @@
 
 #include "core/AppDictionary.h"
 #include "core/Json.h"
-#include "scheduler/ScheduleState.h"
-#include "scheduler/SchedulerScreenState.h"
+#include "scheduler/ScheduleExchange.h"
+#include "scheduler/SchedulerState.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -23,19 +23,19 @@ QString text(const char *key, const char *language = "fa")
 class Navigator : public QObject
 {
 public:
-    explicit Navigator(ScheduleState *schedule)
+    explicit Navigator(ScheduleExchange *schedule)
     {
-        connect(schedule, &ScheduleState::schedulerPageRequested, this, [this](SchedulerScreenState *page) {
+        connect(schedule, &ScheduleExchange::schedulerPageRequested, this, [this](SchedulerState *page) {
             pages << page;
-            connect(page, &SchedulerScreenState::closeRequested, this, [this, page] {
+            connect(page, &SchedulerState::closeRequested, this, [this, page] {
                 ++closes;
                 page->pageClosed();
             });
         });
     }
-    SchedulerScreenState *top() const { return pages.isEmpty() ? nullptr : pages.constLast().data(); }
+    SchedulerState *top() const { return pages.isEmpty() ? nullptr : pages.constLast().data(); }
 
-    QList<QPointer<SchedulerScreenState>> pages;
+    QList<QPointer<SchedulerState>> pages;
     int closes = 0;
 };
 
@@ -72,7 +72,7 @@ struct SaveCalls
     QObject *context = nullptr;
 };
 
-SchedulerScreenState::SaveCallback recorder(SaveCalls &calls)
+SchedulerState::SaveCallback recorder(SaveCalls &calls)
 {
     return [&calls](RelayList relays, QObject *context) -> QCoro::Task<bool> {
         ++calls.count;
@@ -93,10 +93,10 @@ struct Client
     explicit Client(quint16 port) : app(settingsFor(port))
     {
         app.ctx.session.signIn({}, QStringLiteral("tok-1"));
-        app.state->show(Screen::Devices);
+        app.state->show(Screen::DeviceList);
         app.state->setSelectedDeviceId(7);
     }
-    ScheduleState *schedule() { return app.state->schedule(); }
+    ScheduleExchange *schedule() { return app.state->schedule(); }
 
     TestApp app;
     Navigator navigator{app.state->schedule()};
@@ -143,7 +143,7 @@ void SchedulerTest::openingMakesEveryRecordFit()
     relay->onDurationInput()->setText(QString());
     relay->offDurationInput()->setText(QStringLiteral("5"));
     SaveCalls calls;
-    SchedulerScreenState page({relay}, recorder(calls), QStringLiteral("en"));
+    SchedulerState page({relay}, recorder(calls), QStringLiteral("en"));
     QCOMPARE(relay->relayName(), QStringLiteral("Unnamed Relay"));
     QCOMPARE(page.enableLabel(0), QStringLiteral("\u200EEnable \u2068Unnamed Relay\u2069"));
     QCOMPARE(relay->selectedDays(), QList<bool>(7, false));
@@ -161,7 +161,7 @@ void SchedulerTest::openingMakesEveryRecordFit()
 
     // In Persian.
     auto persian = RelayDataPtr(new RelayData(), &QObject::deleteLater);
-    SchedulerScreenState fa({persian}, recorder(calls), QStringLiteral("fa"));
+    SchedulerState fa({persian}, recorder(calls), QStringLiteral("fa"));
     QCOMPARE(persian->relayName(), text("unnamedRelay"));
 }
 
@@ -189,7 +189,7 @@ void SchedulerTest::enableLabel()
     auto relay = RelayDataPtr(new RelayData(), &QObject::deleteLater);
     relay->setRelayName(name);
     SaveCalls calls;
-    SchedulerScreenState page({relay}, recorder(calls), language);
+    SchedulerState page({relay}, recorder(calls), language);
     QCOMPARE(page.enableLabel(0), label);
     QCOMPARE(page.dayLabel(0), text("sunday", language.toLatin1().constData()));
     QCOMPARE(page.dayLabel(6), text("saturday", language.toLatin1().constData()));
@@ -234,8 +234,8 @@ void SchedulerTest::saveCheck()
     QFETCH(QStringList, timeTexts);
     SaveCalls calls;
     const RelayList list = relaysFrom(relays);
-    SchedulerScreenState page(list, recorder(calls), QStringLiteral("en"));
-    QSignalSpy save(&page, &SchedulerScreenState::saveSettingsFinished);
+    SchedulerState page(list, recorder(calls), QStringLiteral("en"));
+    QSignalSpy save(&page, &SchedulerState::saveSettingsFinished);
     page.saveSettings();
     QVERIFY(waitFor(save));
 
@@ -258,12 +258,12 @@ void SchedulerTest::daysAndTimesNeedTheTimer()
 {
     SaveCalls calls;
     const RelayList list = relaysFrom({"off 1 08:00 09:00 0 0"});
-    SchedulerScreenState page(list, recorder(calls), QStringLiteral("fa"));
-    QSignalSpy requests(&page, &SchedulerScreenState::timePickerRequested);
+    SchedulerState page(list, recorder(calls), QStringLiteral("fa"));
+    QSignalSpy requests(&page, &SchedulerState::timePickerRequested);
 
     page.toggleDay(0, 2);
     QCOMPARE(daysOfWeekText(list[0]->selectedDays()), QStringLiteral("1"));
-    QSignalSpy pick(&page, &SchedulerScreenState::selectTimeFinished);
+    QSignalSpy pick(&page, &SchedulerState::selectTimeFinished);
     page.selectTime(0, true);
     QVERIFY(!pick.isEmpty());
     QCOMPARE(requests.count(), 0);
@@ -284,10 +284,10 @@ void SchedulerTest::timePicker()
 {
     SaveCalls calls;
     const RelayList list = relaysFrom({"on 1 07:05 21:40 0 0"});
-    SchedulerScreenState page(list, recorder(calls), QStringLiteral("fa"));
-    QSignalSpy requests(&page, &SchedulerScreenState::timePickerRequested);
+    SchedulerState page(list, recorder(calls), QStringLiteral("fa"));
+    QSignalSpy requests(&page, &SchedulerState::timePickerRequested);
 
-    QSignalSpy pick(&page, &SchedulerScreenState::selectTimeFinished);
+    QSignalSpy pick(&page, &SchedulerState::selectTimeFinished);
     page.selectTime(0, true);
     QCOMPARE(requests.count(), 1);
     QCOMPARE(requests.at(0).at(0).toInt(), 7);
@@ -299,7 +299,7 @@ void SchedulerTest::timePicker()
     QCOMPARE(list[0]->startTimeOfDay(), QTime(21, 30));
     QCOMPARE(list[0]->startTimeShown(), QStringLiteral("9:30 PM"));
 
-    QSignalSpy end(&page, &SchedulerScreenState::selectTimeFinished);
+    QSignalSpy end(&page, &SchedulerState::selectTimeFinished);
     page.selectTime(0, false);
     QCOMPARE(requests.at(1).at(0).toInt(), 21);
     QCOMPARE(requests.at(1).at(1).toInt(), 40);
@@ -308,7 +308,7 @@ void SchedulerTest::timePicker()
     QCOMPARE(list[0]->endTimeOfDay(), QTime(21, 40));
 
     // A page that closes while its picker is open: nothing changes.
-    QSignalSpy closing(&page, &SchedulerScreenState::selectTimeFinished);
+    QSignalSpy closing(&page, &SchedulerState::selectTimeFinished);
     page.selectTime(0, false);
     page.pageClosed();
     QVERIFY(waitFor(closing));
@@ -337,10 +337,10 @@ void SchedulerTest::fetchOpensThePage()
     server.respond("/getscheduler", 200, answer);
     Client client(server.port());
 
-    QSignalSpy show(client.schedule(), &ScheduleState::showSchedulerFinished);
+    QSignalSpy show(client.schedule(), &ScheduleExchange::showSchedulerFinished);
     client.schedule()->showScheduler();
     QTRY_VERIFY(client.navigator.top());
-    SchedulerScreenState *page = client.navigator.top();
+    SchedulerState *page = client.navigator.top();
 
     // The token in the body, the board's id as text.
     QCOMPARE(server.requests().size(), 1);
@@ -407,7 +407,7 @@ void SchedulerTest::fetchFails()
     client.schedule()->setRelaySchedules(before);
     client.app.dialogs.queueAnswer(QStringLiteral("OK")); // the offline dialog is waited for
 
-    QSignalSpy show(client.schedule(), &ScheduleState::showSchedulerFinished);
+    QSignalSpy show(client.schedule(), &ScheduleExchange::showSchedulerFinished);
     client.schedule()->showScheduler();
     QVERIFY(waitFor(show));
     QVERIFY(client.navigator.pages.isEmpty());
@@ -421,7 +421,7 @@ void SchedulerTest::fetchFails()
 void SchedulerTest::fetchWithoutAnAnswer()
 {
     Client client(ScriptedHttpServer::closedPort());
-    QSignalSpy show(client.schedule(), &ScheduleState::showSchedulerFinished);
+    QSignalSpy show(client.schedule(), &ScheduleExchange::showSchedulerFinished);
     client.schedule()->showScheduler();
     QVERIFY(waitFor(show));
     QVERIFY(client.navigator.pages.isEmpty());
@@ -437,9 +437,9 @@ void SchedulerTest::noPageToOpenOver()
     ScriptedHttpServer server;
     server.respond("/getscheduler", 200, QByteArray(R"({"Success":true,"Data":)") + kSavedData + "}");
     Client client(server.port());
-    QObject::disconnect(client.schedule(), &ScheduleState::schedulerPageRequested, nullptr, nullptr);
+    QObject::disconnect(client.schedule(), &ScheduleExchange::schedulerPageRequested, nullptr, nullptr);
 
-    QSignalSpy show(client.schedule(), &ScheduleState::showSchedulerFinished);
+    QSignalSpy show(client.schedule(), &ScheduleExchange::showSchedulerFinished);
     client.schedule()->showScheduler();
     QVERIFY(waitFor(show));
     QVERIFY(client.navigator.pages.isEmpty());
@@ -457,19 +457,19 @@ void SchedulerTest::saveStoresAndClosesAfterTheDialog()
     server.respond("/getscheduler", 200, QByteArray(R"({"Success":true,"Data":)") + kSavedData + "}");
     server.respond("/setscheduler", 200, R"({"Success":true,"Message":""})");
     Client client(server.port());
-    QSignalSpy show(client.schedule(), &ScheduleState::showSchedulerFinished);
+    QSignalSpy show(client.schedule(), &ScheduleExchange::showSchedulerFinished);
     client.schedule()->showScheduler();
     QTRY_VERIFY(client.navigator.top());
-    SchedulerScreenState *page = client.navigator.top();
+    SchedulerState *page = client.navigator.top();
 
     // Relay2 on, Friday, 06:15 to 07:00 (its times were 22:00 to 06:00); Relay1's off duration emptied.
     page->setTimerEnabled(1, true);
     page->toggleDay(1, 5);
-    QSignalSpy start(page, &SchedulerScreenState::selectTimeFinished);
+    QSignalSpy start(page, &SchedulerState::selectTimeFinished);
     page->selectTime(1, true);
     page->timePicked(6, 15);
     QVERIFY(waitFor(start));
-    QSignalSpy end(page, &SchedulerScreenState::selectTimeFinished);
+    QSignalSpy end(page, &SchedulerState::selectTimeFinished);
     page->selectTime(1, false);
     page->timePicked(7, 0);
     QVERIFY(waitFor(end));
@@ -478,7 +478,7 @@ void SchedulerTest::saveStoresAndClosesAfterTheDialog()
     // Another board selected meanwhile does not take the records: they belong to board 7.
     client.app.state->setSelectedDeviceId(8);
 
-    QSignalSpy save(page, &SchedulerScreenState::saveSettingsFinished);
+    QSignalSpy save(page, &SchedulerState::saveSettingsFinished);
     page->saveSettings();
     QVERIFY(server.waitForRequests(2));
     const auto &request = server.requests().at(1);
@@ -522,18 +522,18 @@ void SchedulerTest::failedSaveKeepsThePage()
     server.respond("/getscheduler", 200, R"({"Success":true,"Data":[]})");
     server.respond("/setscheduler", status, answer);
     Client client(server.port());
-    QSignalSpy show(client.schedule(), &ScheduleState::showSchedulerFinished);
+    QSignalSpy show(client.schedule(), &ScheduleExchange::showSchedulerFinished);
     client.schedule()->showScheduler();
     QTRY_VERIFY(client.navigator.top());
-    SchedulerScreenState *page = client.navigator.top();
+    SchedulerState *page = client.navigator.top();
     page->setTimerEnabled(0, true);
     page->toggleDay(0, 0);
-    QSignalSpy end(page, &SchedulerScreenState::selectTimeFinished);
+    QSignalSpy end(page, &SchedulerState::selectTimeFinished);
     page->selectTime(0, false);
     page->timePicked(1, 0);
     QVERIFY(waitFor(end));
 
-    QSignalSpy save(page, &SchedulerScreenState::saveSettingsFinished);
+    QSignalSpy save(page, &SchedulerState::saveSettingsFinished);
     page->saveSettings();
     QTRY_COMPARE(client.app.dialogs.shown.size(), 1);
     QCOMPARE(client.app.dialogs.shown[0].title, text("errorTitle"));

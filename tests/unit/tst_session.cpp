@@ -6,7 +6,7 @@
 #include "support/TestApp.h"
 
 #include "core/LoadingOverlay.h"
-#include "scheduler/SchedulerScreenState.h"
+#include "scheduler/SchedulerState.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -66,7 +66,7 @@ std::unique_ptr<QSignalSpy> press(Rig &rig, Action action)
         page.login()->showRegister();
         page.registration()->setRegisterEmail(QStringLiteral("new@example.com"));
         page.registration()->setRegisterPassword(QStringLiteral("pw"));
-        finished = std::make_unique<QSignalSpy>(page.registration(), &RegisterState::registerFinished);
+        finished = std::make_unique<QSignalSpy>(page.registration(), &RegistrationState::registerFinished);
         page.registration()->doRegister();
         break;
     case Action::VerifyProfile:
@@ -111,14 +111,14 @@ void SessionTest::answerAfterTheUserMovedOn_data()
     QTest::addColumn<QString>("screen");
     const QByteArray verified = R"({"Success":true,"Username":"new","Token":"tok-new"})";
     QTest::newRow("login, then Register") << Action::Login << QByteArray("/login") << kLoginReply
-                                          << MoveOn::ToRegister << "ViewRegister";
+                                          << MoveOn::ToRegister << "RegistrationPage";
     QTest::newRow("login, then the drawer's Login") << Action::Login << QByteArray("/login") << kLoginReply
-                                                    << MoveOn::DrawerLogin << "ViewLogin";
+                                                    << MoveOn::DrawerLogin << "LoginPage";
     QTest::newRow("register, then back to Login")
         << Action::Register << QByteArray("/register") << QByteArray(R"({"Success":true,"Token":"tok-new"})")
-        << MoveOn::BackToLogin << "ViewLogin";
+        << MoveOn::BackToLogin << "LoginPage";
     QTest::newRow("verified profile, then Logout") << Action::VerifyProfile << QByteArray("/saveverifyprofile")
-                                                   << verified << MoveOn::Logout << "ViewLogin";
+                                                   << verified << MoveOn::Logout << "LoginPage";
 }
 
 void SessionTest::answerAfterTheUserMovedOn()
@@ -188,8 +188,8 @@ void SessionTest::aSecondPressSendsNothing()
     rig.cloud.hold(path);
     PageRouter &page = rig.page();
     int pages = 0;
-    QObject::connect(page.schedule(), &ScheduleState::schedulerPageRequested, page.schedule(),
-                     [&](SchedulerScreenState *opened) {
+    QObject::connect(page.schedule(), &ScheduleExchange::schedulerPageRequested, page.schedule(),
+                     [&](SchedulerState *opened) {
                          ++pages;
                          opened->pageClosed();
                      });
@@ -209,7 +209,7 @@ void SessionTest::aSecondPressSendsNothing()
         screen = page.registration();
         page.registration()->setRegisterEmail(QStringLiteral("new@example.com"));
         page.registration()->setRegisterPassword(QStringLiteral("pw"));
-        finished = std::make_unique<QSignalSpy>(page.registration(), &RegisterState::registerFinished);
+        finished = std::make_unique<QSignalSpy>(page.registration(), &RegistrationState::registerFinished);
         press = [&] { page.registration()->doRegister(); };
         break;
     case 2:
@@ -228,7 +228,7 @@ void SessionTest::aSecondPressSendsNothing()
     case 4:
         screen = page.schedule();
         page.deviceList()->openDevice(5);
-        finished = std::make_unique<QSignalSpy>(page.schedule(), &ScheduleState::showSchedulerFinished);
+        finished = std::make_unique<QSignalSpy>(page.schedule(), &ScheduleExchange::showSchedulerFinished);
         press = [&] { page.schedule()->showScheduler(); };
         break;
     }
@@ -289,7 +289,7 @@ void SessionTest::rejectedSessionEnds()
     QTRY_VERIFY(!rig.page().isLoggedIn());
     QTRY_COMPARE(rig.app->dialogs.shown.size(), 1);
     QCOMPARE(rig.app->dialogs.shown.constFirst().message, fa("sessionEnded"));
-    QCOMPARE(rig.page().screen(), QStringLiteral("ViewLogin"));
+    QCOMPARE(rig.page().screen(), QStringLiteral("LoginPage"));
     QCOMPARE(rig.page().login()->loginUsernameInitial(), QStringLiteral("ali"));
     QVERIFY(rig.app->ctx.session.token().isEmpty());
     QVERIFY(rig.app->store.list().empty());
@@ -354,16 +354,16 @@ void SessionTest::schedulerOpensAfterARegistration()
     rig.cloud.respond("/register", 200, R"({"Success":true,"Token":"tok-new","IsAdmin":false})");
     rig.cloud.respond("/getscheduler", 200, R"({"Success":true,"Data":[]})");
     QVERIFY(rig.startSignedOut());
-    SchedulerScreenState *opened = nullptr;
-    QObject::connect(rig.page().schedule(), &ScheduleState::schedulerPageRequested, rig.page().schedule(),
-                     [&](SchedulerScreenState *page) { opened = page; });
+    SchedulerState *opened = nullptr;
+    QObject::connect(rig.page().schedule(), &ScheduleExchange::schedulerPageRequested, rig.page().schedule(),
+                     [&](SchedulerState *page) { opened = page; });
     const auto registration = press(rig, Action::Register);
     QVERIFY(waitFor(*registration));
     QVERIFY(rig.page().isLoggedIn());
 
     rig.app->setList({boost::json::object{{"Id", 1}, {"DeviceId", 7}, {"Device.Id", 7}}});
     rig.page().deviceList()->openDevice(7);
-    QSignalSpy show(rig.page().schedule(), &ScheduleState::showSchedulerFinished);
+    QSignalSpy show(rig.page().schedule(), &ScheduleExchange::showSchedulerFinished);
     rig.page().schedule()->showScheduler();
     QTRY_VERIFY(opened);
     QVERIFY(rig.app->dialogs.shown.isEmpty());

@@ -94,7 +94,7 @@ struct Rig
         app = std::make_unique<TestApp>(s, shortTiming(), dir.path());
         app->ctx.wifi = port.get();
         app->ctx.session.signIn({}, QStringLiteral("app-token"));
-        app->state->show(Screen::Devices);
+        app->state->show(Screen::DeviceList);
     }
 
     DeviceExchange &exchange() { return *app->state->exchange(); }

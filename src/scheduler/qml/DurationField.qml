@@ -13,7 +13,7 @@ ColumnLayout {
 
     property string label
     property TextHolder holder: null
-    property SchedulerScreenState screenState: null
+    property SchedulerState screenState: null
 
     spacing: 2
 

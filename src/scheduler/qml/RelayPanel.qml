@@ -15,7 +15,7 @@ SectionCard {
 
     required property var modelData
     required property int index
-    property SchedulerScreenState screenState: null
+    property SchedulerState screenState: null
     readonly property RelayData relay: modelData
     readonly property bool timerOn: relay !== null && relay.timerEnabled
 

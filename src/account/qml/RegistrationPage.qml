@@ -14,7 +14,7 @@ FocusScope {
 
     implicitHeight: card.implicitHeight + 48
     focus: true
-    readonly property RegisterState s: Router.registration
+    readonly property RegistrationState s: Router.registration
     // The message under each field, by field name. Held as a var: through the QVariantMap type, qmllint
     // would take the field names for unknown properties.
     readonly property var fieldErrors: screen.s.fieldErrors

@@ -1,4 +1,4 @@
-#include "account/RegisterState.h"
+#include "account/RegistrationState.h"
 
 #include "core/Navigation.h"
 #include "core/AppContext.h"
@@ -7,21 +7,21 @@
 
 #include <QPointer>
 
-RegisterState::RegisterState(AppContext &context, Navigation &page, QObject *parent)
+RegistrationState::RegistrationState(AppContext &context, Navigation &page, QObject *parent)
     : AccountScreen(context, page, parent)
 {
-    connect(this, &RegisterState::registerEmailChanged, this,
+    connect(this, &RegistrationState::registerEmailChanged, this,
             [this] { clearErrorWhenFilled("registerEmail", registerEmail()); });
-    connect(this, &RegisterState::registerPasswordChanged, this,
+    connect(this, &RegistrationState::registerPasswordChanged, this,
             [this] { clearErrorWhenFilled("registerPassword", registerPassword()); });
 }
 
-void RegisterState::doRegister()
+void RegistrationState::doRegister()
 {
-    startAction(this, registerAccount(), &RegisterState::registerFinished);
+    startAction(this, registerAccount(), &RegistrationState::registerFinished);
 }
 
-QCoro::Task<> RegisterState::registerAccount()
+QCoro::Task<> RegistrationState::registerAccount()
 {
     // The e-mail and the password are required; the phone and the confirmation may be empty (the cloud
     // judges the confirmation).
@@ -43,7 +43,7 @@ QCoro::Task<> RegisterState::registerAccount()
     body["ConfirmPassword"] = registerConfirmPassword().toStdString();
     body["Email"] = email.toStdString();
     body["Mobile"] = mobile.toStdString();
-    QPointer<RegisterState> self(this);
+    QPointer<RegistrationState> self(this);
     Navigation &page = m_page;
     const Session::Guard session = m_ctx.session.guard();
     const int screen = page.screenVisit();

@@ -16,10 +16,10 @@
 //
 // While a save runs, `running` is true: Save is disabled and a second press stores nothing.
 //
-// The page is pushed over the home page by the schedule exchange. It asks its navigator to remove it
+// The page is pushed over the page frame by the schedule exchange. It asks its navigator to remove it
 // with closeRequested(), and the navigator tells it with pageClosed() that it is gone. The time picker
 // is asked for with timePickerRequested() and answers with timePicked() or timePickerDismissed().
-class SchedulerScreenState : public ScreenState
+class SchedulerState : public ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
@@ -42,7 +42,7 @@ public:
     // Called with the records and the page (its context) when the check has passed; true when stored.
     using SaveCallback = std::function<QCoro::Task<bool>(RelayList relays, QObject *pageContext)>;
 
-    SchedulerScreenState(RelayList relays, SaveCallback onSave, QString languageCode, QObject *parent = nullptr);
+    SchedulerState(RelayList relays, SaveCallback onSave, QString languageCode, QObject *parent = nullptr);
 
     const RelayList &relays() const { return m_relays; }
     QVariantList relayObjects() const;

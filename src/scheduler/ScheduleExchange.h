@@ -2,7 +2,7 @@
 
 #include "core/StateFields.h"
 #include "scheduler/RelayData.h"
-#include "scheduler/SchedulerScreenState.h"
+#include "scheduler/SchedulerState.h"
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -14,18 +14,18 @@ class Navigation;
 
 // The schedule exchange of the selected board: the device detail screen's scheduler button fetches the
 // board's three relay schedules from the cloud ("getscheduler"), builds the records, opens the scheduler
-// page over the home page with them, and stores what the page saves ("setscheduler").
+// page over the page frame with them, and stores what the page saves ("setscheduler").
 //
 // The page is opened through schedulerPageRequested(): the window's navigator pushes it, and calls the
 // page's pageClosed() once it has removed it.
-class ScheduleState : public ScreenState
+class ScheduleExchange : public ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("owned by the home page state")
+    QML_UNCREATABLE("owned by the router")
 
 public:
-    ScheduleState(AppContext &context, Navigation &page, QObject *parent);
+    ScheduleExchange(AppContext &context, Navigation &page, QObject *parent);
 
     // The records of the last fetch, always three (Relay1, Relay2, Relay3); empty before the first.
     const RelayList &relaySchedules() const { return m_relaySchedules; }
@@ -56,8 +56,8 @@ public:
 
 Q_SIGNALS:
     void relaySchedulesChanged();
-    // A scheduler page to be pushed over the home page.
-    void schedulerPageRequested(SchedulerScreenState *page);
+    // A scheduler page to be pushed over the page frame.
+    void schedulerPageRequested(SchedulerState *page);
     // A press of the scheduler button has ended: the fetch failed, the board is offline or the page
     // it opened has closed.
     void showSchedulerFinished();

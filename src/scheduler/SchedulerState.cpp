@@ -1,4 +1,4 @@
-#include "scheduler/SchedulerScreenState.h"
+#include "scheduler/SchedulerState.h"
 
 #include "core/AppDictionary.h"
 #include "core/DisplayText.h"
@@ -8,7 +8,7 @@
 #include <QLocale>
 #include <QPointer>
 
-SchedulerScreenState::SchedulerScreenState(RelayList relays, SaveCallback onSave, QString languageCode,
+SchedulerState::SchedulerState(RelayList relays, SaveCallback onSave, QString languageCode,
                                            QObject *parent)
     : ScreenState(parent), m_relays(std::move(relays)), m_onSave(std::move(onSave)),
       m_languageCode(std::move(languageCode))
@@ -18,7 +18,7 @@ SchedulerScreenState::SchedulerScreenState(RelayList relays, SaveCallback onSave
     validateAndOverrideData(m_relays);
 }
 
-QVariantList SchedulerScreenState::relayObjects() const
+QVariantList SchedulerState::relayObjects() const
 {
     QVariantList list;
     for (const RelayDataPtr &relay : m_relays)
@@ -26,12 +26,12 @@ QVariantList SchedulerScreenState::relayObjects() const
     return list;
 }
 
-QString SchedulerScreenState::text(const QString &key) const
+QString SchedulerState::text(const QString &key) const
 {
     return AppDictionary::get(key, m_languageCode);
 }
 
-QString SchedulerScreenState::enableLabel(int index) const
+QString SchedulerState::enableLabel(int index) const
 {
     const RelayData *relay = at(index);
     if (!relay)
@@ -41,7 +41,7 @@ QString SchedulerScreenState::enableLabel(int index) const
     return filledIn(text(QT_TRID_NOOP("enableRelay")), u"{name}", name, m_languageCode);
 }
 
-QString SchedulerScreenState::dayLabel(int day) const
+QString SchedulerState::dayLabel(int day) const
 {
     static const char *const keys[] = {
         QT_TRID_NOOP("sunday"),   QT_TRID_NOOP("monday"), QT_TRID_NOOP("tuesday"), QT_TRID_NOOP("wednesday"),
@@ -51,12 +51,12 @@ QString SchedulerScreenState::dayLabel(int day) const
     return text(QString::fromLatin1(keys[day]));
 }
 
-QString SchedulerScreenState::digitsOnly(const QString &text)
+QString SchedulerState::digitsOnly(const QString &text)
 {
     return ::digitsOnly(text);
 }
 
-void SchedulerScreenState::validateAndOverrideData(const RelayList &relays)
+void SchedulerState::validateAndOverrideData(const RelayList &relays)
 {
     for (const RelayDataPtr &relay : relays) {
         if (relay->relayName().isEmpty())
@@ -74,18 +74,18 @@ void SchedulerScreenState::validateAndOverrideData(const RelayList &relays)
     }
 }
 
-RelayData *SchedulerScreenState::at(int index) const
+RelayData *SchedulerState::at(int index) const
 {
     return index >= 0 && index < m_relays.size() ? m_relays[index].get() : nullptr;
 }
 
-void SchedulerScreenState::setTimerEnabled(int index, bool on)
+void SchedulerState::setTimerEnabled(int index, bool on)
 {
     if (RelayData *relay = at(index))
         relay->setTimerEnabled(on);
 }
 
-void SchedulerScreenState::toggleDay(int index, int day)
+void SchedulerState::toggleDay(int index, int day)
 {
     RelayData *relay = at(index);
     if (!relay || !relay->timerEnabled() || day < 0 || day >= relay->selectedDays().size())
@@ -95,12 +95,12 @@ void SchedulerScreenState::toggleDay(int index, int day)
     relay->setSelectedDays(days);
 }
 
-void SchedulerScreenState::selectTime(int index, bool start)
+void SchedulerState::selectTime(int index, bool start)
 {
-    startAction(this, pickTime(index, start), &SchedulerScreenState::selectTimeFinished);
+    startAction(this, pickTime(index, start), &SchedulerState::selectTimeFinished);
 }
 
-QCoro::Task<> SchedulerScreenState::pickTime(int index, bool start)
+QCoro::Task<> SchedulerState::pickTime(int index, bool start)
 {
     // Held for the whole wait, so that the record outlives a page closed meanwhile.
     const RelayDataPtr relay = index >= 0 && index < m_relays.size() ? m_relays[index] : RelayDataPtr();
@@ -114,7 +114,7 @@ QCoro::Task<> SchedulerScreenState::pickTime(int index, bool start)
     setPickerMinute(initial.isValid() ? initial.minute() : 0);
     setTimePickerOpen(true);
     Q_EMIT timePickerRequested(pickerHour(), pickerMinute());
-    const auto [picked, time] = co_await qCoro(this, &SchedulerScreenState::timePickerFinished);
+    const auto [picked, time] = co_await qCoro(this, &SchedulerState::timePickerFinished);
     if (!picked || !time.isValid())
         co_return;
     if (start)
@@ -123,7 +123,7 @@ QCoro::Task<> SchedulerScreenState::pickTime(int index, bool start)
         relay->setEndTimeOfDay(time);
 }
 
-void SchedulerScreenState::timePicked(int hour, int minute)
+void SchedulerState::timePicked(int hour, int minute)
 {
     if (!timePickerOpen())
         return;
@@ -132,7 +132,7 @@ void SchedulerScreenState::timePicked(int hour, int minute)
     Q_EMIT timePickerFinished(time.isValid(), time);
 }
 
-void SchedulerScreenState::timePickerDismissed()
+void SchedulerState::timePickerDismissed()
 {
     if (!timePickerOpen())
         return;
@@ -140,12 +140,12 @@ void SchedulerScreenState::timePickerDismissed()
     Q_EMIT timePickerFinished(false, QTime());
 }
 
-void SchedulerScreenState::saveSettings()
+void SchedulerState::saveSettings()
 {
-    startAction(this, checkAndSave(), &SchedulerScreenState::saveSettingsFinished);
+    startAction(this, checkAndSave(), &SchedulerState::saveSettingsFinished);
 }
 
-QCoro::Task<> SchedulerScreenState::checkAndSave()
+QCoro::Task<> SchedulerState::checkAndSave()
 {
     for (const RelayDataPtr &relay : m_relays) {
         if (!relay->timerEnabled())
@@ -181,18 +181,18 @@ QCoro::Task<> SchedulerScreenState::checkAndSave()
         co_await onSave(relays, this);
 }
 
-void SchedulerScreenState::showError(const QString &message)
+void SchedulerState::showError(const QString &message)
 {
     setErrorMessage(message);
     setErrorShown(true);
 }
 
-void SchedulerScreenState::closeError()
+void SchedulerState::closeError()
 {
     setErrorShown(false);
 }
 
-void SchedulerScreenState::close()
+void SchedulerState::close()
 {
     if (m_closeRequested || m_closed)
         return;
@@ -200,7 +200,7 @@ void SchedulerScreenState::close()
     Q_EMIT closeRequested();
 }
 
-void SchedulerScreenState::pageClosed()
+void SchedulerState::pageClosed()
 {
     if (m_closed)
         return;

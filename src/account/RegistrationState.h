@@ -8,11 +8,11 @@
 // The Registration screen: the new account's fields and the message line under its button. A successful
 // registration wipes the page and the preferences of whoever used the client before and signs the new
 // account in.
-class RegisterState : public AccountScreen
+class RegistrationState : public AccountScreen
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("owned by the home page state")
+    QML_UNCREATABLE("owned by the router")
 
     LV_INPUT(QString, registerPassword, RegisterPassword)
     LV_INPUT(QString, registerConfirmPassword, RegisterConfirmPassword)
@@ -21,7 +21,7 @@ class RegisterState : public AccountScreen
     LV_FIELD(QString, registerMessage, RegisterMessage)
 
 public:
-    RegisterState(AppContext &context, Navigation &page, QObject *parent);
+    RegistrationState(AppContext &context, Navigation &page, QObject *parent);
 
     // Creates the account from the typed fields and signs it in; registerFinished() when it has ended.
     Q_INVOKABLE void doRegister();

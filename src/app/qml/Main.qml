@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import Lumivoke.Scheduler
 import Lumivoke
 
-// The application window: Material theme from a blue primary colour, the home page, the message dialogs
+// The application window: Material theme from a blue primary colour, the page frame, the message dialogs
 // and the busy bar above everything.
 ApplicationWindow {
     id: window
@@ -39,7 +39,7 @@ ApplicationWindow {
         }
     }
 
-    // The home page, and the pages pushed over it (the scheduler page). The stack makes and owns them.
+    // The page frame, and the pages pushed over it (the scheduler page). The stack makes and owns them.
     StackView {
         id: navigator
         objectName: "navigator"
@@ -51,12 +51,12 @@ ApplicationWindow {
 
     Component {
         id: homePage
-        MyHomePage { }
+        PageFrame { }
     }
 
     Component {
         id: schedulerScreen
-        SchedulerScreen { }
+        SchedulerPage { }
     }
 
     Connections {
@@ -72,7 +72,7 @@ ApplicationWindow {
         objectName: "backButtonArea"
         anchors.fill: parent
         acceptedButtons: Qt.BackButton
-        onClicked: navigator.depth > 1 ? (navigator.currentItem as SchedulerScreen).goBack()
+        onClicked: navigator.depth > 1 ? (navigator.currentItem as SchedulerPage).goBack()
                                        : Router.backRequested()
     }
 

@@ -1,11 +1,11 @@
-#include "scheduler/ScheduleState.h"
+#include "scheduler/ScheduleExchange.h"
 
 #include "core/Navigation.h"
 #include "core/AppContext.h"
 #include "core/AppDictionary.h"
 #include "core/CloudReply.h"
 #include "core/HttpService.h"
-#include "scheduler/SchedulerScreenState.h"
+#include "scheduler/SchedulerState.h"
 
 #include <QCoroSignal>
 #include <QMetaMethod>
@@ -27,23 +27,23 @@ QCoro::Task<bool> notStored()
 
 } // namespace
 
-ScheduleState::ScheduleState(AppContext &context, Navigation &page, QObject *parent)
+ScheduleExchange::ScheduleExchange(AppContext &context, Navigation &page, QObject *parent)
     : ScreenState(parent), m_ctx(context), m_page(page)
 {
 }
 
-void ScheduleState::setRelaySchedules(RelayList relays)
+void ScheduleExchange::setRelaySchedules(RelayList relays)
 {
     m_relaySchedules = std::move(relays);
     Q_EMIT relaySchedulesChanged();
 }
 
-void ScheduleState::showScheduler()
+void ScheduleExchange::showScheduler()
 {
-    startAction(this, getDeviceSettings(), &ScheduleState::showSchedulerFinished);
+    startAction(this, getDeviceSettings(), &ScheduleExchange::showSchedulerFinished);
 }
 
-QCoro::Task<> ScheduleState::getDeviceSettings()
+QCoro::Task<> ScheduleExchange::getDeviceSettings()
 {
     const auto run = startRun();
     if (!run)
@@ -55,7 +55,7 @@ QCoro::Task<> ScheduleState::getDeviceSettings()
     body["Token"] = jsonString(m_ctx.session.token());
     body["DeviceId"] = jsonString(QString::number(deviceId));
     AppContext &ctx = m_ctx; // this object may go while the request runs; the context outlives it
-    QPointer<ScheduleState> self(this);
+    QPointer<ScheduleExchange> self(this);
     const Session::Guard session = ctx.session.guard();
     const HttpResponse response =
         co_await ctx.httpService().post(QStringLiteral("getscheduler"), std::move(body), cloudJsonHeaders());
@@ -75,7 +75,7 @@ QCoro::Task<> ScheduleState::getDeviceSettings()
         ctx.showSimpleAlert(QT_TRID_NOOP("errorTitle"), QT_TRID_NOOP("connectionFailed"));
 }
 
-QCoro::Task<bool> ScheduleState::getDeviceScheduler(boost::json::object message, qint64 deviceId)
+QCoro::Task<bool> ScheduleExchange::getDeviceScheduler(boost::json::object message, qint64 deviceId)
 {
     AppContext &ctx = m_ctx;
     const auto *data = message.if_contains("data");
@@ -87,29 +87,29 @@ QCoro::Task<bool> ScheduleState::getDeviceScheduler(boost::json::object message,
     if (!populateInitialRelayData(message))
         co_return false;
     // The window's navigator pushes the page; without one there is nothing to open it over.
-    if (!isSignalConnected(QMetaMethod::fromSignal(&ScheduleState::schedulerPageRequested))) {
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ScheduleExchange::schedulerPageRequested))) {
         qCWarning(lcHttp).noquote() << AppDictionary::get(QT_TRID_NOOP("contextNotSetError"),
                                                           QStringLiteral("en"));
         co_return false;
     }
 
-    SchedulerScreenState::SaveCallback onSave = [self = QPointer<ScheduleState>(this),
+    SchedulerState::SaveCallback onSave = [self = QPointer<ScheduleExchange>(this),
                                                  deviceId](RelayList relays, QObject *pageContext) {
         return self ? self->schedulerCallback(std::move(relays), deviceId, pageContext) : notStored();
     };
     // Lives until the page has closed; the navigator's page refers to it until then.
-    const QSharedPointer<SchedulerScreenState> page(
-        new SchedulerScreenState(m_relaySchedules, std::move(onSave), m_page.language()), &QObject::deleteLater);
+    const QSharedPointer<SchedulerState> page(
+        new SchedulerState(m_relaySchedules, std::move(onSave), m_page.language()), &QObject::deleteLater);
     // A session that ends takes its page with it.
-    connect(&ctx.session, &Session::signedIn, page.get(), &SchedulerScreenState::close);
-    connect(&ctx.session, &Session::signedOut, page.get(), &SchedulerScreenState::close);
+    connect(&ctx.session, &Session::signedIn, page.get(), &SchedulerState::close);
+    connect(&ctx.session, &Session::signedOut, page.get(), &SchedulerState::close);
     Q_EMIT schedulerPageRequested(page.get());
     if (!page->isClosed())
-        co_await qCoro(page.get(), &SchedulerScreenState::closed);
+        co_await qCoro(page.get(), &SchedulerState::closed);
     co_return true;
 }
 
-bool ScheduleState::populateInitialRelayData(const boost::json::object &message)
+bool ScheduleExchange::populateInitialRelayData(const boost::json::object &message)
 {
     static const boost::json::value null;
     const auto *data = message.if_contains("data");
@@ -123,19 +123,19 @@ bool ScheduleState::populateInitialRelayData(const boost::json::object &message)
     return true;
 }
 
-QCoro::Task<bool> ScheduleState::schedulerCallback(RelayList relays, qint64 deviceId, QObject *pageContext)
+QCoro::Task<bool> ScheduleExchange::schedulerCallback(RelayList relays, qint64 deviceId, QObject *pageContext)
 {
     const QPointer<QObject> context(pageContext);
     const bool stored = co_await onSetDeviceScheduler(std::move(relays), deviceId);
     // After the success dialog has closed, the page closes.
     if (stored) {
-        if (auto *page = qobject_cast<SchedulerScreenState *>(context.data()))
+        if (auto *page = qobject_cast<SchedulerState *>(context.data()))
             page->close();
     }
     co_return stored;
 }
 
-QCoro::Task<bool> ScheduleState::onSetDeviceScheduler(RelayList relays, qint64 deviceId)
+QCoro::Task<bool> ScheduleExchange::onSetDeviceScheduler(RelayList relays, qint64 deviceId)
 {
     if (relays.isEmpty())
         co_return false;
@@ -145,7 +145,7 @@ QCoro::Task<bool> ScheduleState::onSetDeviceScheduler(RelayList relays, qint64 d
     co_return co_await setDeviceSettings(std::move(records));
 }
 
-QCoro::Task<bool> ScheduleState::setDeviceSettings(boost::json::array records)
+QCoro::Task<bool> ScheduleExchange::setDeviceSettings(boost::json::array records)
 {
     HttpHeaders headers = cloudJsonHeaders();
     headers.append({QByteArrayLiteral("Token"), m_ctx.session.token().toUtf8()});

@@ -6,14 +6,14 @@ import QtQuick.Layouts
 import Lumivoke.Controls
 import Lumivoke.Scheduler
 
-// The scheduler page, pushed over the home page: a title bar with its back arrow, one panel per relay,
+// The scheduler page, pushed over the page frame: a title bar with its back arrow, one panel per relay,
 // and Save and Cancel. The back arrow, Cancel, Escape, Alt+Left and the mouse's back button close it
 // without a check or a request. Its own dialogs: the error of the save check and the time picker.
 Page {
     id: page
     objectName: "schedulerScreen"
 
-    required property SchedulerScreenState screenState
+    required property SchedulerState screenState
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
     LayoutMirroring.enabled: screenState.rightToLeft
