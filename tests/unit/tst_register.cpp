@@ -21,6 +21,19 @@ void seedEarlierUser(TestApp &app)
                          {"devices", R"({"command":"ongetswitches","data":[{"Id":1,"DeviceId":5}]})"}});
 }
 
+// The screens whose states are made per visit, visited and left with something typed.
+void leaveTypedVisits(TestApp &app)
+{
+    app.state->show(Screen::Recovery);
+    app.state->recovery()->setRecoveryCodeSent(true);
+    app.state->recovery()->setRecoveryEmail(QStringLiteral("old@example.com"));
+    app.state->show(Screen::DeviceDetail);
+    app.state->deviceDetail()->setDescriptionInput(QStringLiteral("typed"));
+    app.state->show(Screen::NewDevice);
+    app.state->newDevice()->setNewWifiSent(true);
+    app.state->show(Screen::Login);
+}
+
 void typeNewAccount(TestApp &app, const QString &email, const QString &mobile, const QString &password,
                     const QString &confirmation)
 {
@@ -213,15 +226,7 @@ void RegisterTest::successWipesTheEarlierUser()
     TextHolder *passwordBox = app.state->changePassword()->currentPasswordController();
     passwordBox->setText(QStringLiteral("kept"));
 
-    // The screens whose states are made per visit, left with something typed.
-    app.state->show(Screen::Recovery);
-    app.state->recovery()->setRecoveryCodeSent(true);
-    app.state->recovery()->setRecoveryEmail(QStringLiteral("old@example.com"));
-    app.state->show(Screen::DeviceDetail);
-    app.state->deviceDetail()->setDescriptionInput(QStringLiteral("typed"));
-    app.state->show(Screen::NewDevice);
-    app.state->newDevice()->setNewWifiSent(true);
-    app.state->show(Screen::Login);
+    leaveTypedVisits(app);
 
     app.state->login()->showRegister();
     typeNewAccount(app, QStringLiteral("new@example.com"), QStringLiteral("09121112222"),
@@ -323,15 +328,7 @@ void RegisterTest::answerAfterTheUserMoved()
     server.hold("/register");
     TestApp app(settingsFor(server));
     QVERIFY(app.start());
-    // The screens whose states are made per visit, left with something typed.
-    app.state->show(Screen::Recovery);
-    app.state->recovery()->setRecoveryCodeSent(true);
-    app.state->recovery()->setRecoveryEmail(QStringLiteral("old@example.com"));
-    app.state->show(Screen::DeviceDetail);
-    app.state->deviceDetail()->setDescriptionInput(QStringLiteral("typed"));
-    app.state->show(Screen::NewDevice);
-    app.state->newDevice()->setNewWifiSent(true);
-    app.state->show(Screen::Login);
+    leaveTypedVisits(app);
 
     app.state->login()->showRegister();
     typeNewAccount(app, QStringLiteral("new@example.com"), QStringLiteral("0912"),
