@@ -4,6 +4,7 @@
 #include "support/QuickFrame.h"
 
 #include <boost/json.hpp>
+#include <QPointer>
 
 namespace {
 
@@ -114,6 +115,7 @@ void SearchScreenTest::typing()
 
     // The field's visible label is its accessible name; it is reached with Tab.
     QQuickItem *field = f.item(QStringLiteral("searchField"));
+    QVERIFY(field);
     QCOMPARE(accessibleName(field), f.text(QStringLiteral("searchLabel")));
     QCOMPARE(f.text(QStringLiteral("searchLabel")), english ? u"Search devices"_qs : u"جستجوی دستگاه"_qs);
     for (int i = 0; i < 8 && !field->hasActiveFocus(); ++i)
@@ -136,6 +138,7 @@ void SearchScreenTest::shortcutAndEscape()
     f.app.setList(fourBoards());
     f.show(Screen::DeviceList);
     QQuickItem *field = f.item(QStringLiteral("searchField"));
+    QVERIFY(field);
 
     // Ctrl+F brings the focus to the field from a row.
     QQuickItem *row = f.item(QStringLiteral("deviceRow_2"));
@@ -181,6 +184,7 @@ void SearchScreenTest::newListWhileSearching()
     ChannelProbe::setConnected(f.app.channel, true);
     f.show(Screen::DeviceList);
     QQuickItem *field = f.item(QStringLiteral("searchField"));
+    QVERIFY(field);
     field->forceActiveFocus();
     typeInto(f.window, u"چراغ"_qs);
     QCOMPARE(f.text(QStringLiteral("searchLine")), u"100 از 300 دستگاه"_qs);
@@ -189,7 +193,7 @@ void SearchScreenTest::newListWhileSearching()
     QObject *list = f.object(QStringLiteral("deviceList"));
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 45), Q_ARG(int, 0)); // board 138
     f.settle();
-    QQuickItem *row = f.item(QStringLiteral("deviceRow_150"));
+    const QPointer<QQuickItem> row = f.item(QStringLiteral("deviceRow_150"));
     QVERIFY(row && row->isVisible());
     row->forceActiveFocus();
     const qreal contentY = list->property("contentY").toReal();
@@ -207,7 +211,8 @@ void SearchScreenTest::newListWhileSearching()
 
     QCOMPARE(field->property("text").toString(), u"چراغ"_qs);
     QCOMPARE(f.text(QStringLiteral("searchLine")), u"100 از 300 دستگاه"_qs);
-    QCOMPARE(f.item(QStringLiteral("deviceRow_150")), row); // the same row, with its focus
+    QVERIFY(row); // the same row, with its focus
+    QCOMPARE(f.item(QStringLiteral("deviceRow_150")), row.data());
     QVERIFY(row->hasActiveFocus());
     const auto names = findAll(f.window, [&](QObject *o) {
         auto *i = qobject_cast<QQuickItem *>(o);
