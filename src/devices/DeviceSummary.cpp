@@ -32,6 +32,16 @@ static bool isOne(const boost::json::value &v)
     return false;
 }
 
+// A relay's name on a line of its own at the end of its board's search key.
+static void addRelayName(QString &searchText, const ListEntryRef &entry)
+{
+    const std::optional<std::string_view> name = entry.string(ListField::Name);
+    if (!name || name->empty())
+        return;
+    searchText.append(u'\n');
+    appendSearchKey(searchText, QString::fromUtf8(name->data(), qsizetype(name->size())));
+}
+
 std::vector<DeviceSummary> summarizeDevices(const DeviceList &entries)
 {
     using F = ListField;
@@ -46,10 +56,8 @@ std::vector<DeviceSummary> summarizeDevices(const DeviceList &entries)
         const auto [place, first] = at.try_emplace(*id, kLeftOut);
         if (!first) {
             // A device is described by its first entry alone; its other entries bring their relay's name.
-            if (place->second != kLeftOut) {
-                if (const QString relay = searchKey(entry.text(F::Name)); !relay.isEmpty())
-                    out[place->second].searchText += u'\n' + relay;
-            }
+            if (place->second != kLeftOut)
+                addRelayName(out[place->second].searchText, entry);
             continue;
         }
         if (!entry.has(F::BoardKey) || !entry.has(F::Chip) || !entry.has(F::Mac))
@@ -67,9 +75,10 @@ std::vector<DeviceSummary> summarizeDevices(const DeviceList &entries)
         s.wifiUsername = entry.text(F::WifiUsername);
         s.description = entry.text(F::BoardDescription);
         s.connected = isOne(entry.value(F::Connected));
-        s.searchText = searchKey(s.name) + u'\n' + searchKey(s.description);
-        if (const QString relay = searchKey(entry.text(F::Name)); !relay.isEmpty())
-            s.searchText += u'\n' + relay;
+        appendSearchKey(s.searchText, s.name);
+        s.searchText.append(u'\n');
+        appendSearchKey(s.searchText, s.description);
+        addRelayName(s.searchText, entry);
         out.push_back(std::move(s));
     }
     return out;

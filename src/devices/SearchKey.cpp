@@ -33,6 +33,8 @@ char16_t folded(char16_t c)
     case 0x0671: // alef wasla
         return 0x0627;
     }
+    if (c >= 0x0600 && c <= 0x06FF) // the rest of the Arabic block has no case
+        return c;
     return QChar(c).toCaseFolded().unicode();
 }
 
@@ -41,10 +43,18 @@ char16_t folded(char16_t c)
 QString searchKey(QStringView text)
 {
     QString key;
-    key.reserve(text.size());
+    appendSearchKey(key, text);
+    return key;
+}
+
+void appendSearchKey(QString &key, QStringView text)
+{
+    const qsizetype start = key.size();
+    key.reserve(start + text.size());
     bool space = true; // no space leads the key
     for (const QChar ch : text) {
-        if (ch.isSpace()) {
+        // Arabic letters first: most of a Persian text, and never a space.
+        if (!(ch.unicode() >= 0x0600 && ch.unicode() <= 0x06FF) && ch.isSpace()) {
             if (!space)
                 key.append(u' ');
             space = true;
@@ -56,9 +66,8 @@ QString searchKey(QStringView text)
         key.append(QChar(c));
         space = false;
     }
-    if (key.endsWith(u' '))
+    if (key.size() > start && key.endsWith(u' '))
         key.chop(1);
-    return key;
 }
 
 bool matchesSearch(QStringView textKey, QStringView queryKey)

@@ -11,6 +11,8 @@
 // Persian and Arabic-Indic digits as Latin ones and Latin letters in their case-folded form. Any run of
 // white space becomes one space.
 QString searchKey(QStringView text);
+// The search key of a text added at the end of `key`, without a text in between.
+void appendSearchKey(QString &key, QStringView text);
 
 // Whether a text's search key holds every word of a query's search key (an empty query matches all).
 bool matchesSearch(QStringView textKey, QStringView queryKey);
