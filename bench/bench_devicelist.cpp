@@ -3,7 +3,8 @@
 // text as the WebSocket hands it, to the rows of the list model) against the one a Qt developer would
 // write first: QJsonDocument::fromJson, the entries grouped into a QVariantList of maps, a model reset.
 // Beside the time, each path reports what it keeps allocated once the list is shown (the list for the
-// detail screen and the model's rows), from the allocator's own count.
+// detail screen and the model's rows), from the allocator's own count. And find as you type at 30,000
+// boards: a keystroke in the search until the list view shows the rows it keeps.
 #include "core/MemoryTuning.h"
 #include "devices/DeviceListModel.h"
 #include "devices/DeviceSummary.h"
@@ -12,6 +13,12 @@
 #include <benchmark/benchmark.h>
 #include <boost/json.hpp>
 #include <QAbstractListModel>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -193,8 +200,61 @@ void BM_PeerListPath(benchmark::State &state)
     listPath<PeerList, peerShow>(state);
 }
 
+// Typing a search and taking it back, one keystroke per iteration, on a list view of the model in a
+// window: each search is followed by a frame of the window (polish, sync and a software render), the
+// work that stands between a key and what the user sees. The boards are those of makeMessage: all are
+// "چراغ پذیرایی N" with relays Relay1 to Relay3, so the digits typed keep thousands of rows scattered
+// over the list, then dozens, then one.
+void BM_SearchKeystroke(benchmark::State &state)
+{
+    OurList shown;
+    ourShow(QString::fromStdString(makeMessage(int(state.range(0)))), shown);
+
+    QQuickWindow window;
+    window.resize(420, 760);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(import QtQuick
+        ListView {
+            anchors.fill: parent
+            delegate: Text { required property string name; width: 420; height: 56; text: name }
+        })",
+                      QUrl());
+    std::unique_ptr<QObject> view(component.create());
+    auto *list = qobject_cast<QQuickItem *>(view.get());
+    if (!list) {
+        state.SkipWithError(qPrintable(component.errorString()));
+        return;
+    }
+    list->setParentItem(window.contentItem());
+    list->setProperty("model", QVariant::fromValue(&shown.model));
+    window.show();
+    (void)window.grabWindow();
+
+    // "پذیرایی ۴۸۷" typed in Persian digits, then erased.
+    const QString typed = QStringLiteral("پذیرایی ۴۸۷");
+    QStringList steps;
+    for (qsizetype n = 1; n <= typed.size(); ++n)
+        steps << typed.left(n);
+    for (qsizetype n = typed.size() - 1; n >= 0; --n)
+        steps << typed.left(n);
+    qsizetype step = 0;
+    qint64 slowest = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        shown.model.search(steps.at(step));
+        step = (step + 1) % steps.size();
+        (void)window.grabWindow();
+        slowest = std::max(slowest, timer.nsecsElapsed());
+    }
+    // The slowest keystroke of the run, beside the mean of all.
+    state.counters["slowest_ms"] = double(slowest) / 1e6;
+}
+
 } // namespace
 
+BENCHMARK(BM_SearchKeystroke)->Arg(30000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OurListPath)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeerListPath)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawParse)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
@@ -217,6 +277,11 @@ int main(int argc, char **argv)
         break;
     }
     tuneAllocatorForLargeTexts(settings);
+    // The search's list view needs a window; none is shown on a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 #include "core/DisplayText.h"
 #include "core/MemoryTuning.h"
 #include "devices/KeyedRows.h"
+#include "devices/SearchKey.h"
 
 int DeviceListModel::rowCount(const QModelIndex &parent) const
 {
@@ -11,14 +12,14 @@ int DeviceListModel::rowCount(const QModelIndex &parent) const
 
 bool DeviceListModel::isOnline(int row) const
 {
-    return m_channelUp && m_rows.at(size_t(row)).connected;
+    return m_channelUp && m_rows.at(size_t(row)).summary->connected;
 }
 
 QVariant DeviceListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
-    const DeviceSummary &s = m_rows[size_t(index.row())];
+    const DeviceSummary &s = *m_rows[size_t(index.row())].summary;
     switch (role) {
     case IdRole:
         return s.id;
@@ -35,17 +36,71 @@ QVariant DeviceListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> DeviceListModel::roleNames() const
 {
-    return {{IdRole, "deviceId"}, {NameRole, "name"}, {DescriptionRole, "description"}, {OnlineRole, "online"}};
+    return {
+        {IdRole, "deviceId"}, {NameRole, "name"}, {DescriptionRole, "description"}, {OnlineRole, "online"}};
+}
+
+std::vector<DeviceListModel::Row> DeviceListModel::matchingRows() const
+{
+    std::vector<Row> rows;
+    rows.reserve(m_queryKey.isEmpty() ? m_all.size() : 64);
+    for (const DeviceSummary &s : m_all) {
+        if (matchesSearch(s.searchText, m_queryKey))
+            rows.push_back({s.id, &s});
+    }
+    return rows;
+}
+
+void DeviceListModel::showRows(std::vector<Row> next)
+{
+    const int shownBefore = int(m_rows.size());
+    if (m_rows.empty() != next.empty()) {
+        // All rows go or come: removed or inserted, never a reset, so the view keeps its place.
+        if (next.empty()) {
+            beginRemoveRows({}, 0, shownBefore - 1);
+            m_rows.clear();
+            endRemoveRows();
+        } else {
+            beginInsertRows({}, 0, int(next.size()) - 1);
+            m_rows = std::move(next);
+            endInsertRows();
+        }
+    } else {
+        // Rows follow their board: the rows of the boards kept stay in place, so the list keeps its
+        // scroll position, its delegates and the keyboard focus. A kept row may still point into the
+        // list before, and is pointed at the new one once the rows are in place.
+        std::vector<Row> fresh = next;
+        syncKeyedRows(
+            m_rows, std::move(next), [](const Row &r) { return r.id; }, LV_ROW_NOTIFIER(*this));
+        m_rows = std::move(fresh);
+    }
 }
 
 void DeviceListModel::setSummaries(std::vector<DeviceSummary> summaries)
 {
-    // Rows follow their board: a fresh list updates the rows of the boards it keeps in place, so the
-    // list keeps its scroll position, its delegates and the keyboard focus.
-    std::vector<DeviceSummary> leftOver = syncKeyedRows(
-        m_rows, std::move(summaries), [](const DeviceSummary &s) { return s.id; }, LV_ROW_NOTIFIER(*this));
-    if (leftOver.size() >= 64)
-        freeOffThread(std::move(leftOver));
+    const int boardsBefore = boardCount(), shownBefore = shownCount();
+    // The rows read the list before until they have been brought to the new one.
+    std::vector<DeviceSummary> before = std::exchange(m_all, std::move(summaries));
+    showRows(matchingRows());
+    if (boardCount() != boardsBefore || shownCount() != shownBefore)
+        Q_EMIT countsChanged();
+    if (before.size() >= 64)
+        freeOffThread(std::move(before));
+}
+
+void DeviceListModel::search(const QString &text)
+{
+    QString key = searchKey(text);
+    if (key == m_queryKey)
+        return;
+    const bool wasSearching = searching();
+    m_queryKey = std::move(key);
+    const int shownBefore = shownCount();
+    showRows(matchingRows());
+    if (shownCount() != shownBefore)
+        Q_EMIT countsChanged();
+    if (searching() != wasSearching)
+        Q_EMIT searchingChanged();
 }
 
 void DeviceListModel::setChannelUp(bool up)

@@ -652,6 +652,18 @@ Enter the time in minutes. The default is 0. It means never turn off.</translati
         <source></source>
         <translation>Connecting to the server...</translation>
     </message>
+    <message id="searchDevices">
+        <source></source>
+        <translation>Search devices</translation>
+    </message>
+    <message id="searchCount">
+        <source></source>
+        <translation>%1 of %2 devices</translation>
+    </message>
+    <message id="searchNoDevices">
+        <source></source>
+        <translation>No device matches the search</translation>
+    </message>
     <message id="openNavigationMenu">
         <source></source>
         <translation>Open navigation menu</translation>

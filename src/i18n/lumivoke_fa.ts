@@ -652,6 +652,18 @@
         <source></source>
         <translation>در حال اتصال به سرور…</translation>
     </message>
+    <message id="searchDevices">
+        <source></source>
+        <translation>جستجوی دستگاه</translation>
+    </message>
+    <message id="searchCount">
+        <source></source>
+        <translation>%1 از %2 دستگاه</translation>
+    </message>
+    <message id="searchNoDevices">
+        <source></source>
+        <translation>هیچ دستگاهی پیدا نشد</translation>
+    </message>
     <message id="openNavigationMenu">
         <source></source>
         <translation>باز کردن منو</translation>

@@ -216,7 +216,12 @@ void DeviceScreensTest::largeDeviceList()
     };
     QVERIFY2(rowsMade() < 60, qPrintable(QString::number(rowsMade())));
     QQuickItem *body = f.item(QStringLiteral("body"));
-    QCOMPARE(qobject_cast<QQuickItem *>(list)->height(), body->height());
+    // The screen takes the body; the list the rest of it below the search field, to the body's bottom.
+    QCOMPARE(f.item(QStringLiteral("viewDevices"))->height(), body->height());
+    auto *listItem = qobject_cast<QQuickItem *>(list);
+    QCOMPARE(listItem->mapToScene(QPointF(0, listItem->height())).y(),
+             body->mapToScene(QPointF(0, body->height())).y());
+    QVERIFY(listItem->height() > body->height() / 2);
     QCOMPARE(body->property("contentHeight").toReal(), body->height());
 
     // Scrolled to its end, the list shows the last board inside the visible area, still with few rows made.

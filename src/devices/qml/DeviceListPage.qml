@@ -17,6 +17,36 @@ FocusScope {
     implicitHeight: 0
     focus: true
     readonly property DeviceListState s: Router.deviceList
+    readonly property DeviceListModel devices: s.devices
+
+    // Each visit starts with every board shown.
+    Component.onCompleted: devices.search("")
+
+    // Find as you type: by the boards' names, descriptions and relay names. Ctrl+F comes here, Escape
+    // empties the field (and goes back as anywhere else once it is empty).
+    Shortcut {
+        // Qt 6.4's qmllint does not resolve StandardKey (a value type's enum) and takes it for unqualified.
+        sequences: [StandardKey.Find] // qmllint disable unqualified
+        onActivated: searchField.field.forceActiveFocus(Qt.ShortcutFocusReason)
+    }
+    LabeledField {
+        id: searchField
+        objectName: "search"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.topMargin: 8
+        label: qsTrId("searchDevices")
+        onEdited: text => screen.devices.search(text)
+        Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape
+                                                           && searchField.field.text.length > 0
+        Keys.onEscapePressed: {
+            searchField.field.clear()
+            screen.devices.search("")
+        }
+    }
 
     // Until the cloud's first list arrives the rows are the stored ones, every board offline.
     RowLayout {
@@ -24,7 +54,7 @@ FocusScope {
         objectName: "connectingLine"
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: parent.top
+        anchors.top: searchField.bottom
         anchors.margins: visible ? 8 : 0
         height: visible ? implicitHeight : 0
         visible: screen.s.connecting
@@ -46,16 +76,35 @@ FocusScope {
         }
     }
 
+    // While a search is typed: how many boards it shows, or that it shows none.
+    PlainLabel {
+        id: searchLine
+        objectName: "searchLine"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: connectingLine.bottom
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        bottomPadding: 8
+        visible: screen.devices.searching
+        text: screen.devices.shownCount === 0
+              ? qsTrId("searchNoDevices")
+              : qsTrId("searchCount").arg(screen.devices.shownCount).arg(screen.devices.boardCount)
+        font.pixelSize: 13
+        color: Material.secondaryTextColor
+        horizontalAlignment: Text.AlignLeft
+    }
+
     ListView {
         id: list
         objectName: "deviceList"
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: connectingLine.bottom
+        anchors.top: searchLine.visible ? searchLine.bottom : connectingLine.bottom
         anchors.bottom: parent.bottom
         focus: true
         clip: true
-        model: screen.s.devices
+        model: screen.devices
         boundsBehavior: Flickable.StopAtBounds
         keyNavigationEnabled: true
         ScrollBar.vertical: ScrollBar { }
