@@ -104,7 +104,7 @@ QCoro::Task<> LoginState::signIn()
     AppContext &ctx = m_ctx;
     Navigation &page = m_page;
     const Session::Guard session = ctx.session.guard();
-    const int screen = page.screenVisit();
+    const int screen = page.screenGeneration();
     const QString username = loginUsername();
     boost::json::object body;
     body["Username"] = username.toStdString();
@@ -114,7 +114,7 @@ QCoro::Task<> LoginState::signIn()
         co_await ctx.httpService().post(QStringLiteral("login"), std::move(body), std::move(headers));
     // The user moved on (another screen, another sign-in, a sign-out; a language switch is none of them):
     // this answer is for nobody.
-    if (!self || !session || page.screenVisit() != screen)
+    if (!self || !session || page.screenGeneration() != screen)
         co_return;
     LoginReply reply;
     const char *failure = nullptr;

@@ -46,11 +46,11 @@ QCoro::Task<> RegistrationState::registerAccount()
     QPointer<RegistrationState> self(this);
     Navigation &page = m_page;
     const Session::Guard session = m_ctx.session.guard();
-    const int screen = page.screenVisit();
+    const int screen = page.screenGeneration();
     const AccountReply reply = co_await post(QStringLiteral("register"), std::move(body));
     // The user moved on (another screen, a sign-in or sign-out meanwhile; a language switch is none of them):
     // nobody waits for this answer.
-    if (!self || !session || page.screenVisit() != screen)
+    if (!self || !session || page.screenGeneration() != screen)
         co_return;
 
     switch (reply.outcome) {

@@ -187,7 +187,6 @@ void PageRouter::rebuild()
     if (m_current != m_lastBuilt) {
         m_lastBuilt = m_current;
         ++m_screenGeneration;
-        ++m_screenVisit;
         left = m_visit;
         m_visit = makeVisit(m_current);
         Q_EMIT visitChanged();

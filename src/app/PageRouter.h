@@ -99,7 +99,6 @@ public:
     QString screen() const;
     QUrl screenSource() const;
     int screenGeneration() const override { return m_screenGeneration; }
-    int screenVisit() const override { return m_screenVisit; }
     QString title() const;
     bool socketConnected() const;
     LoadingOverlay *loadingOverlay() const;
@@ -213,7 +212,6 @@ private:
     Screen m_current = Screen::None;
     Screen m_lastBuilt = Screen::None;
     int m_screenGeneration = 0;
-    int m_screenVisit = 0;
     // The engines that asked for the singleton: they translate their texts again on a language switch.
     QList<QPointer<QQmlEngine>> m_engines;
 };

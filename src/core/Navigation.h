@@ -19,13 +19,11 @@ public:
 
     virtual QString language() const = 0;
 
-    // Runs the shown screen's build step again (its data changed). The counter changes whenever the
-    // shown screen is created anew: another screen shown, or the same one in the other language.
+    // Runs the shown screen's build step again (its data changed).
     virtual void rebuild() = 0;
+    // Changes whenever another screen is shown, and only then (a language switch leaves the screen where
+    // it is): what an answer is checked against to know that the user is still on the screen it was for.
     virtual int screenGeneration() const = 0;
-    // Changes whenever another screen is shown, and only then: what an answer is checked against to know
-    // that the user is still on the screen it was for (a language switch leaves the user where they were).
-    virtual int screenVisit() const = 0;
     // Shows a screen (created anew when it is not the one shown).
     virtual void show(Screen screen) = 0;
 

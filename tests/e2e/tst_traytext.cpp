@@ -55,6 +55,24 @@ qreal middleOf(const QString &text, const QString &part)
     return line.cursorToX(int(at + part.size() / 2));
 }
 
+// Whether `name` is read before `word` in `text` as laid out: to its right in a right-to-left sentence,
+// to its left in a left-to-right one; both must be there.
+bool nameReadFirst(const QString &text, const QString &name, const QString &word, bool rightToLeft)
+{
+    const qreal nameAt = middleOf(text, name), wordAt = middleOf(text, word);
+    return nameAt >= 0 && wordAt >= 0 && (rightToLeft ? nameAt > wordAt : nameAt < wordAt);
+}
+
+// Where the name and the word were laid out, for a failure's message.
+QString placesOf(const QString &text, const QString &name, const QString &word)
+{
+    return QStringLiteral("%1: the name at %2, \"%3\" at %4")
+        .arg(text)
+        .arg(middleOf(text, name))
+        .arg(word)
+        .arg(middleOf(text, word));
+}
+
 // The lines drawn one under the other, each laid out as `middleOf` lays it out.
 QImage drawLines(const QStringList &lines)
 {
@@ -275,22 +293,8 @@ void TrayTextTest::sentencesReadInTheirLanguage()
     // The menu's entry and the body as a desktop draws them, for a look.
     drawLines({label, body}).save(artifactPath(QStringLiteral("tray-text-%1.png").arg(language)));
 
-    const qreal bodyNameAt = middleOf(body, name), bodyWordAt = middleOf(body, onlineWord);
-    QVERIFY2(bodyNameAt >= 0 && bodyWordAt >= 0, qPrintable(body));
-    QVERIFY2(rightToLeft ? bodyNameAt > bodyWordAt : bodyNameAt < bodyWordAt,
-             qPrintable(QStringLiteral("%1: the name at %2, \"%3\" at %4")
-                            .arg(body)
-                            .arg(bodyNameAt)
-                            .arg(onlineWord)
-                            .arg(bodyWordAt)));
-    const qreal nameAt = middleOf(label, name), wordAt = middleOf(label, offlineWord);
-    QVERIFY2(nameAt >= 0 && wordAt >= 0, qPrintable(label));
-    QVERIFY2(rightToLeft ? nameAt > wordAt : nameAt < wordAt,
-             qPrintable(QStringLiteral("%1: the name at %2, \"%3\" at %4")
-                            .arg(label)
-                            .arg(nameAt)
-                            .arg(offlineWord)
-                            .arg(wordAt)));
+    QVERIFY2(nameReadFirst(body, name, onlineWord, rightToLeft), qPrintable(placesOf(body, name, onlineWord)));
+    QVERIFY2(nameReadFirst(label, name, offlineWord, rightToLeft), qPrintable(placesOf(label, name, offlineWord)));
 }
 
 // A daemon that does not announce body markup shows the body as it comes: it gets the name as it is.
