@@ -178,6 +178,8 @@ int runCommandLine(int argc, char *argv[])
     const ParsedCommand parsed = parseCommand(arguments);
     if (!parsed.request) {
         kConsole.err(QStringLiteral("lumivoke: ") + parsed.error);
+        if (arguments.contains(QStringLiteral("--json")))
+            kConsole.out(commandErrorDocument(CommandExit::Usage, parsed.error));
         return int(CommandExit::Usage);
     }
 

@@ -23,6 +23,18 @@ QString onOff(bool on)
 
 } // namespace
 
+QString commandErrorDocument(CommandExit code, const QString &message, const boost::json::array &candidates)
+{
+    boost::json::object document;
+    document["error"] = boost::json::string(commandExitKind(code));
+    document["exit"] = int(code);
+    const QByteArray text = message.toUtf8();
+    document["message"] = std::string_view(text.constData(), size_t(text.size()));
+    if (!candidates.empty())
+        document["candidates"] = candidates;
+    return jsonSerialize(document);
+}
+
 CommandLineRun::CommandLineRun(AppContext &context, Channel &channel, DeviceListStore &store,
                                CommandRequest request, CommandSink sink, QObject *parent)
     : QObject(parent), m_ctx(context), m_channel(channel), m_store(store), m_request(std::move(request)),
@@ -73,6 +85,7 @@ void CommandLineRun::onList()
             runSwitch(boards);
         } else if (m_request.command == QLatin1String("watch")) {
             m_stage = Stage::Watching;
+            m_sink.err(QStringLiteral("watching %1 boards; interrupt to end").arg(boards.size()));
             m_watched = std::move(boards);
         } else {
             fail(CommandExit::Failed, QStringLiteral("scenes are not available in this version"));
@@ -244,16 +257,7 @@ void CommandLineRun::fail(CommandExit code, const QString &message, const QStrin
     m_sink.err(QStringLiteral("lumivoke: ") + message);
     for (const QString &line : lines)
         m_sink.err(QStringLiteral("  ") + line);
-    if (m_request.json) {
-        boost::json::object document;
-        const std::string_view kind = commandExitKind(code);
-        document["error"] = boost::json::string(kind);
-        document["exit"] = int(code);
-        const QByteArray text = message.toUtf8();
-        document["message"] = std::string_view(text.constData(), size_t(text.size()));
-        if (!candidates.empty())
-            document["candidates"] = candidates;
-        printDocument(document);
-    }
+    if (m_request.json)
+        m_sink.out(commandErrorDocument(code, message, candidates));
     Q_EMIT finished(int(code));
 }

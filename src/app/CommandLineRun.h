@@ -34,6 +34,10 @@ struct CommandSink
     std::function<void(const QString &)> err;
 };
 
+// The JSON document of a failure: {"error":<kind>,"exit":<code>,"message":...[,"candidates":[...]]}.
+QString commandErrorDocument(CommandExit code, const QString &message,
+                             const boost::json::array &candidates = {});
+
 class CommandLineRun : public QObject
 {
     Q_OBJECT

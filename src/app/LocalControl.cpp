@@ -141,10 +141,14 @@ void LocalControlServer::onRequest(QLocalSocket *socket)
         for (const boost::json::value &v : *list)
             arguments << jsonText(v);
     }
+    Q_EMIT commandReceived();
     const ParsedCommand parsed = parseCommand(arguments);
     if (!parsed.request) {
-        if (peer)
+        if (peer) {
             peer->write(line("err", jsonString(QStringLiteral("lumivoke: ") + parsed.error)));
+            if (arguments.contains(QStringLiteral("--json")))
+                peer->write(line("out", jsonString(commandErrorDocument(CommandExit::Usage, parsed.error))));
+        }
         finish(int(CommandExit::Usage));
         return;
     }

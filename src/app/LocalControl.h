@@ -44,6 +44,8 @@ public:
 Q_SIGNALS:
     // A peer of another user was refused before anything it sent was read.
     void refusedPeer();
+    // A command was asked for (and is run), or the window raised.
+    void commandReceived();
     void raised();
 
 private:
