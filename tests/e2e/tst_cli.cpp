@@ -7,6 +7,7 @@
 
 #include "app/CommandLineExit.h"
 
+#include <QLocalSocket>
 #include <QWindow>
 
 using lumivoke::sim::SimServer;
@@ -25,8 +26,10 @@ private Q_SLOTS:
     void exitCodes();
     void watchFollowsOtherClients_data();
     void watchFollowsOtherClients();
+    void refusesAnotherUser_data();
     void refusesAnotherUser();
     void secondStartRaisesTheWindow();
+    void theRunningProgramAnswers();
 
 private:
     std::unique_ptr<SimServer> m_sim;
@@ -253,12 +256,24 @@ void CliTest::watchFollowsOtherClients()
     QVERIFY(watch.running()); // until interrupted
 }
 
+void CliTest::refusesAnotherUser_data()
+{
+    QTest::addColumn<bool>("openToAll");
+    QTest::newRow("the socket is the user's only") << false;
+    // Should its file be opened to everyone, the program still refuses a peer of another user.
+    QTest::newRow("the socket's file opened to all") << true;
+}
+
 // Another user's command line (tests run as root: it runs as nobody) cannot reach the program: it is
 // refused and the program does nothing; the same command as the program's own user is served.
 void CliTest::refusesAnotherUser()
 {
+    QFETCH(bool, openToAll);
     QVERIFY(m_home->signIn(*m_sim));
     QVERIFY(m_home->startProgram());
+    if (openToAll)
+        QVERIFY(QFile::setPermissions(m_home->socketFile(), QFileDevice::Permissions(0x7777)));
+    QSignalSpy refusedPeers(m_home->program(), &LocalControlServer::refusedPeer);
 
     const CliResult refused =
         runCli(*m_home, {"switch", "11", "111", "on"}, m_sim.get(), QStringLiteral("nobody"));
@@ -269,6 +284,7 @@ void CliTest::refusesAnotherUser()
     QCOMPARE(refused.out, QString());
     QCOMPARE(m_sim->relayValue(111), std::optional<int>(0));
     QCOMPARE(m_home->commandsServed(), 0);
+    QCOMPARE(refusedPeers.size(), openToAll ? 1 : 0);
 
     const CliResult own = runCli(*m_home, {"switch", "11", "111", "on"}, m_sim.get());
     QCOMPARE(own.exitCode, 0);
@@ -295,6 +311,36 @@ void CliTest::secondStartRaisesTheWindow()
     QVERIFY(window.isVisible());
     QCOMPARE(second.mostChannels, 1);
     QCOMPARE(m_sim->channelCount(), 1);
+}
+
+// The window program itself, started as a user starts it, serves the command line from its channel, and a
+// second start leaves it the only one.
+void CliTest::theRunningProgramAnswers()
+{
+    QVERIFY(m_home->signIn(*m_sim));
+    m_home->endClient();
+    QVERIFY(QTest::qWaitFor([this] { return m_sim->channelCount() == 0; }, kCliWaitMs));
+    CliProcess program(*m_home, {});
+    const QString name = localControlName(m_home->configDir());
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     QLocalSocket probe;
+                     probe.connectToServer(name);
+                     return probe.waitForConnected(100) || !program.running();
+                 },
+                 kCliWaitMs) &&
+                 program.running(),
+             qPrintable(program.err()));
+    QVERIFY(QTest::qWaitFor([this] { return m_sim->channelCount() == 1; }, kCliWaitMs));
+
+    const CliResult status = runCli(*m_home, {"status"}, m_sim.get());
+    QCOMPARE(status.exitCode, 0);
+    QVERIFY2(status.outLines().contains(QStringLiteral("چراغ پذیرایی (11): online")), qPrintable(status.out));
+    const CliResult second = runCli(*m_home, {}, m_sim.get());
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY(program.running());
+    QCOMPARE(status.mostChannels, 1);
+    QCOMPARE(second.mostChannels, 1);
 }
 
 QTEST_MAIN(CliTest)

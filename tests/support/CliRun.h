@@ -98,6 +98,8 @@ public:
         m_served = std::make_unique<QSignalSpy>(m_server.get(), &LocalControlServer::commandReceived);
         return m_server->listen(localControlName(configDir()));
     }
+    LocalControlServer *program() const { return m_server.get(); }
+    QString socketFile() const { return m_server ? m_server->fullServerName() : QString(); }
     int commandsServed() const { return m_served ? int(m_served->size()) : -1; }
 
     QProcessEnvironment environment() const
