@@ -76,12 +76,12 @@ std::vector<CliBoard> cliBoards(const DeviceList &list)
     return boards;
 }
 
-CliMatch<CliBoard> findBoard(const std::vector<CliBoard> &boards, const QString &wanted)
+CliMatch<CliBoard> findCliBoard(const std::vector<CliBoard> &boards, const QString &wanted)
 {
     return findByIdOrName(boards, wanted, [](const CliBoard &b) { return QStringList{b.name}; });
 }
 
-CliMatch<CliRelay> findRelay(const CliBoard &board, const QString &wanted)
+CliMatch<CliRelay> findCliRelay(const CliBoard &board, const QString &wanted)
 {
     return findByIdOrName(board.relays, wanted, [](const CliRelay &r) {
         QStringList names{r.name};

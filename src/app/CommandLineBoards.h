@@ -38,9 +38,9 @@ template <typename T> struct CliMatch
 };
 // A board by its id or its name: an exact name first, else the same name as the device list's search
 // folds it (Persian and Arabic letter forms, digits, Latin case).
-CliMatch<CliBoard> findBoard(const std::vector<CliBoard> &boards, const QString &wanted);
+CliMatch<CliBoard> findCliBoard(const std::vector<CliBoard> &boards, const QString &wanted);
 // A relay of the board by its id, its name as the detail screen shows it, or its entry's "Name".
-CliMatch<CliRelay> findRelay(const CliBoard &board, const QString &wanted);
+CliMatch<CliRelay> findCliRelay(const CliBoard &board, const QString &wanted);
 
 // An outside text for a terminal line: control characters (escapes, line breaks) become U+FFFD, so that a
 // name can neither move the cursor nor start a line of its own.

@@ -2,11 +2,13 @@
 
 #include "core/AppContext.h"
 #include "core/Json.h"
-#include "devices/RelaySwitch.h"
+#include "devices/SceneStore.h"
+#include "devices/SearchKey.h"
 #include "link/Channel.h"
 #include "link/DeviceListStore.h"
 
 #include <chrono>
+#include <QPointer>
 #include <type_traits>
 
 namespace {
@@ -14,6 +16,25 @@ namespace {
 QString seconds(std::chrono::milliseconds ms)
 {
     return QString::number(double(ms.count()) / 1000.0, 'g', 3);
+}
+
+const char *targetOutcomeName(TargetOutcome outcome)
+{
+    switch (outcome) {
+    case TargetOutcome::Switched:
+        return "switched";
+    case TargetOutcome::AlreadySo:
+        return "alreadySo";
+    case TargetOutcome::BoardOffline:
+        return "boardOffline";
+    case TargetOutcome::NoSuchRelay:
+        return "noSuchRelay";
+    case TargetOutcome::NotConfirmed:
+        return "notConfirmed";
+    case TargetOutcome::ChannelDown:
+        return "channelDown";
+    }
+    return "notConfirmed";
 }
 
 QString onOff(bool on)
@@ -88,12 +109,11 @@ void CommandLineRun::onList()
             m_sink.err(QStringLiteral("watching %1 boards; interrupt to end").arg(boards.size()));
             m_watched = std::move(boards);
         } else {
-            fail(CommandExit::Failed, QStringLiteral("scenes are not available in this version"));
+            runNamedScene();
         }
         return;
-    case Stage::Confirming:
-        checkConfirmed(boards);
-        return;
+    case Stage::Running:
+        return; // the run reads the lists itself
     case Stage::Watching:
         watchList(std::move(boards));
         return;
@@ -124,9 +144,6 @@ void CommandLineRun::onTimeout()
     if (m_stage == Stage::WaitingForList)
         fail(CommandExit::Unreachable, QStringLiteral("the cloud sent no device list within %1 s")
                                            .arg(seconds(m_ctx.timing.commandListWait)));
-    else if (m_stage == Stage::Confirming)
-        fail(CommandExit::NotConfirmed, QStringLiteral("sent, but no device list confirmed it within %1 s")
-                                            .arg(seconds(m_ctx.timing.switchPending)));
 }
 
 void CommandLineRun::runSwitch(const std::vector<CliBoard> &boards)
@@ -134,7 +151,7 @@ void CommandLineRun::runSwitch(const std::vector<CliBoard> &boards)
     const QString &boardWanted = m_request.arguments.at(0);
     const QString &relayWanted = m_request.arguments.at(1);
     const QString &state = m_request.arguments.at(2);
-    const CliMatch<CliBoard> board = findBoard(boards, boardWanted);
+    const CliMatch<CliBoard> board = findCliBoard(boards, boardWanted);
     if (!board.found) {
         if (board.several.empty())
             fail(CommandExit::NotFound, QStringLiteral("no board %1").arg(terminalText(boardWanted)));
@@ -144,7 +161,7 @@ void CommandLineRun::runSwitch(const std::vector<CliBoard> &boards)
                 board);
         return;
     }
-    const CliMatch<CliRelay> relay = findRelay(*board.found, relayWanted);
+    const CliMatch<CliRelay> relay = findCliRelay(*board.found, relayWanted);
     if (!relay.found) {
         const QString where = cliName(board.found->id, board.found->name);
         if (relay.several.empty())
@@ -156,45 +173,155 @@ void CommandLineRun::runSwitch(const std::vector<CliBoard> &boards)
                           relay);
         return;
     }
-    if (!board.found->online || !m_channel.socketConnected()) {
-        fail(CommandExit::BoardOffline,
-             QStringLiteral("%1 is offline").arg(cliName(board.found->id, board.found->name)));
-        return;
-    }
-    m_boardId = board.found->id;
-    m_relayId = relay.found->id;
-    m_target = state == QLatin1String("toggle") ? !relay.found->on : state == QLatin1String("on");
-    if (relay.found->on == m_target) {
-        checkConfirmed(boards); // nothing to send: the list already shows it
-        return;
-    }
-    if (!sendRelayCommand(m_channel, relay.found->id, relay.found->key, m_target)) {
-        fail(CommandExit::Unreachable, QStringLiteral("the channel to the cloud is down"));
-        return;
-    }
-    m_stage = Stage::Confirming;
-    m_deadline.start(m_ctx.timing.switchPending);
+    // A single switch is a run of one target: the same sending and confirming as a scene's.
+    const bool on = state == QLatin1String("toggle") ? !relay.found->on : state == QLatin1String("on");
+    std::vector<SceneTarget> targets{
+        SceneTarget{board.found->id, relay.found->id, on, board.found->name, relay.found->name}};
+    runTargets(std::move(targets), {});
 }
 
-void CommandLineRun::checkConfirmed(const std::vector<CliBoard> &boards)
+void CommandLineRun::runNamedScene()
 {
-    for (const CliBoard &b : boards) {
-        if (b.id != m_boardId)
-            continue;
-        for (const CliRelay &r : b.relays) {
-            if (r.id != m_relayId || r.on != m_target)
-                continue;
-            boost::json::object document;
-            document["board"] = boardRef(b);
-            document["relay"] = relayRef(r);
-            document["on"] = r.on;
-            m_deadline.stop();
-            succeed(
-                QStringLiteral("%1: %2: %3").arg(cliName(b.id, b.name), cliName(r.id, r.name), onOff(r.on)),
-                document);
-            return;
+    SceneStore store(m_ctx.effectiveConfigDir(), m_ctx.session.username());
+    const SceneStore::Loaded loaded = store.load();
+    if (loaded.status != SceneStore::Status::Ok) {
+        fail(CommandExit::Failed, QStringLiteral("the scenes cannot be read (%1)").arg(store.filePath()));
+        return;
+    }
+    const QString &wanted = m_request.arguments.at(0);
+    std::vector<const Scene *> found;
+    for (const Scene &scene : loaded.scenes) {
+        if (scene.name == wanted)
+            found.push_back(&scene);
+    }
+    if (found.empty()) {
+        const QString key = searchKey(wanted);
+        for (const Scene &scene : loaded.scenes) {
+            if (!key.isEmpty() && searchKey(scene.name) == key)
+                found.push_back(&scene);
         }
     }
+    if (found.empty()) {
+        fail(CommandExit::NotFound, QStringLiteral("no scene %1").arg(terminalText(wanted)));
+        return;
+    }
+    if (found.size() > 1) {
+        QStringList names;
+        for (const Scene *scene : found)
+            names << terminalText(scene->name);
+        fail(CommandExit::Usage,
+             QStringLiteral("%1 names several scenes; give its name as written").arg(terminalText(wanted)),
+             names);
+        return;
+    }
+    runTargets(found.front()->targets, found.front()->name);
+}
+
+QCoro::Task<> CommandLineRun::runTargets(std::vector<SceneTarget> targets, QString scene)
+{
+    QPointer<CommandLineRun> self(this);
+    m_stage = Stage::Running;
+    m_deadline.stop();
+    const SceneRunOutcome outcome = co_await runScene(m_ctx, m_channel, m_store, std::move(targets));
+    // Asked for by an end that went away, or ended meanwhile with the session.
+    if (!self || m_stage != Stage::Running)
+        co_return;
+    if (m_request.command == QLatin1String("scene"))
+        reportScene(scene, outcome);
+    else
+        reportSwitch(outcome);
+}
+
+void CommandLineRun::reportSwitch(const SceneRunOutcome &outcome)
+{
+    if (outcome.targets.empty()) {
+        fail(CommandExit::Failed, QStringLiteral("nothing was run"));
+        return;
+    }
+    const TargetReport &r = outcome.targets.front();
+    const QString board = cliName(r.target.boardId, r.boardName);
+    const QString relay = cliName(r.target.relayId, r.relayLabel);
+    switch (r.outcome) {
+    case TargetOutcome::Switched:
+    case TargetOutcome::AlreadySo: {
+        boost::json::object document;
+        CliBoard b{r.target.boardId, r.boardName, true, {}};
+        CliRelay l{r.target.relayId, {}, r.relayLabel, {}, r.target.on};
+        document["board"] = boardRef(b);
+        document["relay"] = relayRef(l);
+        document["on"] = r.target.on;
+        succeed(QStringLiteral("%1: %2: %3").arg(board, relay, onOff(r.target.on)), document);
+        return;
+    }
+    case TargetOutcome::BoardOffline:
+        fail(CommandExit::BoardOffline, QStringLiteral("%1 is offline").arg(board));
+        return;
+    case TargetOutcome::NoSuchRelay:
+        fail(CommandExit::NotFound, QStringLiteral("no relay %1 on %2").arg(relay, board));
+        return;
+    case TargetOutcome::NotConfirmed:
+        fail(CommandExit::NotConfirmed, QStringLiteral("sent, but no device list confirmed it within %1 s")
+                                            .arg(seconds(m_ctx.timing.switchPending)));
+        return;
+    case TargetOutcome::ChannelDown:
+        fail(CommandExit::Unreachable, QStringLiteral("the channel to the cloud went down"));
+        return;
+    }
+}
+
+void CommandLineRun::reportScene(const QString &scene, const SceneRunOutcome &outcome)
+{
+    // The first kind of failure in this order is the exit code.
+    CommandExit code = CommandExit::Done;
+    const auto worse = [&code](CommandExit kind) {
+        if (code == CommandExit::Done)
+            code = kind;
+    };
+    if (outcome.sessionEnded)
+        worse(CommandExit::NotSignedIn);
+    if (outcome.channelDown)
+        worse(CommandExit::Unreachable);
+    for (TargetOutcome kind : {TargetOutcome::ChannelDown, TargetOutcome::NoSuchRelay,
+                               TargetOutcome::BoardOffline, TargetOutcome::NotConfirmed}) {
+        for (const TargetReport &r : outcome.targets) {
+            if (r.outcome == kind)
+                worse(kind == TargetOutcome::ChannelDown    ? CommandExit::Unreachable
+                      : kind == TargetOutcome::NoSuchRelay  ? CommandExit::NotFound
+                      : kind == TargetOutcome::BoardOffline ? CommandExit::BoardOffline
+                                                            : CommandExit::NotConfirmed);
+        }
+    }
+    const QString summary = outcome.summary(QStringLiteral("en"));
+    if (m_request.json) {
+        boost::json::array targets;
+        for (const TargetReport &r : outcome.targets) {
+            boost::json::object t;
+            t["board"] = boardRef(CliBoard{r.target.boardId, r.boardName, false, {}});
+            t["relay"] = relayRef(CliRelay{r.target.relayId, {}, r.relayLabel, {}, r.target.on});
+            t["on"] = r.target.on;
+            t["outcome"] = targetOutcomeName(r.outcome);
+            targets.push_back(std::move(t));
+        }
+        boost::json::object document;
+        const QByteArray name = scene.toUtf8();
+        const QByteArray line = summary.toUtf8();
+        document["scene"] = std::string_view(name.constData(), size_t(name.size()));
+        document["summary"] = std::string_view(line.constData(), size_t(line.size()));
+        document["targets"] = std::move(targets);
+        document["exit"] = int(code);
+        printDocument(document);
+    } else {
+        m_sink.out(QStringLiteral("%1: %2").arg(terminalText(scene), terminalText(summary)));
+        for (const TargetReport &r : outcome.targets)
+            m_sink.out(QStringLiteral("  %1: %2: %3 (%4)")
+                           .arg(cliName(r.target.boardId, r.boardName),
+                                cliName(r.target.relayId, r.relayLabel), onOff(r.target.on),
+                                QLatin1String(targetOutcomeName(r.outcome))));
+    }
+    if (code != CommandExit::Done)
+        m_sink.err(QStringLiteral("lumivoke: ") + terminalText(summary));
+    m_stage = Stage::Ended;
+    Q_EMIT finished(int(code));
 }
 
 void CommandLineRun::watchList(std::vector<CliBoard> boards)

@@ -6,10 +6,12 @@
 
 #include "app/CommandLineBoards.h"
 #include "app/CommandLineExit.h"
+#include "devices/SceneRun.h"
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <functional>
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -52,13 +54,16 @@ Q_SIGNALS:
     void finished(int exitCode);
 
 private:
-    enum class Stage { WaitingForList, Confirming, Watching, Ended };
+    enum class Stage { WaitingForList, Running, Watching, Ended };
 
     void onList();
     void onChannelFailed();
     void onTimeout();
     void runSwitch(const std::vector<CliBoard> &boards);
-    void checkConfirmed(const std::vector<CliBoard> &boards);
+    void runNamedScene();
+    QCoro::Task<> runTargets(std::vector<SceneTarget> targets, QString scene);
+    void reportSwitch(const SceneRunOutcome &outcome);
+    void reportScene(const QString &scene, const SceneRunOutcome &outcome);
     void watchList(std::vector<CliBoard> boards);
     void printDocument(const boost::json::object &document);
     void succeed(const QString &line, const boost::json::object &document);
@@ -73,10 +78,6 @@ private:
     CommandSink m_sink;
     Stage m_stage = Stage::WaitingForList;
     QTimer m_deadline;
-    // switch: the relay sent and the state asked for
-    qint64 m_boardId = 0;
-    qint64 m_relayId = 0;
-    bool m_target = false;
     // watch: the boards of the list before, and whether the channel was lost since
     std::vector<CliBoard> m_watched;
     bool m_lost = false;
