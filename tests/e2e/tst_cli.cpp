@@ -6,6 +6,7 @@
 #include "support/CliRun.h"
 
 #include "app/CommandLineExit.h"
+#include "devices/SceneStore.h"
 
 #include <QLocalSocket>
 #include <QWindow>
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void commands();
     void exitCodes_data();
     void exitCodes();
+    void scenes_data();
+    void scenes();
     void watchFollowsOtherClients_data();
     void watchFollowsOtherClients();
     void refusesAnotherUser_data();
@@ -156,6 +159,7 @@ void CliTest::exitCodes_data()
         "no board Garage");
     row("no such relay", "not running", {"switch", "11", "999", "on"}, CommandExit::NotFound,
         "no relay 999 on چراغ پذیرایی (11)");
+    row("no such scene", "not running", {"scene", "Morning"}, CommandExit::NotFound, "no scene Morning");
     row("board offline, running", "running", {"switch", "12", "121", "on"}, CommandExit::BoardOffline,
         "پمپ آب باغچه (12) is offline");
     row("board offline, not running", "not running", {"switch", "پمپ آب باغچه", "پمپ", "toggle"},
@@ -216,6 +220,63 @@ void CliTest::exitCodes()
         QCOMPARE(scripted->received(
                      QStringLiteral(R"({"command":"updatevalue","data":{"Id":3,"Key":"k3","Value":true}})")),
                  1);
+}
+
+void CliTest::scenes_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("outcomes"); // of each target, in the scene's order
+    QTest::addColumn<QString>("message");      // what standard error says; empty: nothing
+    for (const bool running : {true, false}) {
+        const char *mode = running ? "running" : "not running";
+        QTest::addRow("all switched or so already, %s", mode)
+            << running << "Night" << 0 << QStringList{"switched", "switched", "alreadySo"} << QString();
+        QTest::addRow("one board offline, %s", mode)
+            << running << "Garden" << int(CommandExit::BoardOffline)
+            << QStringList{"boardOffline", "switched"} << QStringLiteral("1 of 2 switched");
+    }
+}
+
+// A scene of the account, by its name: the relays whose state differs are switched, an offline board's
+// are not, and the outcome of each is in the JSON the schema takes.
+void CliTest::scenes()
+{
+    QFETCH(bool, running);
+    QFETCH(QString, scene);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, outcomes);
+    QFETCH(QString, message);
+
+    QVERIFY(m_home->signIn(*m_sim));
+    SceneStore scenes(m_home->configDir(), QStringLiteral("demo"));
+    QVERIFY(scenes.save({Scene{QStringLiteral("Night"),
+                               {SceneTarget{11, 111, true, {}, {}}, SceneTarget{11, 112, false, {}, {}},
+                                SceneTarget{11, 113, false, {}, {}}}},
+                         Scene{QStringLiteral("Garden"),
+                               {SceneTarget{12, 121, true, {}, {}}, SceneTarget{11, 111, true, {}, {}}}}}));
+    if (running)
+        QVERIFY(m_home->startProgram());
+    else
+        m_home->endClient();
+
+    const CliResult r = runCli(*m_home, {"scene", scene, "--json"}, m_sim.get());
+    QVERIFY2(r.finished, qPrintable(r.err));
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(message.isEmpty() ? r.err.isEmpty() : r.err.contains(message), qPrintable(r.err));
+    const QStringList out = r.outLines();
+    QCOMPARE(out.size(), 1);
+    QCOMPARE(schemaErrors(out, QStringLiteral("scene")), QString());
+    const boost::json::object document = jsonObject(out.constFirst());
+    QStringList told;
+    for (const boost::json::value &target : document.at("targets").as_array())
+        told << jsonString(target.as_object(), "outcome");
+    QCOMPARE(told, outcomes);
+    QCOMPARE(document.at("exit").as_int64(), exitCode);
+    QCOMPARE(m_sim->relayValue(111), std::optional<int>(1));
+    QCOMPARE(m_sim->relayValue(121), std::optional<int>(0));
+    QCOMPARE(r.mostChannels, 1);
 }
 
 void CliTest::watchFollowsOtherClients_data()
