@@ -10,7 +10,7 @@ enum class CommandExit : int {
     Done = 0,         // the command did what it was asked
     Failed = 1,       // anything else: the program could not start, the preferences could not be read
     Usage = 2,        // unknown subcommand or option, missing or extra arguments, an ambiguous name
-    NotSignedIn = 3,  // nobody is signed in, or the cloud ended the session
+    NotSignedIn = 3,  // nobody is signed in, the cloud ended the session, or the program is another user's
     NotFound = 4,     // no such board, relay or scene
     BoardOffline = 5, // the board is offline
     Unreachable = 6,  // the cloud cannot be reached, or did not send the list in time
@@ -26,9 +26,10 @@ struct CommandExitRow
 
 inline constexpr std::array<CommandExitRow, 8> kCommandExits = {{
     {CommandExit::Done, "done", "done"},
-    {CommandExit::Failed, "failed", "any other failure (the preferences could not be read, ...)"},
+    {CommandExit::Failed, "failed", "any other failure (the preferences or the scenes could not be read)"},
     {CommandExit::Usage, "usage", "usage: unknown command or option, wrong arguments, an ambiguous name"},
-    {CommandExit::NotSignedIn, "notSignedIn", "not signed in, or the session has ended"},
+    {CommandExit::NotSignedIn, "notSignedIn",
+     "not signed in, the session has ended, or the running program is another user's"},
     {CommandExit::NotFound, "notFound", "no such board, relay or scene"},
     {CommandExit::BoardOffline, "boardOffline", "the board is offline"},
     {CommandExit::Unreachable, "unreachable", "the cloud cannot be reached or did not answer in time"},
