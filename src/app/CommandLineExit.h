@@ -29,7 +29,7 @@ inline constexpr std::array<CommandExitRow, 8> kCommandExits = {{
     {CommandExit::Failed, "failed", "any other failure (the preferences or the scenes could not be read)"},
     {CommandExit::Usage, "usage", "usage: unknown command or option, wrong arguments, an ambiguous name"},
     {CommandExit::NotSignedIn, "notSignedIn",
-     "not signed in, the session has ended, or the running program is another user's"},
+     "not signed in, the session has ended, or the program is another user's"},
     {CommandExit::NotFound, "notFound", "no such board, relay or scene"},
     {CommandExit::BoardOffline, "boardOffline", "the board is offline"},
     {CommandExit::Unreachable, "unreachable", "the cloud cannot be reached or did not answer in time"},
