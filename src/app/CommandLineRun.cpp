@@ -220,12 +220,18 @@ void CommandLineRun::runNamedScene()
 QCoro::Task<> CommandLineRun::runTargets(std::vector<SceneTarget> targets, QString scene)
 {
     QPointer<CommandLineRun> self(this);
+    const Session::Guard session = m_ctx.session.guard();
     m_stage = Stage::Running;
     m_deadline.stop();
     const SceneRunOutcome outcome = co_await runScene(m_ctx, m_channel, m_store, std::move(targets));
-    // Asked for by an end that went away, or ended meanwhile with the session.
+    // Asked for by an end that went away, or ended meanwhile with the session (which said so already).
     if (!self || m_stage != Stage::Running)
         co_return;
+    if (!session) {
+        fail(CommandExit::NotSignedIn,
+             QStringLiteral("the session has ended: sign in again in the Lumivoke window"));
+        co_return;
+    }
     if (m_request.command == QLatin1String("scene"))
         reportScene(scene, outcome);
     else
