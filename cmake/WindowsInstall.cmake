@@ -1,5 +1,5 @@
 # Windows install rules: the folder the installer packs (`cmake --install build-win64 --prefix <stage>`):
-# lumivoke.exe with its icon and version information, the DLLs it and its plugins load (found from the
+# lumivoke.exe with its icon and version information, lumivoke.com (the command line on the console), the DLLs it and its plugins load (found from the
 # binaries themselves, so no others), the Qt plugins and QML modules the app uses, and qt.conf. Qt 6.4's
 # deployment tool does not run on Linux, hence the list here.
 if(WIN32)
@@ -14,7 +14,7 @@ if(WIN32)
   get_filename_component(_qt_bin ${_qt_core} DIRECTORY)
   get_filename_component(_qt ${_qt_bin} DIRECTORY)
 
-  install(TARGETS lumivoke RUNTIME DESTINATION .)
+  install(TARGETS lumivoke lumivoke_console RUNTIME DESTINATION .)
   install(FILES ${_pkg}/qt.conf ${_pkg}/lumivoke.ico DESTINATION .)
 
   # Plugins: the window system, TLS through Windows' own Schannel.

@@ -76,6 +76,7 @@ FunctionEnd
 Section "Uninstall"
   ; Only what the installer put there, so a folder the user chose keeps anything else in it.
   Delete "$INSTDIR\lumivoke.exe"
+  Delete "$INSTDIR\lumivoke.com"
   Delete "$INSTDIR\lumivoke.ico"
   Delete "$INSTDIR\qt.conf"
   Delete "$INSTDIR\*.dll"

@@ -1,5 +1,7 @@
 // Lumivoke desktop client: start-up.
 #include "app/Autostart.h"
+#include "app/CommandLine.h"
+#include "app/LocalControl.h"
 #include "app/PageRouter.h"
 #include "app/PlatformPorts.h"
 #include "app/QmlModules.h"
@@ -73,10 +75,16 @@ void reportFrames(QQuickWindow *window, PageRouter &state, Channel &channel)
 
 int main(int argc, char *argv[])
 {
-    // Answered before anything of the window system starts, so that it works without a display.
+    // Answered before anything of the window system starts, so that they work without a display.
+    if (isCommandLine(argc, argv))
+        return runCommandLine(argc, argv);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("Lumivoke %s\n", LUMIVOKE_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("%s\n", helpText().toUtf8().constData());
             return 0;
         }
     }
@@ -90,6 +98,16 @@ int main(int argc, char *argv[])
     // takes the task bar's icon and name from it.
     QGuiApplication::setDesktopFileName(QStringLiteral(LUMIVOKE_APP_ID));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    // One window per user: a second start has the running program raise its window, and ends.
+    const QString controlName = localControlName(Settings::configDir());
+    {
+        int raised = 0;
+        const QByteArray request = QByteArrayLiteral(R"({"raise":true})");
+        const CommandSink quiet{[](const QString &) {}, [](const QString &) {}};
+        if (askRunning(controlName, request, quiet, &raised) != AskOutcome::NotRunning)
+            return 0;
+    }
 
     AppContext context(Settings::load());
     const auto protector = TokenProtector::createDefault(Settings::configDir());
@@ -124,9 +142,20 @@ int main(int argc, char *argv[])
     if (engine.rootObjects().isEmpty())
         return 1;
 
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    // The command line's requests and a second start's, answered from this program's channel and list.
+    LocalControlServer control(context, channel, deviceList, [window] {
+        if (!window)
+            return;
+        window->show();
+        window->raise();
+        window->requestActivate();
+    });
+    control.listen(controlName);
+
     // Made after the first frame, and gone before the engine that holds the icon.
     std::unique_ptr<TrayPlacement> tray;
-    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
+    if (window) {
         if (lcStartup().isInfoEnabled())
             reportFrames(window, state, channel);
         auto once = std::make_shared<QMetaObject::Connection>();

@@ -15,6 +15,7 @@ struct Timing
     std::chrono::milliseconds httpTimeout{60'000};       // total limit of one HTTP request
     std::chrono::milliseconds switchPending{10'000};     // a flipped relay waits this long for a list that confirms it
     std::chrono::milliseconds quitRestore{5'000};       // a quit goes back to the earlier network for at most this long
+    std::chrono::milliseconds commandListWait{15'000};  // the command line waits this long for the cloud's list
     int silentTicksLimit = 3;                            // ticks with pings but no text before the channel counts as failed
 };
 

@@ -808,5 +808,33 @@ Enter the time in minutes. The default is 0. It means never turn off.</translati
         <source></source>
         <translation>Start with the system was not changed: its start-up entry could not be written.</translation>
     </message>
+    <message id="sceneSwitchedCount">
+        <source></source>
+        <translation>{done} of {count} switched</translation>
+    </message>
+    <message id="sceneBoardOffline">
+        <source></source>
+        <translation>{name} is offline</translation>
+    </message>
+    <message id="sceneRelayGone">
+        <source></source>
+        <translation>{relay} of {board} is no longer on the account</translation>
+    </message>
+    <message id="sceneNotConfirmed">
+        <source></source>
+        <translation>{relay} of {board} was not confirmed in time</translation>
+    </message>
+    <message id="sceneChannelDown">
+        <source></source>
+        <translation>no connection to the cloud</translation>
+    </message>
+    <message id="sceneSessionEnded">
+        <source></source>
+        <translation>the session ended</translation>
+    </message>
+    <message id="sceneMoreProblems">
+        <source></source>
+        <translation>and {count} more</translation>
+    </message>
 </context>
 </TS>

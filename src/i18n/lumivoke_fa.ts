@@ -808,5 +808,33 @@
         <source></source>
         <translation>اجرا همراه با شروع سیستم تغییر نکرد: ورودی شروع خودکار نوشته نشد.</translation>
     </message>
+    <message id="sceneSwitchedCount">
+        <source></source>
+        <translation>{done} از {count} رله به حالت سناریو درآمد</translation>
+    </message>
+    <message id="sceneBoardOffline">
+        <source></source>
+        <translation>{name} آفلاین است</translation>
+    </message>
+    <message id="sceneRelayGone">
+        <source></source>
+        <translation>{relay} از {board} دیگر در حساب نیست</translation>
+    </message>
+    <message id="sceneNotConfirmed">
+        <source></source>
+        <translation>تغییر {relay} از {board} به‌موقع تأیید نشد</translation>
+    </message>
+    <message id="sceneChannelDown">
+        <source></source>
+        <translation>اتصال به سرور برقرار نیست</translation>
+    </message>
+    <message id="sceneSessionEnded">
+        <source></source>
+        <translation>نشست به پایان رسید</translation>
+    </message>
+    <message id="sceneMoreProblems">
+        <source></source>
+        <translation>و {count} مورد دیگر</translation>
+    </message>
 </context>
 </TS>

@@ -327,6 +327,7 @@ QCoro::Task<> Channel::onChannelFailed(std::shared_ptr<ChannelLink> link)
     cancelSubscription();
     if (link->socket)
         link->socket->abort();
+    Q_EMIT channelFailed();
 
     co_await restoreOffline();
     if (!isLive(link))

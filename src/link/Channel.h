@@ -86,6 +86,9 @@ Q_SIGNALS:
     void hasFreshListChanged();
     // A device list arrived, replaced the store's list and was kept under "devices".
     void deviceListArrived();
+    // The channel opened last closed or failed (not a refused token, which the session reports); the
+    // offline list and a reconnection follow.
+    void channelFailed();
     // Something the screens show may have changed (a message was handled, the channel went down).
     void refreshNeeded();
 

@@ -1,0 +1,37 @@
+// Lumivoke on Windows' console: lumivoke.com beside lumivoke.exe. The shell finds it first when `lumivoke`
+// is typed, so that the command line prints to the console it was started from (lumivoke.exe is a window
+// program, which has none); without a command it starts lumivoke.exe with the same arguments and returns.
+#include "app/CommandLine.h"
+
+#include <cstdio>
+#include <cstring>
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+
+int main(int argc, char *argv[])
+{
+    if (isCommandLine(argc, argv))
+        return runCommandLine(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Lumivoke %s\n", LUMIVOKE_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("%s\n", helpText().toUtf8().constData());
+            return 0;
+        }
+    }
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    const QString window =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lumivoke.exe"));
+    if (!QProcess::startDetached(window, arguments)) {
+        std::fprintf(stderr, "lumivoke: %s cannot be started\n",
+                     qPrintable(QDir::toNativeSeparators(window)));
+        return int(CommandExit::Failed);
+    }
+    return 0;
+}
