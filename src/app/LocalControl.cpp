@@ -10,6 +10,7 @@
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
@@ -90,6 +91,18 @@ bool LocalControlServer::listen(const QString &name)
     return false;
 }
 
+void LocalControlServer::setReady(bool ready)
+{
+    m_ready = ready;
+    if (!ready)
+        return;
+    const QList<QPointer<QLocalSocket>> waiting = std::exchange(m_waiting, {});
+    for (const QPointer<QLocalSocket> &socket : waiting) {
+        if (socket)
+            onRequest(socket);
+    }
+}
+
 void LocalControlServer::onConnection()
 {
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
@@ -116,10 +129,16 @@ void LocalControlServer::onRequest(QLocalSocket *socket)
             socket->abort();
         return;
     }
-    socket->setProperty("lumivokeRequest", true);
-    const std::optional<boost::json::value> request =
-        parseJson(QString::fromUtf8(socket->readLine().trimmed()));
+    const std::optional<boost::json::value> request = parseJson(
+        QString::fromUtf8(socket->peek(socket->bytesAvailable()).split('\n').constFirst().trimmed()));
     const boost::json::object *o = request ? request->if_object() : nullptr;
+    if (!m_ready && !(o && o->contains("raise"))) {
+        if (!m_waiting.contains(socket))
+            m_waiting.append(socket);
+        return;
+    }
+    socket->setProperty("lumivokeRequest", true);
+    socket->readLine();
     QPointer<QLocalSocket> peer(socket);
     auto finish = [peer](int code) {
         if (!peer)

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QLocalServer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,9 @@ public:
     // Call it only once askRunning() has found no program answering under the name.
     bool listen(const QString &name);
     QString fullServerName() const { return m_server.fullServerName(); }
+    // Whether the program's stored state has been read. Until then a command waits (its session may be
+    // the stored login still being restored); a raise does not.
+    void setReady(bool ready);
 
 Q_SIGNALS:
     // A peer of another user was refused before anything it sent was read.
@@ -57,6 +61,8 @@ private:
     DeviceListStore &m_store;
     std::function<void()> m_raiseWindow;
     QLocalServer m_server;
+    bool m_ready = true;
+    QList<QPointer<QLocalSocket>> m_waiting; // commands that came before the program was ready
 };
 
 // What asking the running program gave.

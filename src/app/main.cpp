@@ -151,6 +151,10 @@ int main(int argc, char *argv[])
         window->raise();
         window->requestActivate();
     });
+    // A command that comes while the stored login is still being read waits for it.
+    control.setReady(state.restored());
+    QObject::connect(&state, &PageRouter::restoredChanged, &control,
+                     [&control, &state] { control.setReady(state.restored()); });
     control.listen(controlName);
 
     // Made after the first frame, and gone before the engine that holds the icon.

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void refusesAnotherUser();
     void secondStartRaisesTheWindow();
     void theRunningProgramAnswers();
+    void aCommandDuringStartWaitsForTheLogin();
 
 private:
     std::unique_ptr<SimServer> m_sim;
@@ -402,6 +403,25 @@ void CliTest::theRunningProgramAnswers()
     QVERIFY(program.running());
     QCOMPARE(status.mostChannels, 1);
     QCOMPARE(second.mostChannels, 1);
+}
+
+// A command that reaches the program while it is still reading its stored login is answered once the
+// login is there, not told that nobody is signed in.
+void CliTest::aCommandDuringStartWaitsForTheLogin()
+{
+    auto starting = std::make_unique<TestApp>(settingsFor(*m_sim), shortTiming(), m_home->configDir());
+    QVERIFY(m_home->startProgram(*starting));
+    m_home->program()->setReady(false);
+    CliProcess status(*m_home, {"status"});
+    QVERIFY(!QTest::qWaitFor([&] { return !status.running(); }, 500));
+
+    QVERIFY(signInWithLogin(*starting, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
+    m_home->program()->setReady(true);
+    QVERIFY(QTest::qWaitFor([&] { return !status.running(); }, kCliWaitMs));
+    QVERIFY2(status.process().exitCode() == 0, qPrintable(status.err()));
+    QVERIFY2(status.outLines().contains(QStringLiteral("چراغ پذیرایی (11): online")),
+             qPrintable(status.out()));
+    m_home->endClient();
 }
 
 QTEST_MAIN(CliTest)
