@@ -109,6 +109,8 @@ QString SceneRunOutcome::summary(const QString &language) const
                                     boundedForDisplay(r.boardName, 80));
             break;
         case TargetOutcome::NotConfirmed:
+            if (sessionEnded)
+                break; // what followed the end of the session is not known, nor asked
             problems << filledTwice(text(QT_TRID_NOOP("sceneNotConfirmed")),
                                     boundedForDisplay(r.relayLabel, 80), boundedForDisplay(r.boardName, 80));
             break;

@@ -213,6 +213,9 @@ void SceneRunTest::afterTheCommand_data()
                                    << QStringLiteral("is no longer on the account");
     QTest::newRow("channel closed") << QStringLiteral("close") << TargetOutcome::ChannelDown
                                     << QStringLiteral("no connection to the cloud");
+    // Signed out while it waits: nothing more is known, and only that is said.
+    QTest::newRow("signed out") << QStringLiteral("sign out") << TargetOutcome::NotConfirmed
+                                << QStringLiteral("1 of 2 switched; the session ended");
 }
 
 void SceneRunTest::afterTheCommand()
@@ -232,6 +235,8 @@ void SceneRunTest::afterTheCommand()
     QTRY_COMPARE(client.server.received(kUpdate71On), 1);
     if (answer == QLatin1String("close"))
         client.server.closeConnection();
+    else if (answer == QLatin1String("sign out"))
+        client.app.ctx.session.signOut();
     else if (answer == QLatin1String("offline"))
         client.server.sendText(boardSevenMessage("0", false));
     else if (answer == QLatin1String("removed"))
@@ -245,6 +250,9 @@ void SceneRunTest::afterTheCommand()
     QCOMPARE(result.targets[1].outcome, TargetOutcome::AlreadySo);
     QVERIFY2(result.summary(QStringLiteral("en")).contains(said),
              qPrintable(result.summary(QStringLiteral("en"))));
+    QCOMPARE(result.sessionEnded, answer == QLatin1String("sign out"));
+    QCOMPARE(result.summary(QStringLiteral("en")).contains(QLatin1String("not confirmed")),
+             outcome == TargetOutcome::NotConfirmed && !result.sessionEnded);
     // One command, only for the relay that differed.
     QCOMPARE(client.server.received(kUpdate71On), 1);
     QCOMPARE(client.server.allTexts().filter(QStringLiteral("updatevalue")).size(), 1);
