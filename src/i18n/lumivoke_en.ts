@@ -850,7 +850,7 @@ Enter the time in minutes. The default is 0. It means never turn off.</translati
     </message>
     <message id="sceneRelayCount">
         <source></source>
-        <translation>{count} relays</translation>
+        <translation>Relays: {count}</translation>
     </message>
     <message id="sceneRun">
         <source></source>

@@ -233,6 +233,14 @@ void ScenesScreenTest::editorSaysWhatIsMissing()
     QCOMPARE(f.text(u"sceneNameError"_qs), error);
     QVERIFY(f.shown(u"sceneNameError"_qs));
     QCOMPARE(f.saved().size(), size_t(1));
+
+    // Escape closes the editor, on the same screen, with the keyboard on "New scene".
+    f.item(u"sceneNameField"_qs)->forceActiveFocus();
+    QTest::keyClick(f.window, Qt::Key_Escape);
+    QVERIFY(!f.scenes().editing());
+    QCOMPARE(f.state().currentView(), Screen::Scenes);
+    QCOMPARE(f.focused(), u"newSceneButton"_qs);
+    QCOMPARE(f.saved().size(), size_t(1));
 }
 
 void ScenesScreenTest::pickerFilterAndCurrentStates()

@@ -61,6 +61,7 @@ FocusScope {
         spacing: 8
 
         AppButton {
+            id: newSceneButton
             objectName: "newSceneButton"
             highlighted: true
             text: qsTrId("sceneNew")
@@ -167,8 +168,10 @@ FocusScope {
     Connections {
         target: screen.s
         function onEditingChanged() {
-            if (!screen.s.editing)
+            if (!screen.s.editing) {
+                newSceneButton.forceActiveFocus()
                 return
+            }
             filterField.field.clear()
             nameField.field.forceActiveFocus()
         }
@@ -181,6 +184,9 @@ FocusScope {
         anchors.bottom: parent.bottom
         visible: screen.s.editing
         spacing: 8
+        // Escape closes the editor, with nothing saved, on the same screen.
+        Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape
+        Keys.onEscapePressed: screen.s.cancelEdit()
 
         LabeledField {
             id: nameField
