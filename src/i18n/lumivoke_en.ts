@@ -906,7 +906,7 @@ Enter the time in minutes. The default is 0. It means never turn off.</translati
     </message>
     <message id="sceneTargetOn">
         <source></source>
-        <translation>{relay} on in the scene</translation>
+        <translation>State of {relay} in the scene</translation>
     </message>
     <message id="sceneStateOn">
         <source></source>

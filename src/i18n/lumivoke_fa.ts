@@ -906,7 +906,7 @@
     </message>
     <message id="sceneTargetOn">
         <source></source>
-        <translation>{relay} در سناریو روشن</translation>
+        <translation>حالت {relay} در سناریو</translation>
     </message>
     <message id="sceneStateOn">
         <source></source>

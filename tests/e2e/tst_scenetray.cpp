@@ -156,6 +156,9 @@ void SceneTrayTest::submenuRunsAndTells()
     f.state().switchLanguage();
     menu = f.menuWhen([](const MenuNode &m) { return m.find(QStringLiteral("Scenes")) != nullptr; });
     QVERIFY(menu);
+    QFile dumpEnglish(artifactPath(QStringLiteral("tray-scenes-menu-en.txt")));
+    QVERIFY(dumpEnglish.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    dumpEnglish.write(menu->dump().toUtf8());
     QVERIFY(f.peer.click(menu->find(QStringLiteral("Scenes"))->shown().at(1).id));
     QTRY_COMPARE_WITH_TIMEOUT(notificationBodies().size(), 2, 10000);
     QCOMPARE(sim->relayValue(112), std::optional<int>(0));

@@ -170,6 +170,8 @@ void ScenesScreenTest::keyboardAlone()
     QVERIFY(choose->property("checked").toBool());
     QTest::keyClick(f.window, Qt::Key_Tab);
     QCOMPARE(f.window->activeFocusItem(), f.inPickRow(11, u"relayTargetOn"_qs));
+    QCOMPARE(accessibleName(f.inPickRow(11, u"relayTargetOn"_qs)),
+             english ? u"State of چراغ سقفی in the scene"_qs : u"حالت چراغ سقفی در سناریو"_qs);
     QTest::keyClick(f.window, Qt::Key_Space);
     QVERIFY(f.inPickRow(11, u"relayTargetOn"_qs)->property("checked").toBool());
     QTest::qWait(300); // the controls' animations, for the picture
