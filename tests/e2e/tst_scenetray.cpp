@@ -108,7 +108,8 @@ void SceneTrayTest::initTestCase()
     QVERIFY(m_watcher.start(QStringLiteral(LUMIVOKE_SOURCE_DIR "/tests/support/status_notifier_watcher.py"),
                             QStringLiteral("org.kde.StatusNotifierWatcher")));
     // As xfce4-notifyd, GNOME's and KDE's daemons announce: the body is read as markup.
-    QVERIFY(m_notifications.start(QStringLiteral("notification_daemon"), QStringLiteral("org.freedesktop.Notifications"),
+    QVERIFY(m_notifications.start(QStringLiteral("notification_daemon"),
+                                  QStringLiteral("org.freedesktop.Notifications"),
                                   QStringLiteral(R"({"capabilities": "body body-markup actions"})")));
     setUpQuickControls();
 }
@@ -129,7 +130,8 @@ void SceneTrayTest::submenuRunsAndTells()
 
     // The scenes' submenu before the boards, the names as they are.
     std::optional<MenuNode> menu = f.menuWhen([](const MenuNode &m) {
-        return m.find(kScenes) && m.find(kLiving) && m.find(kGardenOffline) && m.find(kScenes)->shown().size() == 2;
+        return m.find(kScenes) && m.find(kLiving) && m.find(kGardenOffline) &&
+               m.find(kScenes)->shown().size() == 2;
     });
     QVERIFY(menu);
     QCOMPARE(labels(menu->shown()).mid(0, 4), (QStringList{kOpen, kScenes, kLiving, kGardenOffline}));
@@ -185,7 +187,8 @@ void SceneTrayTest::followsTheScenesAndTheSession()
     scenes.setChosen(0, true);
     scenes.saveScene();
     QVERIFY(!scenes.editing());
-    menu = f.menuWhen([](const MenuNode &m) { return m.find(kScenes) && m.find(kScenes)->shown().size() == 1; });
+    menu =
+        f.menuWhen([](const MenuNode &m) { return m.find(kScenes) && m.find(kScenes)->shown().size() == 1; });
     QVERIFY(menu);
     QCOMPARE(labels(menu->find(kScenes)->shown()), QStringList{kMorning});
     QCOMPARE(labels(menu->shown()).mid(0, 3), (QStringList{kOpen, kScenes, kLiving}));

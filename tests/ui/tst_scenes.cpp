@@ -115,6 +115,7 @@ private Q_SLOTS:
     void pickerFilterAndCurrentStates();
     void renameAndDelete();
     void damagedFileSaid();
+    void followsARenamedAccount();
 };
 
 void ScenesScreenTest::keyboardAlone_data()
@@ -356,6 +357,25 @@ void ScenesScreenTest::damagedFileSaid()
     QCOMPARE(aside.size(), 1);
     QVERIFY(message.contains(scenes.filePath(aside.first())));
     f.save(u"scenes-damaged.png"_qs);
+}
+
+void ScenesScreenTest::followsARenamedAccount()
+{
+    ScenesFrame f([](TestApp &app) {
+        QVERIFY(SceneStore(app.ctx.effectiveConfigDir(), kUser)
+                    .save({Scene{u"صبح"_qs, {{1, 11, true, {}, {}}}}}));
+    });
+    QVERIFY(f.window);
+    // A verified profile change: the same session under a new user name keeps its scenes.
+    f.app.ctx.session.renew(u"demo-renamed"_qs, u"tok2"_qs);
+    QCOMPARE(f.texts(f.visibleItems(u"sceneTitle"_qs)), QStringList{u"صبح"_qs});
+    f.scenes().deleteScene(0);
+    QVERIFY(f.scenes().storeMessage().isEmpty());
+    QVERIFY(SceneStore(f.app.ctx.effectiveConfigDir(), u"demo-renamed"_qs).load().scenes.empty());
+    QVERIFY(f.saved().empty());
+    QCOMPARE(QDir(QFileInfo(SceneStore(f.app.ctx.effectiveConfigDir(), kUser).filePath()).path())
+                 .entryList(QDir::Files),
+             QStringList{SceneStore::fileNameFor(u"demo-renamed"_qs)});
 }
 
 QTEST_MAIN(ScenesScreenTest)
