@@ -107,7 +107,7 @@ void SceneRunTest::againstTheSim()
         {11, 112, true, {}, {}},
         {12, 121, true, {}, {}},
         {12, 122, false, {}, {}},
-        {11, 119, false, QStringLiteral("Hall"), QStringLiteral("Lamp & co")},
+        {11, 119, false, QStringLiteral("Hall"), QStringLiteral("Lamp {board} & co")},
     };
     auto run = runScene(app.ctx, app.channel, app.store, targets);
     QVERIFY(waitFor(run, 10000));
@@ -132,13 +132,13 @@ void SceneRunTest::againstTheSim()
     const QChar lrm(0x200E), rlm(0x200F);
     QCOMPARE(outcome.summary(QStringLiteral("en")),
              lrm + QStringLiteral("2 of 5 switched; ") + isolated(QStringLiteral("پمپ آب باغچه")) +
-                 QStringLiteral(" is offline; ") + isolated(QStringLiteral("Lamp & co")) +
+                 QStringLiteral(" is offline; ") + isolated(QStringLiteral("Lamp {board} & co")) +
                  QStringLiteral(" of ") + isolated(QStringLiteral("Hall")) +
                  QStringLiteral(" is no longer on the account"));
     QCOMPARE(outcome.summary(QStringLiteral("fa")),
              rlm + QStringLiteral("2 از 5 رله به حالت سناریو درآمد؛ ") +
                  isolated(QStringLiteral("پمپ آب باغچه")) + QStringLiteral(" آفلاین است؛ ") +
-                 isolated(QStringLiteral("Lamp & co")) + QStringLiteral(" از ") +
+                 isolated(QStringLiteral("Lamp {board} & co")) + QStringLiteral(" از ") +
                  isolated(QStringLiteral("Hall")) + QStringLiteral(" دیگر در حساب نیست"));
 }
 
