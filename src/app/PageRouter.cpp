@@ -21,9 +21,10 @@ PageRouter *s_qmlInstance = nullptr;
 
 PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &store, QObject *parent)
     : QObject(parent), m_ctx(context), m_channel(channel), m_store(store), m_login(context, *this, this),
-      m_registration(context, *this, this), m_profile(context, *this, this), m_changePassword(context, *this, this),
-      m_deviceList(channel, store, *this, this), m_exchange(context, *this, this),
-      m_schedule(context, *this, this), m_tray(context, channel, m_deviceList, store, this),
+      m_registration(context, *this, this), m_profile(context, *this, this),
+      m_changePassword(context, *this, this), m_deviceList(channel, store, *this, this),
+      m_exchange(context, *this, this), m_schedule(context, *this, this),
+      m_tray(context, channel, m_deviceList, store, this), m_scenes(context, channel, store, *this, this),
       // clang-format off
       m_routes{{
           // screen                 QML file                                        signed in  back             action       build step
@@ -36,6 +37,7 @@ PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &s
           {Screen::NewDevice,      "qrc:/Lumivoke/Devices/NewDevicePage.qml",      true,      Screen::DeviceList, "back",      nullptr},
           {Screen::Profile,        "qrc:/Lumivoke/Account/ProfilePage.qml",        true,      Screen::DeviceList, "back",      nullptr},
           {Screen::ChangePassword, "qrc:/Lumivoke/Account/ChangePasswordPage.qml", true,      Screen::DeviceList, "back",      nullptr},
+          {Screen::Scenes,         "qrc:/Lumivoke/Devices/ScenesPage.qml",         true,      Screen::DeviceList, "back",      &m_scenes},
       }}
 // clang-format on
 {
@@ -53,7 +55,8 @@ PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &s
     connect(&m_registration, &AccountScreen::accountOpened, &m_profile, &ProfileState::setAccount);
     connect(&m_registration, &AccountScreen::usernameKnown, &m_login, &LoginState::setLoginUsername);
     connect(&m_profile, &AccountScreen::usernameKnown, &m_login, &LoginState::setLoginUsername);
-    connect(&m_profile, &ProfileState::profileSaved, &m_changePassword, &ChangePasswordState::clearPasswordBoxes);
+    connect(&m_profile, &ProfileState::profileSaved, &m_changePassword,
+            &ChangePasswordState::clearPasswordBoxes);
 
     // The one place where what the channel reports turns into rebuilds.
     connect(&m_channel, &Channel::deviceListArrived, this, &PageRouter::rebuild);
@@ -67,6 +70,9 @@ PageRouter::PageRouter(AppContext &context, Channel &channel, DeviceListStore &s
     connect(&m_ctx.session, &Session::changed, &m_tray, &TrayMenuState::refresh);
     // The menu's texts are made in C++: made again in the new language.
     connect(this, &PageRouter::languageChanged, &m_tray, &TrayMenuState::refresh);
+    // A scene run from the tray tells its outcome there; the outcomes' lines follow the language.
+    connect(&m_scenes, &ScenesState::trayOutcome, &m_tray, &TrayMenuState::tellSceneOutcome);
+    connect(this, &PageRouter::languageChanged, &m_scenes, &ScenesState::retranslate);
 #ifdef LUMIVOKE_DBUS
     // Whether a notification's body is read as markup is the daemon's to say, once the icon is in a tray.
     connect(&m_tray, &TrayMenuState::availableChanged, this, [this] {
@@ -285,8 +291,9 @@ QCoro::Task<bool> PageRouter::resetFields()
 {
     // Every screen's fields as at creation; the text boxes stay the same objects (the password boxes keep
     // their text, the Profile's e-mail and phone boxes are emptied).
-    for (ScreenState *screen : std::initializer_list<ScreenState *>{
-             &m_login, &m_registration, &m_profile, &m_changePassword, &m_deviceList, &m_exchange, &m_schedule})
+    for (ScreenState *screen :
+         std::initializer_list<ScreenState *>{&m_login, &m_registration, &m_profile, &m_changePassword,
+                                              &m_deviceList, &m_exchange, &m_schedule, &m_scenes})
         screen->resetFields();
     if (m_visit)
         m_visit->resetFields();
@@ -301,7 +308,7 @@ QCoro::Task<bool> PageRouter::resetFields()
 }
 
 QCoro::Task<std::optional<bool>> PageRouter::startSession(QString username, QString token,
-                                                               QList<QPair<QString, QString>> stored)
+                                                          QList<QPair<QString, QString>> stored)
 {
     QPointer<PageRouter> self(this);
     AppContext &ctx = m_ctx;
@@ -358,8 +365,10 @@ QVariantList PageRouter::drawerEntries() const
     };
     if (isLoggedIn())
         return {entry(QT_TRID_NOOP("devices"), "Devices"),
+                entry(QT_TRID_NOOP("scenes"), "Scenes"),
                 entry(QT_TRID_NOOP("changePassword"), "ChangePassword"),
-                entry(QT_TRID_NOOP("profile"), "Profile"), entry(QT_TRID_NOOP("logout"), "Logout"),
+                entry(QT_TRID_NOOP("profile"), "Profile"),
+                entry(QT_TRID_NOOP("logout"), "Logout"),
                 entry(QT_TRID_NOOP("otherLanguage"), "Language")};
     return {entry(QT_TRID_NOOP("login"), "Login"), entry(QT_TRID_NOOP("otherLanguage"), "Language")};
 }
@@ -386,6 +395,8 @@ QCoro::Task<> PageRouter::openDrawerEntry(QString item)
         switchLanguage();
     } else if (item == QLatin1String("Devices")) {
         show(Screen::DeviceList);
+    } else if (item == QLatin1String("Scenes")) {
+        show(Screen::Scenes);
     } else if (item == QLatin1String("ChangePassword")) {
         m_changePassword.clearPasswordBoxes();
         show(Screen::ChangePassword);

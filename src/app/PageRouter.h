@@ -12,6 +12,7 @@
 #include "devices/DeviceExchange.h"
 #include "devices/DeviceListState.h"
 #include "devices/NewDeviceState.h"
+#include "devices/ScenesState.h"
 #include "devices/TrayMenuState.h"
 #include "scheduler/ScheduleExchange.h"
 
@@ -33,8 +34,8 @@ class DeviceListStore;
 // and when the device list changes, and handles the drawer, the back logic and the exit dialog. Each
 // screen's own state lives in its subsystem. Most are owned here for the page's whole life, so typed values
 // survive screen changes; the recovery, device detail and new-device states are made for one visit of
-// their screen, handed to it, and go when another screen is shown, so each visit starts afresh. The screens see the page only as its Navigation; what one screen tells another
-// goes through the signals connected here.
+// their screen, handed to it, and go when another screen is shown, so each visit starts afresh. The screens
+// see the page only as its Navigation; what one screen tells another goes through the signals connected here.
 class PageRouter : public QObject, public Navigation
 {
     Q_OBJECT
@@ -85,6 +86,7 @@ class PageRouter : public QObject, public Navigation
     Q_PROPERTY(DeviceExchange *exchange READ exchange CONSTANT)
     Q_PROPERTY(ScheduleExchange *schedule READ schedule CONSTANT)
     Q_PROPERTY(TrayMenuState *tray READ tray CONSTANT)
+    Q_PROPERTY(ScenesState *scenes READ scenes CONSTANT)
 
 public:
     PageRouter(AppContext &context, Channel &channel, DeviceListStore &store, QObject *parent = nullptr);
@@ -116,6 +118,7 @@ public:
     DeviceExchange *exchange() { return &m_exchange; }
     ScheduleExchange *schedule() { return &m_schedule; }
     TrayMenuState *tray() { return &m_tray; }
+    ScenesState *scenes() { return &m_scenes; }
 
     // The drawer's language entry: the screens in the other language ("fa" right to left, "en" left to
     // right), remembered in settings.ini. The language's translations are put in use and every QML engine
@@ -150,7 +153,7 @@ public:
     // user is told that it has ended.
     QCoro::Task<> endSession(bool rejected);
 
-    // Drawer entries: "Devices", "ChangePassword", "Profile", "Logout", "Login", "Language";
+    // Drawer entries: "Devices", "Scenes", "ChangePassword", "Profile", "Logout", "Login", "Language";
     // drawerItemOpened() when the entry has done its work (Logout: the session has ended).
     Q_INVOKABLE void openDrawerItem(const QString &item);
     // The drawer's entries for the login state: maps with the dictionary "key" and the "item"; the
@@ -183,9 +186,9 @@ private:
     struct Route
     {
         Screen screen;
-        const char *qml;   // the QML file in its module's resources; "" for none
-        bool signedIn;     // shown to a signed-in account
-        Screen back;       // where the back button goes; None: no back button (Back asks to exit)
+        const char *qml;    // the QML file in its module's resources; "" for none
+        bool signedIn;      // shown to a signed-in account
+        Screen back;        // where the back button goes; None: no back button (Back asks to exit)
         const char *action; // the app bar's action, or nullptr
         ScreenState *state; // whose build step runs; nullptr: none, or the visit's state
     };
@@ -203,12 +206,13 @@ private:
     ProfileState m_profile;
     ChangePasswordState m_changePassword;
     DeviceListState m_deviceList;
-    DeviceExchange m_exchange; // the board exchange, shared by the detail and new-device visits
+    DeviceExchange m_exchange;     // the board exchange, shared by the detail and new-device visits
     QPointer<ScreenState> m_visit; // the shown screen's own state for this visit, or null
     ScheduleExchange m_schedule;
     TrayMenuState m_tray;
+    ScenesState m_scenes; // also the tray's, whatever screen is shown
 
-    const std::array<Route, 9> m_routes;
+    const std::array<Route, 10> m_routes;
     Screen m_current = Screen::None;
     Screen m_lastBuilt = Screen::None;
     int m_screenGeneration = 0;

@@ -83,6 +83,7 @@ void TraySubmenus::componentComplete()
 
 void TraySubmenus::clear()
 {
+    const bool had = !m_submenus.empty();
     for (const QPointer<QObject> &submenu : m_submenus) {
         if (!submenu)
             continue;
@@ -90,6 +91,8 @@ void TraySubmenus::clear()
         submenu->deleteLater();
     }
     m_submenus.clear();
+    if (had)
+        Q_EMIT countChanged();
 }
 
 void TraySubmenus::remake()
@@ -103,8 +106,8 @@ void TraySubmenus::remake()
     for (int row = 0; row < rows; ++row) {
         QObject *submenu = m_delegate->beginCreate(context);
         if (!submenu) {
-            qCWarning(lcTraySubmenus) << "a board's submenu could not be made:" << m_delegate->errorString();
-            return;
+            qCWarning(lcTraySubmenus) << "a submenu could not be made:" << m_delegate->errorString();
+            break;
         }
         submenu->setParent(this);
         m_delegate->setInitialProperties(submenu, rowProperties(submenu, row));
@@ -113,6 +116,8 @@ void TraySubmenus::remake()
         m_delegate->completeCreate();
         m_submenus.emplace_back(submenu);
     }
+    if (!m_submenus.empty())
+        Q_EMIT countChanged();
 }
 
 void TraySubmenus::update(int first, int last, const QList<int> &roles)

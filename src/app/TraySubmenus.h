@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QObject>
 #include <QAbstractItemModel>
+#include <QObject>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
-
 
 // The tray menu's submenus, one per row of a model, each made from `delegate` with the row's roles as its
 // properties and put into `menu` at `offset` + row.
@@ -27,6 +26,8 @@ class TraySubmenus : public QObject, public QQmlParserStatus
     // A QAbstractItemModel (a variant: QML's tools do not know the model classes as types).
     Q_PROPERTY(QVariant model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(int offset READ offset WRITE setOffset NOTIFY offsetChanged)
+    // The submenus in the menu now: the offset of the submenus that follow these.
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     using QObject::QObject;
     ~TraySubmenus() override;
@@ -39,6 +40,7 @@ public:
     void setModel(const QVariant &model);
     int offset() const { return m_offset; }
     void setOffset(int offset);
+    int count() const { return int(m_submenus.size()); }
 
     void classBegin() override {}
     // Once the menu is complete too (at the next turn of the event loop): its own part of the tray's
@@ -50,6 +52,7 @@ Q_SIGNALS:
     void delegateChanged();
     void modelChanged();
     void offsetChanged();
+    void countChanged();
 
 private:
     void remake();

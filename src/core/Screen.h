@@ -16,6 +16,7 @@ enum class Screen {
     NewDevice,
     Profile,
     ChangePassword,
+    Scenes,
 };
 Q_ENUM_NS(Screen)
 

@@ -18,28 +18,27 @@ namespace {
 // Problems named one by one in a summary at most; the rest are counted.
 constexpr int kMaxNamedProblems = 3;
 
-QString filledTwice(QString sentence, const QString &relay, const QString &board)
+// The sentence with each placeholder ("{relay}", ...) replaced by its isolated name, in one pass from the
+// start, so that a name holding a placeholder stays as it is.
+QString filledWithNames(const QString &sentence,
+                        std::initializer_list<std::pair<QLatin1String, QString>> names)
 {
-    // One pass each, so that a name holding the other placeholder stays as it is.
-    const qsizetype r = sentence.indexOf(QLatin1String("{relay}"));
-    if (r >= 0)
-        sentence.replace(r, 7, QStringLiteral("\x01"));
-    const qsizetype b = sentence.indexOf(QLatin1String("{board}"));
-    if (b >= 0)
-        sentence.replace(b, 7, isolated(board));
-    const qsizetype r2 = sentence.indexOf(QChar(1));
-    if (r2 >= 0)
-        sentence.replace(r2, 1, isolated(relay));
-    return sentence;
-}
-
-QString named(const QString &sentence, const QString &name)
-{
-    QString s = sentence;
-    const qsizetype at = s.indexOf(QLatin1String("{name}"));
-    if (at >= 0)
-        s.replace(at, 6, isolated(name));
-    return s;
+    QString out;
+    out.reserve(sentence.size());
+    for (qsizetype i = 0; i < sentence.size();) {
+        bool replaced = false;
+        for (const auto &[placeholder, name] : names) {
+            if (QStringView(sentence).mid(i).startsWith(placeholder)) {
+                out += isolated(name);
+                i += placeholder.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            out += sentence.at(i++);
+    }
+    return out;
 }
 
 } // namespace
@@ -100,17 +99,21 @@ QString SceneRunOutcome::summary(const QString &language) const
         case TargetOutcome::BoardOffline:
             if (!offlineTold.contains(r.target.boardId)) {
                 offlineTold.insert(r.target.boardId);
-                problems << named(text(QT_TRID_NOOP("sceneBoardOffline")),
-                                  boundedForDisplay(r.boardName, 80));
+                problems << filledWithNames(text(QT_TRID_NOOP("sceneBoardOffline")),
+                                            {{QLatin1String("{name}"), boundedForDisplay(r.boardName, 80)}});
             }
             break;
         case TargetOutcome::NoSuchRelay:
-            problems << filledTwice(text(QT_TRID_NOOP("sceneRelayGone")), boundedForDisplay(r.relayLabel, 80),
-                                    boundedForDisplay(r.boardName, 80));
+            problems << filledWithNames(text(QT_TRID_NOOP("sceneRelayGone")),
+                                        {{QLatin1String("{relay}"), boundedForDisplay(r.relayLabel, 80)},
+                                         {QLatin1String("{board}"), boundedForDisplay(r.boardName, 80)}});
             break;
         case TargetOutcome::NotConfirmed:
-            problems << filledTwice(text(QT_TRID_NOOP("sceneNotConfirmed")),
-                                    boundedForDisplay(r.relayLabel, 80), boundedForDisplay(r.boardName, 80));
+            if (sessionEnded)
+                break; // what followed the end of the session is not known, nor asked
+            problems << filledWithNames(text(QT_TRID_NOOP("sceneNotConfirmed")),
+                                        {{QLatin1String("{relay}"), boundedForDisplay(r.relayLabel, 80)},
+                                         {QLatin1String("{board}"), boundedForDisplay(r.boardName, 80)}});
             break;
         case TargetOutcome::ChannelDown:
             if (!channelTold)

@@ -130,7 +130,8 @@ void TrayMenuState::refresh()
         const DeviceSummary &s = summaries[i];
         const QString name = boundedForDisplay(s.name);
         const bool online = channelUp && s.connected;
-        const QString title = online ? isolated(name) : filledIn(offline, u"{name}", name, AppDictionary::inUse());
+        const QString title =
+            online ? isolated(name) : filledIn(offline, u"{name}", name, AppDictionary::inUse());
         boards.push_back(TrayBoard{s.id, name, online, menuLabelText(title), {}});
         at.insert(s.id, i);
     }
@@ -142,7 +143,8 @@ void TrayMenuState::refresh()
         if (board == at.cend())
             continue;
         if (std::optional<SwitchRow> row = readSwitchRow(entry))
-            boards[*board].relays.push_back(TrayRelay{row->id, row->key, boundedForDisplay(row->description), row->on});
+            boards[*board].relays.push_back(
+                TrayRelay{row->id, row->key, boundedForDisplay(row->description), row->on});
     }
     setBoardsLeftOut(int(summaries.size() - shown));
     m_boards.setBoards(std::move(boards));
@@ -194,6 +196,17 @@ void TrayMenuState::setRelay(qint64 id, const QString &key, bool on)
     // channel down and sends nothing. The entry shows what the next list says.
     if (!sendRelayCommand(m_channel, id, key, on))
         qCInfo(lcTray) << "the channel is down; the relay was not switched";
+}
+
+void TrayMenuState::tellSceneOutcome(const QString &name, const QString &line)
+{
+    // Told whatever [ui] notifications says: the user asked for the run and waits for its outcome.
+    // The outcome first: the name, outside text, could hold the other placeholder.
+    QString sentence = qtTrId("sceneOutcomeNotice");
+    if (const qsizetype at = sentence.indexOf(QLatin1String("{outcome}")); at >= 0)
+        sentence.replace(at, 9, line);
+    const QString body = filledIn(sentence, u"{name}", boundedForDisplay(name, 100), AppDictionary::inUse());
+    Q_EMIT notice(qtTrId("appTitle"), bodyMarkup() ? bodyMarkupEscaped(body) : body);
 }
 
 void TrayMenuState::openWindow()

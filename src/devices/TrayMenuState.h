@@ -101,10 +101,13 @@ public:
     // Changes of one kind in one list told one by one at most; more are told in one notification.
     static constexpr int kMaxNotices = 3;
 
-    TrayMenuState(AppContext &context, Channel &channel, DeviceListState &deviceList, const DeviceListStore &store,
-                  QObject *parent = nullptr);
+    TrayMenuState(AppContext &context, Channel &channel, DeviceListState &deviceList,
+                  const DeviceListStore &store, QObject *parent = nullptr);
 
-    TrayBoardModel *boards() { return &m_boards; }
+    TrayBoardModel *boards()
+    {
+        return &m_boards;
+    }
 
     // A list from the channel: the boards whose online state changed since the session's last list are
     // told (not at the session's first list), then the menu follows.
@@ -113,10 +116,15 @@ public:
     // nothing it shows has.
     void refresh();
     // Closing the window hides it and the program stays in the tray.
-    bool keepsRunningOnClose() const { return closeToTrayOn() && available(); }
+    bool keepsRunningOnClose() const
+    {
+        return closeToTrayOn() && available();
+    }
 
     // A relay's entry: the same command as the detail screen's switch.
     Q_INVOKABLE void setRelay(qint64 id, const QString &key, bool on);
+    // A scene run from the menu has ended: its outcome as a notification.
+    void tellSceneOutcome(const QString &name, const QString &line);
     // "Open the window" (and the icon itself).
     Q_INVOKABLE void openWindow();
     // "Quit": the program ends without the exit dialog.
@@ -147,6 +155,6 @@ private:
     bool m_builtChannelUp = false;
     bool m_builtSignedIn = false;
     QString m_builtLanguage;
-    QHash<qint64, bool> m_online; // each board's "connected" in the session's last list
-    quint64 m_onlineEpoch = ~0ull;  // the session m_online belongs to
+    QHash<qint64, bool> m_online;  // each board's "connected" in the session's last list
+    quint64 m_onlineEpoch = ~0ull; // the session m_online belongs to
 };

@@ -836,5 +836,121 @@ Enter the time in minutes. The default is 0. It means never turn off.</translati
         <source></source>
         <translation>and {count} more</translation>
     </message>
+    <message id="scenes">
+        <source></source>
+        <translation>Scenes</translation>
+    </message>
+    <message id="sceneNew">
+        <source></source>
+        <translation>New scene</translation>
+    </message>
+    <message id="sceneNone">
+        <source></source>
+        <translation>No scenes yet. A scene switches several relays on several boards at once.</translation>
+    </message>
+    <message id="sceneRelayCount">
+        <source></source>
+        <translation>Relays: {count}</translation>
+    </message>
+    <message id="sceneRun">
+        <source></source>
+        <translation>Run</translation>
+    </message>
+    <message id="sceneRunNamed">
+        <source></source>
+        <translation>Run {name}</translation>
+    </message>
+    <message id="sceneEdit">
+        <source></source>
+        <translation>Edit</translation>
+    </message>
+    <message id="sceneEditNamed">
+        <source></source>
+        <translation>Edit {name}</translation>
+    </message>
+    <message id="sceneDelete">
+        <source></source>
+        <translation>Delete</translation>
+    </message>
+    <message id="sceneDeleteNamed">
+        <source></source>
+        <translation>Delete {name}</translation>
+    </message>
+    <message id="sceneRunning">
+        <source></source>
+        <translation>Running…</translation>
+    </message>
+    <message id="sceneNameLabel">
+        <source></source>
+        <translation>Scene name</translation>
+    </message>
+    <message id="sceneFilterRelays">
+        <source></source>
+        <translation>Find a board or relay</translation>
+    </message>
+    <message id="sceneChosenCount">
+        <source></source>
+        <translation>{count} chosen; {shown} of {all} relays shown</translation>
+    </message>
+    <message id="sceneTakeCurrent">
+        <source></source>
+        <translation>Take current states</translation>
+    </message>
+    <message id="sceneRelays">
+        <source></source>
+        <translation>Relays</translation>
+    </message>
+    <message id="sceneChooseRelay">
+        <source></source>
+        <translation>Include {relay} of {board}</translation>
+    </message>
+    <message id="sceneTargetOn">
+        <source></source>
+        <translation>State of {relay} in the scene</translation>
+    </message>
+    <message id="sceneStateOn">
+        <source></source>
+        <translation>On</translation>
+    </message>
+    <message id="sceneStateOff">
+        <source></source>
+        <translation>Off</translation>
+    </message>
+    <message id="sceneRelayGoneMark">
+        <source></source>
+        <translation>{name}: no longer on the account</translation>
+    </message>
+    <message id="sceneSave">
+        <source></source>
+        <translation>Save scene</translation>
+    </message>
+    <message id="sceneNameEmpty">
+        <source></source>
+        <translation>Give the scene a name.</translation>
+    </message>
+    <message id="sceneNameTaken">
+        <source></source>
+        <translation>Another scene already has this name.</translation>
+    </message>
+    <message id="sceneNoRelays">
+        <source></source>
+        <translation>Choose at least one relay.</translation>
+    </message>
+    <message id="sceneNotSaved">
+        <source></source>
+        <translation>The scenes could not be saved: their file in the settings folder could not be written.</translation>
+    </message>
+    <message id="sceneFileDamaged">
+        <source></source>
+        <translation>The saved scenes could not be read; the damaged file was kept as {file}.</translation>
+    </message>
+    <message id="sceneFileUnreadable">
+        <source></source>
+        <translation>The saved scenes cannot be read ({file}); nothing is saved over them until they can be.</translation>
+    </message>
+    <message id="sceneOutcomeNotice">
+        <source></source>
+        <translation>{name}: {outcome}</translation>
+    </message>
 </context>
 </TS>

@@ -836,5 +836,121 @@
         <source></source>
         <translation>و {count} مورد دیگر</translation>
     </message>
+    <message id="scenes">
+        <source></source>
+        <translation>سناریوها</translation>
+    </message>
+    <message id="sceneNew">
+        <source></source>
+        <translation>سناریوی تازه</translation>
+    </message>
+    <message id="sceneNone">
+        <source></source>
+        <translation>هنوز سناریویی نیست. سناریو چند رله را روی چند برد یک‌جا روشن یا خاموش می‌کند.</translation>
+    </message>
+    <message id="sceneRelayCount">
+        <source></source>
+        <translation>{count} رله</translation>
+    </message>
+    <message id="sceneRun">
+        <source></source>
+        <translation>اجرا</translation>
+    </message>
+    <message id="sceneRunNamed">
+        <source></source>
+        <translation>اجرای {name}</translation>
+    </message>
+    <message id="sceneEdit">
+        <source></source>
+        <translation>ویرایش</translation>
+    </message>
+    <message id="sceneEditNamed">
+        <source></source>
+        <translation>ویرایش {name}</translation>
+    </message>
+    <message id="sceneDelete">
+        <source></source>
+        <translation>حذف</translation>
+    </message>
+    <message id="sceneDeleteNamed">
+        <source></source>
+        <translation>حذف {name}</translation>
+    </message>
+    <message id="sceneRunning">
+        <source></source>
+        <translation>در حال اجرا…</translation>
+    </message>
+    <message id="sceneNameLabel">
+        <source></source>
+        <translation>نام سناریو</translation>
+    </message>
+    <message id="sceneFilterRelays">
+        <source></source>
+        <translation>جستجوی دستگاه یا رله</translation>
+    </message>
+    <message id="sceneChosenCount">
+        <source></source>
+        <translation>{count} رله انتخاب شده؛ {shown} از {all} رله نمایش داده می‌شود</translation>
+    </message>
+    <message id="sceneTakeCurrent">
+        <source></source>
+        <translation>گرفتن حالت‌های فعلی</translation>
+    </message>
+    <message id="sceneRelays">
+        <source></source>
+        <translation>رله‌ها</translation>
+    </message>
+    <message id="sceneChooseRelay">
+        <source></source>
+        <translation>افزودن {relay} از {board}</translation>
+    </message>
+    <message id="sceneTargetOn">
+        <source></source>
+        <translation>حالت {relay} در سناریو</translation>
+    </message>
+    <message id="sceneStateOn">
+        <source></source>
+        <translation>روشن</translation>
+    </message>
+    <message id="sceneStateOff">
+        <source></source>
+        <translation>خاموش</translation>
+    </message>
+    <message id="sceneRelayGoneMark">
+        <source></source>
+        <translation>{name}: دیگر در حساب نیست</translation>
+    </message>
+    <message id="sceneSave">
+        <source></source>
+        <translation>ذخیرهٔ سناریو</translation>
+    </message>
+    <message id="sceneNameEmpty">
+        <source></source>
+        <translation>برای سناریو نامی بنویسید.</translation>
+    </message>
+    <message id="sceneNameTaken">
+        <source></source>
+        <translation>سناریوی دیگری همین نام را دارد.</translation>
+    </message>
+    <message id="sceneNoRelays">
+        <source></source>
+        <translation>دست‌کم یک رله انتخاب کنید.</translation>
+    </message>
+    <message id="sceneNotSaved">
+        <source></source>
+        <translation>سناریوها ذخیره نشدند: فایل آن‌ها در پوشهٔ تنظیمات نوشته نشد.</translation>
+    </message>
+    <message id="sceneFileDamaged">
+        <source></source>
+        <translation>سناریوهای ذخیره‌شده خوانده نشدند؛ فایل خراب با نام {file} نگه داشته شد.</translation>
+    </message>
+    <message id="sceneFileUnreadable">
+        <source></source>
+        <translation>سناریوهای ذخیره‌شده خوانده نمی‌شوند ({file})؛ تا خوانده نشوند چیزی روی آن‌ها ذخیره نمی‌شود.</translation>
+    </message>
+    <message id="sceneOutcomeNotice">
+        <source></source>
+        <translation>{name}: {outcome}</translation>
+    </message>
 </context>
 </TS>

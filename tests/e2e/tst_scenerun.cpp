@@ -37,6 +37,30 @@ QString boardSevenMessage(const char *value71, bool online = true, bool with73 =
     return QString::fromStdString(boost::json::serialize(message));
 }
 
+bool signIn(TestApp &app, const QString &user, const QString &password)
+{
+    app.state->login()->setLoginUsername(user);
+    app.state->login()->setLoginPassword(password);
+    QSignalSpy login(app.state->login(), &LoginState::loginFinished);
+    app.state->login()->doLogin();
+    return waitFor(login) && app.state->isLoggedIn();
+}
+
+bool signOut(TestApp &app)
+{
+    QSignalSpy opened(app.state.get(), &PageRouter::drawerItemOpened);
+    app.state->openDrawerItem(QStringLiteral("Logout"));
+    return waitFor(opened) && !app.ctx.session.isSignedIn();
+}
+
+QStringList sceneNames(ScenesState &scenes)
+{
+    QStringList names;
+    for (const SceneRow &r : scenes.scenes()->rows())
+        names << r.name;
+    return names;
+}
+
 std::vector<TargetOutcome> outcomesOf(const SceneRunOutcome &run)
 {
     std::vector<TargetOutcome> outcomes;
@@ -55,6 +79,7 @@ class SceneRunTest : public QObject
 
 private Q_SLOTS:
     void againstTheSim();
+    void scenesBelongToTheAccount();
     void afterTheCommand_data();
     void afterTheCommand();
     void channelDownSendsNothing();
@@ -82,7 +107,7 @@ void SceneRunTest::againstTheSim()
         {11, 112, true, {}, {}},
         {12, 121, true, {}, {}},
         {12, 122, false, {}, {}},
-        {11, 119, false, QStringLiteral("Hall"), QStringLiteral("Lamp & co")},
+        {11, 119, false, QStringLiteral("Hall"), QStringLiteral("Lamp {board} & co")},
     };
     auto run = runScene(app.ctx, app.channel, app.store, targets);
     QVERIFY(waitFor(run, 10000));
@@ -107,14 +132,68 @@ void SceneRunTest::againstTheSim()
     const QChar lrm(0x200E), rlm(0x200F);
     QCOMPARE(outcome.summary(QStringLiteral("en")),
              lrm + QStringLiteral("2 of 5 switched; ") + isolated(QStringLiteral("پمپ آب باغچه")) +
-                 QStringLiteral(" is offline; ") + isolated(QStringLiteral("Lamp & co")) +
+                 QStringLiteral(" is offline; ") + isolated(QStringLiteral("Lamp {board} & co")) +
                  QStringLiteral(" of ") + isolated(QStringLiteral("Hall")) +
                  QStringLiteral(" is no longer on the account"));
     QCOMPARE(outcome.summary(QStringLiteral("fa")),
              rlm + QStringLiteral("2 از 5 رله به حالت سناریو درآمد؛ ") +
                  isolated(QStringLiteral("پمپ آب باغچه")) + QStringLiteral(" آفلاین است؛ ") +
-                 isolated(QStringLiteral("Lamp & co")) + QStringLiteral(" از ") +
+                 isolated(QStringLiteral("Lamp {board} & co")) + QStringLiteral(" از ") +
                  isolated(QStringLiteral("Hall")) + QStringLiteral(" دیگر در حساب نیست"));
+}
+
+void SceneRunTest::scenesBelongToTheAccount()
+{
+    QString error;
+    std::unique_ptr<SimServer> sim = startSeededSim(&error);
+    QVERIFY2(sim, qPrintable(error));
+    QTemporaryDir config;
+    {
+        TestApp app(settingsFor(*sim), shortTiming(), config.path());
+        QVERIFY(app.start());
+        app.state->rebuild();
+        QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.channel.hasFreshList(), 10000);
+
+        // "Night": the living room's chandelier on.
+        ScenesState &scenes = *app.state->scenes();
+        app.state->openDrawerItem(QStringLiteral("Scenes"));
+        QTRY_COMPARE(app.state->currentView(), Screen::Scenes);
+        scenes.newScene();
+        scenes.nameHolder()->setText(QStringLiteral("شب"));
+        const std::vector<PickerRow> &rows = scenes.relays()->rows();
+        const auto chandelier =
+            std::find_if(rows.begin(), rows.end(), [](const PickerRow &r) { return r.relayId == 111; });
+        QVERIFY(chandelier != rows.end());
+        scenes.setTargetOn(int(chandelier - rows.begin()), true);
+        scenes.saveScene();
+        QVERIFY(!scenes.editing());
+        QCOMPARE(sceneNames(scenes), QStringList{QStringLiteral("شب")});
+
+        // Signing out wipes the preferences; another account signed in then has no scenes.
+        QVERIFY(signOut(app));
+        QVERIFY(sceneNames(scenes).isEmpty());
+        QVERIFY(signIn(app, QStringLiteral("sara"), QStringLiteral("sara-test-pw")));
+        QVERIFY(sceneNames(scenes).isEmpty());
+        QVERIFY(scenes.storeMessage().isEmpty());
+
+        // The same account again finds its scene, and runs it.
+        QVERIFY(signOut(app));
+        QVERIFY(signIn(app, QStringLiteral("demo"), QStringLiteral("demo-test-pw")));
+        QCOMPARE(sceneNames(scenes), QStringList{QStringLiteral("شب")});
+        QTRY_VERIFY_WITH_TIMEOUT(app.channel.hasFreshList(), 10000);
+        QSignalSpy finished(&scenes, &ScenesState::runFinished);
+        scenes.runScene(0);
+        QVERIFY(waitFor(finished, 10000));
+        QCOMPARE(sim->relayValue(111), std::optional<int>(1));
+        QCOMPARE(scenes.scenes()->rows().at(0).outcome,
+                 QChar(0x200F) + QStringLiteral("1 از 1 رله به حالت سناریو درآمد"));
+    }
+    // A new start with the stored login has it too.
+    TestApp restarted(settingsFor(*sim), shortTiming(), config.path());
+    QVERIFY(restarted.start());
+    QVERIFY(restarted.ctx.session.isSignedIn());
+    QCOMPARE(sceneNames(*restarted.state->scenes()), QStringList{QStringLiteral("شب")});
 }
 
 void SceneRunTest::afterTheCommand_data()
@@ -134,6 +213,9 @@ void SceneRunTest::afterTheCommand_data()
                                    << QStringLiteral("is no longer on the account");
     QTest::newRow("channel closed") << QStringLiteral("close") << TargetOutcome::ChannelDown
                                     << QStringLiteral("no connection to the cloud");
+    // Signed out while it waits: nothing more is known, and only that is said.
+    QTest::newRow("signed out") << QStringLiteral("sign out") << TargetOutcome::NotConfirmed
+                                << QStringLiteral("1 of 2 switched; the session ended");
 }
 
 void SceneRunTest::afterTheCommand()
@@ -153,6 +235,8 @@ void SceneRunTest::afterTheCommand()
     QTRY_COMPARE(client.server.received(kUpdate71On), 1);
     if (answer == QLatin1String("close"))
         client.server.closeConnection();
+    else if (answer == QLatin1String("sign out"))
+        client.app.ctx.session.signOut();
     else if (answer == QLatin1String("offline"))
         client.server.sendText(boardSevenMessage("0", false));
     else if (answer == QLatin1String("removed"))
@@ -166,6 +250,9 @@ void SceneRunTest::afterTheCommand()
     QCOMPARE(result.targets[1].outcome, TargetOutcome::AlreadySo);
     QVERIFY2(result.summary(QStringLiteral("en")).contains(said),
              qPrintable(result.summary(QStringLiteral("en"))));
+    QCOMPARE(result.sessionEnded, answer == QLatin1String("sign out"));
+    QCOMPARE(result.summary(QStringLiteral("en")).contains(QLatin1String("not confirmed")),
+             outcome == TargetOutcome::NotConfirmed && !result.sessionEnded);
     // One command, only for the relay that differed.
     QCOMPARE(client.server.received(kUpdate71On), 1);
     QCOMPARE(client.server.allTexts().filter(QStringLiteral("updatevalue")).size(), 1);

@@ -76,7 +76,8 @@ void FrameTest::drawer_data()
     QTest::newRow("signed out") << false << QStringList{QStringLiteral("ورود"), QStringLiteral("English")} << "Login"
                                 << "Login" << "";
     QTest::newRow("signed in") << true
-                               << QStringList{QStringLiteral("دستگاهها"), QStringLiteral("تغییر رمز عبور"),
+                               << QStringList{QStringLiteral("دستگاهها"), QStringLiteral("سناریوها"),
+                                              QStringLiteral("تغییر رمز عبور"),
                                               QStringLiteral("پروفایل"), QStringLiteral("خروج"), QStringLiteral("English")}
                                << "Profile" << "Profile" << "drawer-logged-in.png";
 }

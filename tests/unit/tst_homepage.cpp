@@ -59,6 +59,7 @@ void HomePageTest::screenTable_data()
     QTest::newRow("Profile") << Screen::Profile << "ProfilePage" << true << back << Screen::DeviceList;
     QTest::newRow("ChangePassword") << Screen::ChangePassword << "ChangePasswordPage" << true << back
                                     << Screen::DeviceList;
+    QTest::newRow("Scenes") << Screen::Scenes << "ScenesPage" << true << back << Screen::DeviceList;
 }
 
 // What each screen shows around itself: its file, the drawer's login set, the app bar's buttons, and where
@@ -76,7 +77,7 @@ void HomePageTest::screenTable()
     app.state->show(screen);
     QCOMPARE(app.state->screen(), file);
     QCOMPARE(app.state->isLoggedIn(), signedIn);
-    QCOMPARE(app.state->drawerEntries().size(), signedIn ? 5 : 2); // with the language switch
+    QCOMPARE(app.state->drawerEntries().size(), signedIn ? 6 : 2); // with the language switch
     QCOMPARE(app.state->appBarActions(), actions);
 
     const int generation = app.state->screenGeneration();
@@ -231,6 +232,7 @@ void HomePageTest::drawerScreens_data()
     QTest::addColumn<Screen>("view");
     QTest::addColumn<bool>("holdersEmptied");
     QTest::newRow("Devices") << "Devices" << Screen::DeviceList << false;
+    QTest::newRow("Scenes") << "Scenes" << Screen::Scenes << false;
     QTest::newRow("ChangePassword") << "ChangePassword" << Screen::ChangePassword << true;
     QTest::newRow("Profile") << "Profile" << Screen::Profile << true;
     QTest::newRow("unknown entry changes nothing") << "Settings" << Screen::DeviceDetail << false;

@@ -5,7 +5,8 @@ import Lumivoke.Devices
 import Lumivoke
 
 // The program's icon in the desktop's tray (a StatusNotifierItem on Linux, the notification area on
-// Windows) with its menu: open the window, a submenu per board with its relays, the three settings, quit.
+// Windows) with its menu: open the window, the scenes, a submenu per board with its relays, the three
+// settings, quit.
 // Its state is Router.tray; notifications of boards going offline or coming back are shown from here.
 Platform.SystemTrayIcon {
     id: trayIcon
@@ -32,11 +33,40 @@ Platform.SystemTrayIcon {
         }
     }
 
-    // One submenu per board, after the menu's first two entries.
+    // The scenes' submenu after the menu's first two entries, shown while there are scenes: a click runs
+    // one, and its outcome comes as a notification.
+    readonly property TraySubmenus sceneMenu: TraySubmenus {
+        menu: trayMenu
+        model: Router.scenes.trayScenes
+        offset: 2
+        delegate: Platform.Menu {
+            id: scenes
+            required property bool shown
+            required property var entries
+
+            title: qsTrId("scenes")
+            visible: shown
+
+            Instantiator {
+                model: scenes.entries
+                delegate: Platform.MenuItem {
+                    required property var modelData
+                    // The scene's name, ready for the menu.
+                    text: modelData.label
+                    enabled: !modelData.running
+                    onTriggered: Router.scenes.runFromTray(modelData.index)
+                }
+                onObjectAdded: (index, object) => scenes.insertItem(index, object)
+                onObjectRemoved: (index, object) => scenes.removeItem(object)
+            }
+        }
+    }
+
+    // One submenu per board, after the scenes' submenu (whichever of the two is made first).
     readonly property TraySubmenus boardMenus: TraySubmenus {
         menu: trayMenu
         model: trayIcon.s.boards
-        offset: 2
+        offset: 2 + trayIcon.sceneMenu.count
         delegate: Platform.Menu {
             id: board
             // The board's name (and "offline"), ready for the menu: shown as it is.
