@@ -1,5 +1,6 @@
 // Lumivoke desktop client: start-up.
 #include "app/Autostart.h"
+#include "app/NetworkWatch.h"
 #include "app/PageRouter.h"
 #include "app/PlatformPorts.h"
 #include "app/QmlModules.h"
@@ -99,6 +100,7 @@ int main(int argc, char *argv[])
     QmlDialogPresenter dialogs;
     DesktopAutostart autostart{QStringLiteral(LUMIVOKE_APP_ID)};
     const std::unique_ptr<WifiPort> wifi = createDesktopWifi();
+    const std::unique_ptr<NetworkWatch> networkWatch = createNetworkWatch();
     // Every way out of the program goes through it: the board's access point is left first.
     AppQuit appExit(context, desktopExit);
     context.tokenProtector = protector.get();
@@ -108,6 +110,7 @@ int main(int argc, char *argv[])
     context.dialogs = &dialogs;
     context.autostart = &autostart;
     context.wifi = wifi.get();
+    context.networkWatch = networkWatch.get();
     SessionEndWatcher sessionEnd(appExit);
 
     DeviceListStore deviceList;
