@@ -43,11 +43,14 @@ private Q_SLOTS:
     }
 
 private:
-    // Only a network that the system knows to be gone counts as absent: "unknown" is given a try.
+    // Only a network that the system knows to be gone counts as absent. "Unknown" (the backend's word for
+    // NetworkManager connecting, or asleep) leaves the last word standing, so that a network coming back
+    // is told when it is connected rather than when it starts connecting; at start it counts as there.
     void follow(QNetworkInformation::Reachability reachability)
     {
         qCInfo(lcNetworkWatch) << "reachability" << reachability;
-        setAvailable(reachability != QNetworkInformation::Reachability::Disconnected);
+        if (reachability != QNetworkInformation::Reachability::Unknown)
+            setAvailable(reachability != QNetworkInformation::Reachability::Disconnected);
     }
 };
 

@@ -1,23 +1,22 @@
+// The adapters' API needs winsock2.h before windows.h, which Qt's headers would include first.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <winsock2.h>
+#include <ws2ipdef.h>
+
+#include <iphlpapi.h>
+#include <netioapi.h>
+
+#include <windows.h>
+
 #include "app/NetworkWatch.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <vector>
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef _WIN32_WINNT
-#define _WIN32_WINNT 0x0A00
-#endif
-#include <iphlpapi.h>
-#include <netioapi.h>
-#include <windows.h>
-#include <winsock2.h>
-#include <ws2ipdef.h>
 
 namespace {
 

@@ -113,6 +113,7 @@ void TestReconnection::probeOfASuspectChannel()
     c.server.silent = !peerAnswers; // a dead link looks the same from here: nothing comes back
     c.advance(sinceLastAttemptMs);
     c.listsAtRebuild.clear();
+    QVERIFY(QTest::qWaitFor([&] { return c.server.received(kGetSwitches) == 1; }, kWaitMs)); // the opening's
     const QStringList before = c.server.texts(0);
 
     if (wake) {
