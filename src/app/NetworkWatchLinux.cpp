@@ -6,7 +6,8 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcNetworkWatch, "lumivoke.network")
+// Off unless Qt's logging rules switch it on ("lumivoke.network.info=true").
+Q_LOGGING_CATEGORY(lcNetworkWatch, "lumivoke.network", QtWarningMsg)
 
 // Qt's NetworkManager backend for whether there is a network (Debian's Qt ships it in libqt6network6),
 // and logind for the end of a sleep, both on the system bus. Without NetworkManager on the bus the

@@ -20,7 +20,8 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcNetworkWatch, "lumivoke.network")
+// Off unless Qt's logging rules switch it on ("lumivoke.network.info=true").
+Q_LOGGING_CATEGORY(lcNetworkWatch, "lumivoke.network", QtWarningMsg)
 
 // Whether an adapter other than the loopback is up with an address: the network is there. A question that
 // fails counts as there, so that the channel is never held back by a fault of this watch.
