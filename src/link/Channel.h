@@ -1,8 +1,9 @@
 #pragma once
 
 // The realtime channel with the cloud: one WebSocket, a 10-second service tick that keeps it alive,
-// reconnection at most once per throttle period, and delivery of the live device list into the store.
-// It knows no screen: it tells what happened through its signals.
+// reconnection at most once per throttle period (following the computer's network and sleep: see
+// Reconnection.h), and delivery of the live device list into the store. It knows no screen: it tells what
+// happened through its signals.
 
 #include "link/ChannelSocket.h"
 #include "link/DeviceListMessage.h"

@@ -27,7 +27,7 @@ inline Timing shortTiming()
     t.tick = std::chrono::milliseconds(60);
     t.reconnectThrottle = std::chrono::milliseconds(400);
     t.reconnectDelay = std::chrono::milliseconds(20);
-    t.wakeProbe = std::chrono::milliseconds(150);
+    t.wakeProbe = std::chrono::milliseconds(300);
     t.permissionWait = std::chrono::milliseconds(20);
     t.addDeviceDelay = std::chrono::milliseconds(30);
     t.httpTimeout = std::chrono::milliseconds(3000);
