@@ -11,6 +11,7 @@ Reconnection::Reconnection(AppContext &context, Channel &channel)
     m_held.setTimerType(Qt::PreciseTimer);
     connect(&m_held, &QTimer::timeout, this, &Reconnection::attemptWhenAllowed);
     m_probe.setSingleShot(true);
+    m_probe.setTimerType(Qt::PreciseTimer); // the whole wait, not up to 5 % less
     connect(&m_probe, &QTimer::timeout, this, &Reconnection::probeUnanswered);
     if (NetworkWatch *watch = m_ctx.networkWatch) {
         connect(watch, &NetworkWatch::availableChanged, this, &Reconnection::networkChanged);
