@@ -2,6 +2,7 @@
 #include "app/Autostart.h"
 #include "app/CommandLine.h"
 #include "app/LocalControl.h"
+#include "app/NetworkWatch.h"
 #include "app/PageRouter.h"
 #include "app/PlatformPorts.h"
 #include "app/QmlModules.h"
@@ -29,13 +30,18 @@
 // Off unless Qt's logging rules switch it on ("lumivoke.startup.info=true"): then every frame that shows
 // something new is reported until the first frame with a list from the cloud, for bench_startup.
 Q_LOGGING_CATEGORY(lcStartup, "lumivoke.startup", QtWarningMsg)
+// The same report for the whole run ("lumivoke.frames.info=true"), for the benchmarks of the channel's
+// comings and goings (bench_reconnect).
+Q_LOGGING_CATEGORY(lcFrames, "lumivoke.frames", QtWarningMsg)
 
 namespace {
 
 // What a frame shows is taken while the scene is synchronised (the UI thread waits meanwhile) and
 // reported once that frame has been swapped: "frame <CLOCK_MONOTONIC ns> rss <kB> screen <file> rows <n>
-// fresh <0|1>".
-void reportFrames(QQuickWindow *window, PageRouter &state, Channel &channel)
+// fresh <0|1>", in `category`, until the first frame with a list from the cloud or, without
+// `untilFirstList`, for the whole run.
+void reportFrames(QQuickWindow *window, PageRouter &state, Channel &channel,
+                  const QLoggingCategory &(*category)(), bool untilFirstList)
 {
     struct Shown
     {
@@ -55,18 +61,18 @@ void reportFrames(QQuickWindow *window, PageRouter &state, Channel &channel)
         Qt::DirectConnection);
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
-        [synced, reported, done] {
+        [synced, reported, done, category, untilFirstList] {
             if (*done || *synced == *reported)
                 return;
             *reported = *synced;
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                 std::chrono::steady_clock::now().time_since_epoch())
                                 .count();
-            qCInfo(lcStartup).noquote().nospace()
+            qCInfo(category).noquote().nospace()
                 << "frame " << ns << " rss " << residentKb() << " screen "
                 << (synced->screen.isEmpty() ? QStringLiteral("-") : synced->screen) << " rows "
                 << synced->rows << " fresh " << int(synced->fresh);
-            *done = synced->fresh && synced->rows > 0;
+            *done = untilFirstList && synced->fresh && synced->rows > 0;
         },
         Qt::DirectConnection);
 }
@@ -117,6 +123,7 @@ int main(int argc, char *argv[])
     QmlDialogPresenter dialogs;
     DesktopAutostart autostart{QStringLiteral(LUMIVOKE_APP_ID)};
     const std::unique_ptr<WifiPort> wifi = createDesktopWifi();
+    const std::unique_ptr<NetworkWatch> networkWatch = createNetworkWatch();
     // Every way out of the program goes through it: the board's access point is left first.
     AppQuit appExit(context, desktopExit);
     context.tokenProtector = protector.get();
@@ -126,6 +133,7 @@ int main(int argc, char *argv[])
     context.dialogs = &dialogs;
     context.autostart = &autostart;
     context.wifi = wifi.get();
+    context.networkWatch = networkWatch.get();
     SessionEndWatcher sessionEnd(appExit);
 
     DeviceListStore deviceList;
@@ -161,7 +169,9 @@ int main(int argc, char *argv[])
     std::unique_ptr<TrayPlacement> tray;
     if (window) {
         if (lcStartup().isInfoEnabled())
-            reportFrames(window, state, channel);
+            reportFrames(window, state, channel, lcStartup, true);
+        else if (lcFrames().isInfoEnabled())
+            reportFrames(window, state, channel, lcFrames, false);
         auto once = std::make_shared<QMetaObject::Connection>();
         // Queued from the render thread: a second frame may be queued before the first is handled.
         *once = QObject::connect(window, &QQuickWindow::frameSwapped, &state, [&state, &engine, &tray, once] {

@@ -77,6 +77,7 @@ public:
     LocationPermission *locationPermission = nullptr;
     Autostart *autostart = nullptr;
     WifiPort *wifi = nullptr; // null: the board's access point is joined by hand
+    NetworkWatch *networkWatch = nullptr; // null: the network counts as always there, and nothing wakes
     TokenProtector *tokenProtector = nullptr;
 
 private:

@@ -4,12 +4,13 @@
 // the Wi-Fi port of each platform) and a scripted one for tests (tests/support/FakePorts.h); the Wi-Fi
 // port is tested against a mock NetworkManager instead.
 
+#include <optional>
 #include <QCoroTask>
 #include <QList>
 #include <QLoggingCategory>
+#include <QObject>
 #include <QString>
 #include <QUrl>
-#include <optional>
 
 // What a message dialog gives back: "OK", "Cancel", or nothing when it was dismissed
 // (a click outside it, Escape).
@@ -121,4 +122,35 @@ public:
     virtual QCoro::Task<WifiFailure> join(QString ssid, QString password) = 0;
     // Back to the network joined before the last successful join(); nothing to do without one.
     virtual QCoro::Task<WifiFailure> restore() = 0;
+};
+
+// What the computer says of its network and its sleep, for the channel: whether there is a network to
+// connect over, and that the computer has just woken. One implementation per platform (the app's
+// NetworkWatch*.cpp); a port that cannot tell says that the network is there.
+class NetworkWatch : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // False only while the system says that there is no network at all.
+    bool isAvailable() const { return m_available; }
+
+Q_SIGNALS:
+    // The network went away or came back.
+    void availableChanged(bool available);
+    // The computer has resumed from sleep or hibernation: connections made before may be dead.
+    void woke();
+
+protected:
+    void setAvailable(bool available)
+    {
+        if (m_available == available)
+            return;
+        m_available = available;
+        Q_EMIT availableChanged(available);
+    }
+
+private:
+    bool m_available = true;
 };

@@ -10,6 +10,7 @@ struct Timing
     std::chrono::milliseconds tick{10'000};             // service tick of the realtime channel
     std::chrono::milliseconds reconnectThrottle{30'000}; // at most one connection attempt per this period
     std::chrono::milliseconds reconnectDelay{1'000};     // pause between a dropped channel and the next attempt
+    std::chrono::milliseconds wakeProbe{2'000};          // a ping after a wake waits this long for an answer
     std::chrono::milliseconds permissionWait{2'000};     // pause after the location-permission request
     std::chrono::milliseconds addDeviceDelay{3'000};     // pause before "adddevice" is sent
     std::chrono::milliseconds httpTimeout{60'000};       // total limit of one HTTP request

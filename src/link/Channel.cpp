@@ -102,7 +102,7 @@ constexpr qsizetype kTrimAfterBytes = 4 * 1024 * 1024;
 } // namespace
 
 Channel::Channel(AppContext &context, DeviceListStore &store, QObject *parent)
-    : QObject(parent), m_ctx(context), m_store(store)
+    : QObject(parent), m_ctx(context), m_store(store), m_reconnection(new Reconnection(context, *this))
 {
     // The first connection attempt passes the throttle at once.
     m_connectTime = m_ctx.clock().addMSecs(-3'600'000);
@@ -312,6 +312,7 @@ void Channel::onTextsWaiting(const std::shared_ptr<ChannelLink> &link)
         return;
     setSocketConnected(true);
     m_silentTicks = 0;
+    m_reconnection->textArrived();
     if (!link->draining)
         drainTexts(link);
 }
@@ -447,6 +448,10 @@ QCoro::Task<> Channel::connectToServer()
         co_return;
     if (m_socketConnected)
         co_return;
+    if (m_reconnection->networkAbsent()) {
+        qCDebug(lcLink) << "no network: no connection attempt";
+        co_return;
+    }
 
     try {
         const QDateTime now = m_ctx.clock();
@@ -457,6 +462,7 @@ QCoro::Task<> Channel::connectToServer()
         if (elapsedMs < m_ctx.timing.reconnectThrottle.count())
             co_return;
         m_connectTime = now;
+        m_reconnection->reset();
 
         retireCurrentChannel(false);
         m_silentTicks = 0;
@@ -477,6 +483,17 @@ QCoro::Task<> Channel::connectToServer()
         if (ChannelSocket *socket = m_socket.data())
             socket->abort();
     }
+}
+
+qint64 Channel::throttleLeftMs() const
+{
+    const qint64 elapsedMs = m_connectTime.msecsTo(m_ctx.clock());
+    return std::max<qint64>(0, m_ctx.timing.reconnectThrottle.count() - elapsedMs);
+}
+
+bool Channel::hasLiveChannel() const
+{
+    return isLive(m_link) && !m_link->failed;
 }
 
 void Channel::sendPing()
@@ -546,6 +563,7 @@ void Channel::endSessionChannel()
 void Channel::closeChannel()
 {
     retireCurrentChannel(true);
+    m_reconnection->reset();
     setSocketConnected(false);
     // The throttle counted this session's attempts: the next session's first attempt passes at once.
     m_connectTime = m_ctx.clock().addMSecs(-3'600'000);

@@ -1,11 +1,13 @@
 #pragma once
 
 // The realtime channel with the cloud: one WebSocket, a 10-second service tick that keeps it alive,
-// reconnection at most once per throttle period, and delivery of the live device list into the store.
-// It knows no screen: it tells what happened through its signals.
+// reconnection at most once per throttle period (following the computer's network and sleep: see
+// Reconnection.h), and delivery of the live device list into the store. It knows no screen: it tells what
+// happened through its signals.
 
 #include "link/ChannelSocket.h"
 #include "link/DeviceListMessage.h"
+#include "link/Reconnection.h"
 
 #include <boost/json/value.hpp>
 #include <memory>
@@ -94,6 +96,12 @@ Q_SIGNALS:
 
 private:
     friend struct ChannelProbe; // tests read and set the tick's counters
+    friend class Reconnection;
+
+    // How long the throttle still holds the next attempt back; 0 when it would pass now.
+    qint64 throttleLeftMs() const;
+    // The channel opened last is still in use: neither failed nor given up.
+    bool hasLiveChannel() const;
 
     void setSocketConnected(bool up);
     void setHasFreshList(bool fresh);
@@ -144,6 +152,8 @@ private:
     std::optional<PendingList> m_pendingList;
     bool m_writingLists = false;
     QTimer m_serviceTimer;
+    // Attempts when the network comes back, and the channel's probe after a wake.
+    Reconnection *m_reconnection;
     // After a run of large texts, the freed memory goes back to the system once the channel is quiet.
     QTimer m_trimTimer;
     ListDigester m_digester;

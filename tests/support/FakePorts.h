@@ -45,7 +45,8 @@ public:
     QCoro::Task<DialogOutcome> confirm(QString title, QString message, QString cancelText,
                                        QString okText) override
     {
-        const QString r = co_await present(QString::fromLatin1("confirm"), title, message, cancelText, okText);
+        const QString r =
+            co_await present(QString::fromLatin1("confirm"), title, message, cancelText, okText);
         co_return r.isEmpty() ? DialogOutcome{} : DialogOutcome{r};
     }
     QCoro::Task<std::optional<bool>> exitDialog(QString title, QString message, QString noText,
@@ -123,4 +124,12 @@ public:
         ++requests;
         co_return answer;
     }
+};
+
+// The network and the computer's sleep as the test says: the network is there until it is taken away.
+class ScriptedNetworkWatch : public NetworkWatch
+{
+public:
+    using NetworkWatch::setAvailable;
+    void wake() { Q_EMIT woke(); }
 };

@@ -203,6 +203,10 @@ public:
                                                  QStringLiteral("State"), QVariant::fromValue(QDBusVariant(state))});
     }
 
+    // NetworkManager's overall state (NM_STATE_*: 20 disconnected, 50 local, 60 site, 70 global), with the
+    // signals NetworkManager sends when it changes.
+    void setState(uint state) { mockCall(QStringLiteral("SetGlobalConnectionState"), {state}); }
+
     // ---- Reading back ----
 
     // The name of the network active on the device: its profile's SSID; "" when none is active.

@@ -27,6 +27,7 @@ inline Timing shortTiming()
     t.tick = std::chrono::milliseconds(60);
     t.reconnectThrottle = std::chrono::milliseconds(400);
     t.reconnectDelay = std::chrono::milliseconds(20);
+    t.wakeProbe = std::chrono::milliseconds(300);
     t.permissionWait = std::chrono::milliseconds(20);
     t.addDeviceDelay = std::chrono::milliseconds(30);
     t.httpTimeout = std::chrono::milliseconds(3000);
@@ -107,7 +108,7 @@ class TestApp
 {
 public:
     explicit TestApp(Settings settings = {}, Timing timing = shortTiming(), QString configDir = {})
-        : ctx(settings, timing), channel(ctx, store)
+        : ctx(settings, timing), channel(withNetworkWatch(ctx, network), store)
     {
         ctx.configDir = configDir.isEmpty() ? dir.path() : configDir;
         protector = TokenProtector::createForKeyFile(ctx.configDir);
@@ -119,6 +120,12 @@ public:
         state = std::make_unique<PageRouter>(ctx, channel, store);
     }
     ~TestApp() { state.reset(); }
+
+    static AppContext &withNetworkWatch(AppContext &context, NetworkWatch &watch)
+    {
+        context.networkWatch = &watch;
+        return context;
+    }
 
     // Loads the preferences and runs the restore, as the page does at start.
     bool start()
@@ -141,6 +148,7 @@ public:
     void setList(DeviceList list) { store.replace(std::move(list)); }
 
     QTemporaryDir dir;
+    ScriptedNetworkWatch network; // the channel follows it from its start
     AppContext ctx;
     DeviceListStore store;
     Channel channel;
