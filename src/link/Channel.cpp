@@ -251,8 +251,8 @@ QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QString tex
 
 void Channel::applyList(DeviceList list, std::shared_ptr<ListDigest> digest)
 {
-    DeviceList old = m_store.replace(std::move(list), std::move(digest));
-    if (old.size() >= 64)
+    std::shared_ptr<const DeviceList> old = m_store.replace(std::move(list), std::move(digest));
+    if (old->size() >= 64)
         freeOffThread(std::move(old));
 }
 
