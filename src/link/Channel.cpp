@@ -220,7 +220,7 @@ QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QString tex
     } else {
         QFuture<std::shared_ptr<ReadText>> reading =
             startRead(std::move(text), m_appliedList, checkRepeat, m_digester,
-                      m_appliedList.isNull() && size >= kReleaseAfterFirstListSize);
+                      !m_hasFreshList && size >= kReleaseAfterFirstListSize);
         std::shared_ptr<ReadText> done = co_await reading;
         if (!isLive(link) || link->failed)
             co_return;
@@ -528,7 +528,8 @@ QCoro::Task<> Channel::restoreOffline()
         co_return;
     }
     applyList(std::move(read->message.list), std::move(read->digest));
-    m_appliedList = {};
+    // The cloud's first list is most often the one stored: it is then not read again, only marked fresh.
+    m_appliedList = read->fingerprint;
     // What is on disk now, unless a newer list is still on its way there: a list equal to it is not
     // written again.
     if (!m_writingLists && !m_pendingList)
