@@ -94,7 +94,7 @@ void peerShow(const QString &text, PeerList &out)
 // Ours: the text converted and parsed once, the summaries made beside the parse, the rows updated.
 struct OurList
 {
-    DeviceList list;
+    std::shared_ptr<const DeviceList> list;
     DeviceListModel model;
 };
 
@@ -111,8 +111,8 @@ void ourShow(const QString &text, OurList &out)
         return std::shared_ptr<ListDigest>(digest);
     };
     ReadText read = readChannelText(text, {}, false, digester);
-    out.list = std::move(read.message.list);
-    out.model.setSummaries(std::move(static_cast<Summaries &>(*read.digest).rows));
+    out.list = std::make_shared<const DeviceList>(std::move(read.message.list));
+    out.model.setSummaries(std::move(static_cast<Summaries &>(*read.digest).rows), out.list);
 }
 
 std::string makeMessage(int boards)
@@ -245,6 +245,9 @@ void BM_SearchKeystroke(benchmark::State &state)
         timer.start();
         shown.model.search(steps.at(step));
         step = (step + 1) % steps.size();
+        // The first keystroke of a search on a list makes its search keys on a worker thread.
+        while (shown.model.makingSearchKeys())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         (void)window.grabWindow();
         slowest = std::max(slowest, timer.nsecsElapsed());
     }

@@ -39,7 +39,7 @@
 namespace {
 
 constexpr double kFirstFrameRatioTarget = 1.05;
-constexpr double kLoginMemoryTargetMiB = 15;
+constexpr double kLoginMemoryTargetMiB = 10;
 constexpr double kListMemoryTargetMiB = 40;
 // A stored login with 300 boards: process start to the first frame with the live list.
 constexpr double kFirstListFrameTargetMs = 1000;

@@ -173,9 +173,11 @@ int main(int argc, char *argv[])
         else if (lcFrames().isInfoEnabled())
             reportFrames(window, state, channel, lcFrames, false);
         auto once = std::make_shared<QMetaObject::Connection>();
-        // Queued from the render thread: a second frame may be queued before the first is handled.
+        // Queued from the render thread: a second frame may be queued before the first is handled. The
+        // first frame that counts shows a screen: until the stored state has been read the window shows
+        // only the logo, and what follows would hold up the screen's own first frame.
         *once = QObject::connect(window, &QQuickWindow::frameSwapped, &state, [&state, &engine, &tray, once] {
-            if (!*once)
+            if (!*once || state.screen().isEmpty())
                 return;
             QObject::disconnect(*once);
             *once = {};

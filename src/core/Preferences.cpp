@@ -88,10 +88,14 @@ QCoro::Task<std::unique_ptr<Preferences>> Preferences::load(QString configDir, T
     const QString dir = configDir.isEmpty() ? Settings::configDir() : configDir;
     if (!makeOwnerFolder(dir))
         qCWarning(lcPrefs).noquote() << "could not create the folder" << dir;
-    if (protector)
+    std::unique_ptr<Preferences> prefs(new Preferences(QDir(dir).filePath(QLatin1String(kFileName)), protector));
+    // Only a stored token needs the key at once. Without one the first screen does not wait for the
+    // keychain's answer, and a token stored later waits for the key where it is sealed.
+    if (protector && prefs->m_ini->contains(QLatin1String(kTokenKey)))
         co_await protector->prepare();
-    co_return std::unique_ptr<Preferences>(
-        new Preferences(QDir(dir).filePath(QLatin1String(kFileName)), protector));
+    else if (protector)
+        protector->prepare();
+    co_return prefs;
 }
 
 QString Preferences::largeValuePath(const QString &key) const
@@ -139,8 +143,10 @@ QCoro::Task<bool> Preferences::setString(QString key, QString value, bool ownFil
     reopenAfterError();
     if (isTokenKey(key)) {
         std::optional<QString> sealed;
-        if (m_protector)
+        if (m_protector) {
+            co_await m_protector->prepare(); // at once when the key is ready
             sealed = m_protector->protect(value);
+        }
         if (!sealed) {
             // Never in the clear: without a key the token lives for this session only, and an older
             // stored token is dropped so that it cannot come back in place of the new one.

@@ -14,7 +14,8 @@ class TokenProtector
 {
 public:
     virtual ~TokenProtector() = default;
-    // Gets the key ready (reads or creates it). Called when the store loads; later calls do nothing more.
+    // Gets the key ready (reads or creates it). Started when the store loads, and waited for there only
+    // when a token is stored; a later call waits for the first one's end, then does nothing more.
     virtual QCoro::Task<> prepare() = 0;
     // The protected text to store; a fresh nonce on every call. Nothing when no key could be had: the
     // token is then not stored at all (never in the clear).

@@ -2,6 +2,7 @@
 
 #include "devices/DeviceSummary.h"
 
+#include <memory>
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 #include <vector>
@@ -27,13 +28,19 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Brings the rows to a new device list, matched by board id.
-    void setSummaries(std::vector<DeviceSummary> summaries);
+    // Brings the rows to a new device list, matched by board id. `source` is the list the summaries were
+    // grouped from; `keys` its deviceSearchKeys, when they were made with the summaries. Without them
+    // they are made from `source` once a search needs them.
+    void setSummaries(std::vector<DeviceSummary> summaries, std::shared_ptr<const DeviceList> source,
+                      std::vector<QString> keys = {});
     // A device shows as online only while the channel is up and its summary says "Connected".
     void setChannelUp(bool up);
     // Shows only the boards whose name, description or relay names hold every word typed (see
-    // SearchKey.h); the rows that stay keep their place.
+    // SearchKey.h); the rows that stay keep their place. The first keystroke of a search on a large list
+    // makes the boards' search keys on a worker thread, and the rows follow once they are made.
     Q_INVOKABLE void search(const QString &text);
+    // The search keys are being made off the UI thread: the rows do not follow the search yet.
+    bool makingSearchKeys() const { return m_keysPending; }
 
     // Every board of the list, whatever the search.
     const std::vector<DeviceSummary> &summaries() const { return m_all; }
@@ -45,6 +52,8 @@ public:
 Q_SIGNALS:
     void countsChanged();
     void searchingChanged();
+    // The rows follow the search again (after makingSearchKeys).
+    void searchKeysMade();
 
 private:
     // One row: a board of m_all.
@@ -59,8 +68,14 @@ private:
     };
     std::vector<Row> matchingRows() const;
     void showRows(std::vector<Row> next);
+    void showMatchingRows();
+    bool haveSearchKeys();
 
     std::vector<DeviceSummary> m_all;
+    std::vector<QString> m_keys; // the search key of each board of m_all, or none while not made
+    std::shared_ptr<const DeviceList> m_source; // the list m_all was grouped from
+    quint64 m_listSerial = 0; // counts the lists, so that keys for a list before are dropped
+    bool m_keysPending = false;
     std::vector<Row> m_rows;
     QString m_queryKey;
     bool m_channelUp = false;

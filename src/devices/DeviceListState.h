@@ -3,6 +3,8 @@
 #include "core/StateFields.h"
 #include "devices/DeviceListModel.h"
 
+#include <atomic>
+#include <memory>
 #include <QtQml/qqmlregistration.h>
 
 class Channel;
@@ -45,4 +47,6 @@ private:
     Navigation &m_page;
     DeviceListModel m_devices;
     quint64 m_summaryGeneration = ~0ull; // the store generation the rows show
+    // A search is typed: the digester makes the search keys with the summaries. Read on its thread.
+    std::shared_ptr<std::atomic_bool> m_searching = std::make_shared<std::atomic_bool>(false);
 };

@@ -19,9 +19,6 @@ struct DeviceSummary
     QString wifiUsername;                    // "Device.WifiUsername", "" when absent or null
     QString description;                     // "Device.Description", "" when absent or null
     bool connected = false;                  // "Device.Connected" equals the number 1
-    // The search key (SearchKey.h) of the name, the description and the "Name" of each relay, one line
-    // each: made once per list, so that a search only compares it.
-    QString searchText;
 
     // The summary as a map with the keys "Id", "Key", "Chip", "Mac", "Name",
     // "Device.DisconnectionTimeOut", "Device.WifiUsername", "Description", "Connected".
@@ -34,3 +31,8 @@ struct DeviceSummary
 // entry. An entry that lacks "Device.Id" (a whole number), "Device.Key", "Device.Chip" or "Device.Mac"
 // cannot be shown and is left out. The relay names come from all of a device's entries.
 std::vector<DeviceSummary> summarizeDevices(const DeviceList &entries);
+
+// The search key (SearchKey.h) of each device of summarizeDevices(entries), in the same order: its name,
+// its description and the "Name" of each of its entries, one line each. Made only while a search is
+// typed, so that grouping a list costs nothing for it and a keystroke only compares keys.
+std::vector<QString> deviceSearchKeys(const DeviceList &entries);

@@ -220,7 +220,7 @@ QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QString tex
     } else {
         QFuture<std::shared_ptr<ReadText>> reading =
             startRead(std::move(text), m_appliedList, checkRepeat, m_digester,
-                      m_appliedList.isNull() && size >= kReleaseAfterFirstListSize);
+                      !m_hasFreshList && size >= kReleaseAfterFirstListSize);
         std::shared_ptr<ReadText> done = co_await reading;
         if (!isLive(link) || link->failed)
             co_return;
@@ -251,8 +251,8 @@ QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QString tex
 
 void Channel::applyList(DeviceList list, std::shared_ptr<ListDigest> digest)
 {
-    DeviceList old = m_store.replace(std::move(list), std::move(digest));
-    if (old.size() >= 64)
+    std::shared_ptr<const DeviceList> old = m_store.replace(std::move(list), std::move(digest));
+    if (old->size() >= 64)
         freeOffThread(std::move(old));
 }
 
@@ -546,7 +546,8 @@ QCoro::Task<> Channel::restoreOffline()
         co_return;
     }
     applyList(std::move(read->message.list), std::move(read->digest));
-    m_appliedList = {};
+    // The cloud's first list is most often the one stored: it is then not read again, only marked fresh.
+    m_appliedList = read->fingerprint;
     // What is on disk now, unless a newer list is still on its way there: a list equal to it is not
     // written again.
     if (!m_writingLists && !m_pendingList)

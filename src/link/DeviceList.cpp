@@ -8,24 +8,41 @@
 
 std::optional<ListField> listFieldOf(std::string_view name)
 {
-    // Looked up for every member of every entry: by length first, then among the few of that length.
-    static const auto byLength = [] {
-        std::array<std::array<int8_t, 4>, 32> table{};
-        for (auto &candidates : table)
-            candidates.fill(-1);
-        for (size_t f = 0; f < kListFieldCount; ++f) {
-            auto &candidates = table[kListFieldNames[f].size()];
-            *std::find(candidates.begin(), candidates.end(), int8_t(-1)) = int8_t(f);
-        }
-        return table;
-    }();
-    if (name.size() >= byLength.size())
+    // Looked up for every member of every entry: by length, and among the names of one length by the
+    // letter where they differ, so that one comparison tells.
+    using F = ListField;
+    const auto is = [name](F f) -> std::optional<ListField> {
+        if (name == kListFieldNames[size_t(f)])
+            return f;
         return std::nullopt;
-    for (const int8_t f : byLength[name.size()]) {
-        if (f < 0)
-            break;
-        if (kListFieldNames[size_t(f)] == name)
-            return ListField(f);
+    };
+    switch (name.size()) {
+    case 2:
+        return is(F::Id);
+    case 3:
+        return is(F::Key);
+    case 4:
+        return is(F::Name);
+    case 5:
+        return is(F::Value);
+    case 8:
+        return is(F::DeviceId);
+    case 9:
+        return is(F::BoardId);
+    case 10: // Device.Key, Device.Mac
+        return is(name[7] == 'K' ? F::BoardKey : F::Mac);
+    case 11: // Description, Device.Name, Device.Chip
+        return is(name[7] == 'N' ? F::BoardName : name[7] == 'C' ? F::Chip : F::Description);
+    case 15:
+        return is(F::TimeZone);
+    case 16:
+        return is(F::Connected);
+    case 18:
+        return is(F::BoardDescription);
+    case 19:
+        return is(F::WifiUsername);
+    case 27:
+        return is(F::DisconnectionTimeOut);
     }
     return std::nullopt;
 }
@@ -53,24 +70,22 @@ std::string_view ListEntryRef::pooled(const ListValue &v) const
 
 std::optional<int64_t> ListEntryRef::int64(ListField f) const
 {
-    const ListValue &v = at(f);
-    if (v.kind == ListValue::Kind::Int64)
-        return v.i;
+    if (kind(f) == ListValue::Kind::Int64)
+        return at(f).i;
     return std::nullopt;
 }
 
 std::optional<std::string_view> ListEntryRef::string(ListField f) const
 {
-    const ListValue &v = at(f);
-    if (v.kind == ListValue::Kind::String)
-        return pooled(v);
+    if (kind(f) == ListValue::Kind::String)
+        return pooled(at(f));
     return std::nullopt;
 }
 
 boost::json::value ListEntryRef::value(ListField f) const
 {
     const ListValue &v = at(f);
-    switch (v.kind) {
+    switch (kind(f)) {
     case ListValue::Kind::Absent:
     case ListValue::Kind::Null:
         return nullptr;
@@ -102,9 +117,10 @@ boost::json::value ListEntryRef::value(ListField f) const
 QString ListEntryRef::text(ListField f, const QString &fallback) const
 {
     const ListValue &v = at(f);
-    if (v.kind == ListValue::Kind::Absent || v.kind == ListValue::Kind::Null)
+    const ListValue::Kind k = kind(f);
+    if (k == ListValue::Kind::Absent || k == ListValue::Kind::Null)
         return fallback;
-    if (v.kind == ListValue::Kind::String) {
+    if (k == ListValue::Kind::String) {
         const std::string_view s = pooled(v);
         return QString::fromUtf8(s.data(), qsizetype(s.size()));
     }
@@ -114,11 +130,12 @@ QString ListEntryRef::text(ListField f, const QString &fallback) const
 bool ListEntryRef::operator==(const ListEntryRef &other) const
 {
     for (size_t f = 0; f < kListFieldCount; ++f) {
+        const ListValue::Kind k = m_entry->kinds[f];
+        if (k != other.m_entry->kinds[f])
+            return false;
         const ListValue &a = m_entry->values[f];
         const ListValue &b = other.m_entry->values[f];
-        if (a.kind != b.kind)
-            return false;
-        switch (a.kind) {
+        switch (k) {
         case ListValue::Kind::Absent:
         case ListValue::Kind::Null:
             break;
@@ -154,9 +171,9 @@ void DeviceList::pool(ListValue &v, std::string_view text)
 
 void DeviceList::squeeze()
 {
-    if (m_entries.capacity() > m_entries.size() + m_entries.size() / 4)
+    if (m_entries.capacity() > m_entries.size() + m_entries.size() / 2)
         m_entries.shrink_to_fit();
-    if (m_texts.capacity() > m_texts.size() + m_texts.size() / 4)
+    if (m_texts.capacity() > m_texts.size() + m_texts.size() / 2)
         m_texts.shrink_to_fit();
 }
 

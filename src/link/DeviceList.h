@@ -50,11 +50,11 @@ constexpr size_t kMaxListTextBytes = 16 * 1024;
 // The longest start of a free text that is kept: at most kMaxListTextBytes, never inside a character.
 std::string_view boundFreeText(std::string_view text);
 
-// One member as it came: any JSON kind, in 16 bytes. Texts live in the list's text pool.
+// One member as it came: any JSON kind. Texts live in the list's text pool. Its kind is kept apart from
+// it (ListEntry), so that an entry takes 144 bytes instead of 256.
 struct ListValue
 {
     enum class Kind : uint8_t { Absent, Null, Bool, Int64, Uint64, Double, String, Json };
-    Kind kind = Kind::Absent;
     union {
         bool b;
         int64_t i;
@@ -71,6 +71,7 @@ struct ListValue
 // One entry: its members, by field.
 struct ListEntry
 {
+    std::array<ListValue::Kind, kListFieldCount> kinds{};
     std::array<ListValue, kListFieldCount> values;
 };
 
@@ -82,7 +83,7 @@ class ListEntryRef
 public:
     ListEntryRef(const DeviceList &list, const ListEntry &entry) : m_list(&list), m_entry(&entry) {}
 
-    bool has(ListField f) const { return at(f).kind != ListValue::Kind::Absent; }
+    bool has(ListField f) const { return kind(f) != ListValue::Kind::Absent; }
     // The member when it is a whole number that fits 64 bits with a sign.
     std::optional<int64_t> int64(ListField f) const;
     // The member when it is a string.
@@ -96,6 +97,7 @@ public:
     bool operator==(const ListEntryRef &other) const;
 
 private:
+    ListValue::Kind kind(ListField f) const { return m_entry->kinds[size_t(f)]; }
     const ListValue &at(ListField f) const { return m_entry->values[size_t(f)]; }
     std::string_view pooled(const ListValue &v) const;
 
@@ -160,7 +162,7 @@ public:
         m_entries.reserve(entries);
         m_texts.reserve(textBytes);
     }
-    // Gives back what was reserved beyond a quarter more than is used.
+    // Gives back what was reserved beyond half as much again as is used.
     void squeeze();
 
     bool operator==(const DeviceList &other) const;
@@ -169,9 +171,8 @@ private:
     friend class ListEntryRef;
     static ListValue &slot(ListEntry &entry, ListField f, ListValue::Kind kind)
     {
-        ListValue &v = entry.values[size_t(f)];
-        v.kind = kind;
-        return v;
+        entry.kinds[size_t(f)] = kind;
+        return entry.values[size_t(f)];
     }
     void pool(ListValue &v, std::string_view text);
 

@@ -25,8 +25,9 @@ public:
 
     explicit MessageReader(size_t textBytes)
     {
-        // About what a list of boards from a text of that size holds.
-        list.reserve(textBytes / 512, textBytes / 4);
+        // A little more than a list of boards from a text of that size holds (an entry of the cloud's
+        // takes 400 to 500 bytes of text), so that the entries are not moved while the list grows.
+        list.reserve(textBytes / 384, textBytes / 4);
     }
 
     DeviceList list;

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void readsMessages_data();
     void readsMessages();
     void cutsFreeTextsAtACharacter();
+    void memberNames_data();
+    void memberNames();
     void readsLongMembers_data();
     void readsLongMembers();
     void sendsLongKeysBack();
@@ -199,6 +201,29 @@ void ListReaderTest::readsLongMembers_data()
     pastBound.add("\\n", QStringLiteral("\n"));
     QTest::newRow("Device.WifiUsername a byte longer")
         << QStringLiteral("Device.WifiUsername") << pastBound.json << atBound.plain;
+}
+
+void ListReaderTest::memberNames_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<int>("field"); // -1: not read
+    for (size_t f = 0; f < kListFieldCount; ++f)
+        QTest::newRow(kListFieldNames[f].data()) << QString::fromLatin1(kListFieldNames[f]) << int(f);
+    // Names of the same length as those read, a letter off where they differ, or in another case.
+    for (const char *other : {"Ix", "Kez", "Nam", "Valu", "DeviceIx", "Device.Ix", "Device.Kex", "Device.Maz",
+                              "Device.Mey", "Descriptiox", "Device.Namx", "Device.Chix", "Device.Xhip",
+                              "device.name", "Device.TimeZonx", "Device.Connecteb", "Device.Descriptiom",
+                              "Device.WifiUsernamf", "Device.DisconnectionTimeOud", "Device.Value", ""})
+        QTest::newRow(other) << QString::fromLatin1(other) << -1;
+}
+
+void ListReaderTest::memberNames()
+{
+    // A member is read under its own name only, whatever else shares its length.
+    QFETCH(QString, member);
+    QFETCH(int, field);
+    const std::optional<ListField> found = listFieldOf(member.toStdString());
+    QCOMPARE(found ? int(*found) : -1, field);
 }
 
 void ListReaderTest::readsLongMembers()

@@ -6,10 +6,12 @@
 
 #include <memory>
 #include <mutex>
+#include <QCoroFuture>
 #include <QCoroTask>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPromise>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -115,6 +117,7 @@ private Q_SLOTS:
     void storeOwnerOnly();
     void keychainUnavailableFallsBackToKeyFile();
     void concurrentPrepare();
+    void keyAwaitedForATokenOnly();
     void tokenWithoutKey_data();
     void tokenWithoutKey();
     void failedWriteLogged();
@@ -522,6 +525,73 @@ void PreferencesTest::concurrentPrepare()
     QVERIFY(sealed);
     QCoro::waitFor(first);
     QCOMPARE(protector->unprotect(*sealed), QStringLiteral("tok"));
+}
+
+namespace {
+
+// A protector whose key comes only when the test says so, as a desktop keychain that answers late.
+class LateKeyProtector : public TokenProtector
+{
+public:
+    QCoro::Task<> prepare() override
+    {
+        if (!m_ready) {
+            QFuture<void> ready = m_key.future();
+            co_await ready;
+        }
+    }
+    void keyArrives()
+    {
+        m_ready = true;
+        m_key.start();
+        m_key.finish();
+    }
+    std::optional<QString> protect(const QString &plain) override
+    {
+        if (!m_ready)
+            return std::nullopt;
+        return QStringLiteral("sealed:") + plain;
+    }
+    std::optional<QString> unprotect(const QString &stored) override
+    {
+        if (!m_ready || !stored.startsWith(QLatin1String("sealed:")))
+            return std::nullopt;
+        return stored.mid(7);
+    }
+
+private:
+    bool m_ready = false;
+    QPromise<void> m_key;
+};
+
+} // namespace
+
+void PreferencesTest::keyAwaitedForATokenOnly()
+{
+    // A store without a token is there at once, before the key: the first screen does not wait for the
+    // keychain. A token stored meanwhile waits for the key and is sealed with it.
+    const QString dir = freshFolder();
+    {
+        LateKeyProtector protector;
+        auto loading = Preferences::load(dir, &protector);
+        QVERIFY(loading.isReady());
+        std::unique_ptr<Preferences> prefs = QCoro::waitFor(loading);
+        QVERIFY(prefs);
+        QVERIFY(QCoro::waitFor(prefs->setString(QStringLiteral("AppUsername"), QStringLiteral("sara"))));
+        auto storing = prefs->setString(kToken, QStringLiteral("tok"));
+        QVERIFY(!storing.isReady());
+        protector.keyArrives();
+        QVERIFY(QCoro::waitFor(storing));
+        QCOMPARE(prefs->getString(kToken), QStringLiteral("tok"));
+    }
+    // With a token stored, the store waits for the key that opens it.
+    LateKeyProtector protector;
+    auto loading = Preferences::load(dir, &protector);
+    QVERIFY(!loading.isReady());
+    protector.keyArrives();
+    std::unique_ptr<Preferences> prefs = QCoro::waitFor(loading);
+    QCOMPARE(prefs->getString(kToken), QStringLiteral("tok"));
+    QCOMPARE(prefs->getString(QStringLiteral("AppUsername")), QStringLiteral("sara"));
 }
 
 enum class KeyTrouble { NoProtector, KeyFileOfSize, KeyFileIsFolder };

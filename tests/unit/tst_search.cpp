@@ -1,5 +1,6 @@
 // Find as you type on the device list: the folding of Persian, Arabic and Latin texts, which boards a
 // search keeps (by name, description and relay name), and that the rows kept stay in place.
+#include "core/BackgroundWork.h"
 #include "devices/DeviceListModel.h"
 #include "devices/DeviceSummary.h"
 #include "devices/SearchKey.h"
@@ -9,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
 
@@ -42,6 +44,26 @@ DeviceList threeBoards()
     return DeviceList::fromJson(list);
 }
 
+// `boards` boards of two relays each, one after the other; the second relay of each board in
+// `cooled` is "کولر".
+DeviceList manyBoards(int boards, const QList<int> &cooled)
+{
+    boost::json::array list;
+    for (int b = 1; b <= boards; ++b) {
+        const std::string name = "Board " + std::to_string(b);
+        list.push_back(entry(2 * b, b, name.c_str(), "", "Lamp"));
+        list.push_back(entry(2 * b + 1, b, name.c_str(), "", cooled.contains(b) ? "کولر" : "Fan"));
+    }
+    return DeviceList::fromJson(list);
+}
+
+// The boards of `list` as the device list state hands them to the model: without search keys.
+void show(DeviceListModel &model, DeviceList list)
+{
+    auto source = std::make_shared<const DeviceList>(std::move(list));
+    model.setSummaries(summarizeDevices(*source), source);
+}
+
 QList<qint64> shownIds(const DeviceListModel &model)
 {
     QList<qint64> ids;
@@ -63,6 +85,7 @@ private Q_SLOTS:
     void boardsFound();
     void rowsStayInPlace();
     void newListWhileSearching();
+    void largeListSearch();
 };
 
 void SearchTest::matching_data()
@@ -139,7 +162,7 @@ void SearchTest::boardsFound()
     QFETCH(QString, typed);
     QFETCH(QList<qint64>, boards);
     DeviceListModel model;
-    model.setSummaries(summarizeDevices(threeBoards()));
+    show(model, threeBoards());
     model.search(typed);
     QCOMPARE(shownIds(model), boards);
     QCOMPARE(model.shownCount(), int(boards.size()));
@@ -153,7 +176,7 @@ void SearchTest::rowsStayInPlace()
 {
     DeviceListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.setSummaries(summarizeDevices(threeBoards()));
+    show(model, threeBoards());
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
@@ -183,7 +206,7 @@ void SearchTest::newListWhileSearching()
 {
     DeviceListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.setSummaries(summarizeDevices(threeBoards()));
+    show(model, threeBoards());
     model.search(u"1"_qs);
     QCOMPARE(shownIds(model), (QList<qint64>{2, 3}));
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
@@ -198,7 +221,7 @@ void SearchTest::newListWhileSearching()
     list.push_back(entry(4, 3, "آبگرمکن", "Boiler 12", "مكيف"));
     list.push_back(entry(6, 3, "", "", "سيم"));
     list.push_back(entry(7, 4, "Fan 10", "", ""));
-    model.setSummaries(summarizeDevices(DeviceList::fromJson(list)));
+    show(model, DeviceList::fromJson(list));
     QCOMPARE(shownIds(model), (QList<qint64>{2, 3, 4}));
     QCOMPARE(model.data(model.index(0), DeviceListModel::NameRole).toString(), u"Gate 1"_qs);
     QCOMPARE(model.data(model.index(1), DeviceListModel::NameRole).toString(), u"آبگرمکن"_qs);
@@ -212,12 +235,45 @@ void SearchTest::newListWhileSearching()
     // A list in which nothing matches any more empties the rows; one that matches again fills them.
     boost::json::array none;
     none.push_back(entry(1, 1, "Lamp", "", ""));
-    model.setSummaries(summarizeDevices(DeviceList::fromJson(none)));
+    show(model, DeviceList::fromJson(none));
     QCOMPARE(shownIds(model), QList<qint64>{});
     QCOMPARE(model.boardCount(), 1);
-    model.setSummaries(summarizeDevices(DeviceList::fromJson(list)));
+    show(model, DeviceList::fromJson(list));
     QCOMPARE(shownIds(model), (QList<qint64>{2, 3, 4}));
     QCOMPARE(resets.size(), 0);
+}
+
+// A search that starts on a large list: its keys are made on a worker thread and the rows follow once
+// they are made; keys made for a list that has been replaced meanwhile are not used for the new one.
+void SearchTest::largeListSearch()
+{
+    constexpr int kBoards = 3000;
+    DeviceListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy made(&model, &DeviceListModel::searchKeysMade);
+    show(model, manyBoards(kBoards, {7, 1500}));
+
+    model.search(u"كولر"_qs);
+    QVERIFY(made.wait(10000));
+    QCOMPARE(shownIds(model), (QList<qint64>{7, 1500}));
+    QCOMPARE(model.boardCount(), kBoards);
+    // The keys stay with the list: the next words need none made.
+    model.search(u"Board 2999"_qs);
+    QCOMPARE(shownIds(model), QList<qint64>{2999});
+    model.search(QString());
+    QCOMPARE(model.shownCount(), kBoards);
+
+    // A list of the same boards with others cooled, before the keys of the first are made: the rows are
+    // those of the new list.
+    show(model, manyBoards(kBoards, {3, 2999}));
+    model.search(u"کولر"_qs);
+    show(model, manyBoards(kBoards, {42}));
+    QCOMPARE(shownIds(model), QList<qint64>{42});
+    // The keys of the list before are made and handed over by now.
+    backgroundPool()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(shownIds(model), QList<qint64>{42});
+    QVERIFY(!model.makingSearchKeys());
 }
 
 QTEST_GUILESS_MAIN(SearchTest)
