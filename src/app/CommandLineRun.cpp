@@ -77,6 +77,12 @@ void CommandLineRun::start()
     connect(&m_ctx.session, &Session::signedOut, this,
             [this, ended] { fail(CommandExit::NotSignedIn, ended); });
     connect(&m_channel, &Channel::deviceListArrived, this, &CommandLineRun::onList);
+    // The cloud's first list on a new channel may repeat the list restored from the disk: then it only
+    // makes the list fresh.
+    connect(&m_channel, &Channel::hasFreshListChanged, this, [this] {
+        if (m_channel.hasFreshList() && m_stage == Stage::WaitingForList)
+            onList();
+    });
     connect(&m_channel, &Channel::channelFailed, this, &CommandLineRun::onChannelFailed);
     m_deadline.start(m_ctx.timing.commandListWait);
     // The list the channel holds now is the cloud's when it came on the channel that is up.
