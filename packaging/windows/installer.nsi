@@ -30,7 +30,11 @@ OutFile "${OUTFILE}"
 RequestExecutionLevel user
 InstallDir "$LOCALAPPDATA\Programs\${APP}"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
-SetCompressor /SOLID lzma
+; The smallest installer unless told otherwise (the installer's test makes its older version with zlib, quicker).
+!ifndef COMPRESSION
+  !define COMPRESSION "/SOLID lzma"
+!endif
+SetCompressor ${COMPRESSION}
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey "ProductName" "${APP}"
 VIAddVersionKey "FileDescription" "${APP} Setup"
