@@ -20,6 +20,8 @@ Target amd64-unicode
 
 !define APP "Lumivoke"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}"
+; The program's "start with Windows" value, which the program writes and removes itself.
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 ; Where the program keeps settings.ini, preferences.ini and the sealed sign-in (QStandardPaths).
 !define PREFERENCES_DIR "$LOCALAPPDATA\Lumivoke\Lumivoke"
 
@@ -28,7 +30,11 @@ OutFile "${OUTFILE}"
 RequestExecutionLevel user
 InstallDir "$LOCALAPPDATA\Programs\${APP}"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
-SetCompressor /SOLID lzma
+; The smallest installer unless told otherwise (the installer's test makes its older version with zlib, quicker).
+!ifndef COMPRESSION
+  !define COMPRESSION "/SOLID lzma"
+!endif
+SetCompressor ${COMPRESSION}
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey "ProductName" "${APP}"
 VIAddVersionKey "FileDescription" "${APP} Setup"
@@ -47,12 +53,29 @@ VIAddVersionKey "LegalCopyright" "${APP}"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+; The program's files, as any version installs them: only what the installer put there, so a folder the user
+; chose keeps anything else in it.
+!macro RemoveProgramFiles
+  Delete "$INSTDIR\lumivoke.exe"
+  Delete "$INSTDIR\lumivoke.com"
+  Delete "$INSTDIR\lumivoke.ico"
+  Delete "$INSTDIR\qt.conf"
+  Delete "$INSTDIR\*.dll"
+  RMDir /r "$INSTDIR\plugins"
+  RMDir /r "$INSTDIR\qml"
+!macroend
+
 Function .onInit
   SetShellVarContext current
 FunctionEnd
 
 Section "Lumivoke"
+  ; Over an installed version, its files go first, so that none it had and this one has not stays behind;
+  ; the user's preferences and sign-in are elsewhere and stay, and the uninstall entry is written anew.
   SetOutPath "$INSTDIR"
+  IfFileExists "$INSTDIR\lumivoke.exe" 0 fresh_install
+  !insertmacro RemoveProgramFiles
+  fresh_install:
   File /r "${STAGE}/*"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
   CreateShortCut "$SMPROGRAMS\${APP}.lnk" "$INSTDIR\lumivoke.exe" "" "$INSTDIR\lumivoke.exe" 0
@@ -74,18 +97,13 @@ Function un.onInit
 FunctionEnd
 
 Section "Uninstall"
-  ; Only what the installer put there, so a folder the user chose keeps anything else in it.
-  Delete "$INSTDIR\lumivoke.exe"
-  Delete "$INSTDIR\lumivoke.com"
-  Delete "$INSTDIR\lumivoke.ico"
-  Delete "$INSTDIR\qt.conf"
-  Delete "$INSTDIR\*.dll"
-  RMDir /r "$INSTDIR\plugins"
-  RMDir /r "$INSTDIR\qml"
+  !insertmacro RemoveProgramFiles
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${APP}.lnk"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ; A program that is gone does not start with Windows.
+  DeleteRegValue HKCU "${RUN_KEY}" "${APP}"
 
   ; The preferences and the sealed sign-in stay unless the user asks to remove them.
   ${GetParameters} $0

@@ -9,6 +9,7 @@
 #include "devices/SwitchListModel.h"
 
 #include <QFile>
+#include <QSslSocket>
 #include <QTest>
 
 class HostSimTest : public QObject
@@ -49,6 +50,10 @@ void HostSimTest::initTestCase()
     m_sim = readPorts(QStringLiteral(LUMIVOKE_HOST_SIM_PORTS));
     m_untrustedSim = readPorts(QStringLiteral(LUMIVOKE_UNTRUSTED_HOST_SIM_PORTS));
     QVERIFY2(m_sim.cloud && m_sim.board && m_untrustedSim.cloud, "the sims' ports were not written");
+#ifdef Q_OS_WIN
+    // The TLS stack the app ships with on Windows, not the OpenSSL backend the unit tests use under Wine.
+    QCOMPARE(QSslSocket::activeBackend(), QStringLiteral("schannel"));
+#endif
 }
 
 Settings HostSimTest::settings(Ports ports)

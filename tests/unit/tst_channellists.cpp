@@ -10,6 +10,59 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+// Which file a path names, so that a file written anew (a new file put in the old one's place) is told from
+// the same file left alone: its inode, or on Windows its file id (stat() gives no inode there). On Windows
+// the id is read from its folder's listing: a handle open on the file itself would make the program's
+// replacing of it fail. -1 while there is no file.
+qint64 fileIdentity(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const QFileInfo info(path);
+    const HANDLE dir =
+        CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(info.absolutePath()).utf16()),
+                    FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (dir == INVALID_HANDLE_VALUE)
+        return -1;
+    qint64 id = -1;
+    alignas(8) char listing[16 * 1024];
+    auto part = FileIdBothDirectoryRestartInfo;
+    while (id == -1 && GetFileInformationByHandleEx(dir, part, listing, sizeof listing)) {
+        part = FileIdBothDirectoryInfo;
+        for (auto *entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO *>(listing);;) {
+            const QString name =
+                QString::fromWCharArray(entry->FileName, int(entry->FileNameLength / sizeof(WCHAR)));
+            if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0) {
+                id = entry->FileId.QuadPart;
+                break;
+            }
+            if (entry->NextEntryOffset == 0)
+                break;
+            entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO *>(reinterpret_cast<const char *>(entry) +
+                                                                    entry->NextEntryOffset);
+        }
+    }
+    CloseHandle(dir);
+    return id;
+#else
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_ino) : -1;
+#endif
+}
+
+} // namespace
+
 using namespace channeltest;
 
 class TestChannelLists : public QObject
@@ -169,10 +222,7 @@ void TestChannelLists::repeatedListIsNotWrittenAgain()
     QVERIFY(c.bringUp());
     const QString list = bigList(3, 1);
     const QString stored = QDir(c.app.ctx.configDir).filePath(QStringLiteral("preferences.d/devices.txt"));
-    const auto inode = [&] {
-        struct stat st = {};
-        return ::stat(QFile::encodeName(stored).constData(), &st) == 0 ? qint64(st.st_ino) : qint64(-1);
-    };
+    const auto inode = [&] { return fileIdentity(stored); };
     QSignalSpy arrived(&c.app.channel, &Channel::deviceListArrived);
     QVERIFY(c.server.sendText(list));
     QVERIFY(QTest::qWaitFor([&] { return inode() != -1; }, kWaitMs));

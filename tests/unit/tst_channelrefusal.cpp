@@ -45,7 +45,11 @@ void TestChannelRefusal::refusedConnectionWaitsForTheThrottle()
     c.app.channel.closeChannel();
     auto signIn = c.app.channel.connectToServer();
     QVERIFY(waitFor(signIn));
-    QVERIFY(QTest::qWaitFor([&] { return c.server.connectionCount() == 2 && c.server.isOpen(1); }, kWaitMs));
+    // Signed in: the channel is open on both ends (its opening read by the app too) before the sign-out,
+    // which then closes it with a closing handshake. A connection the app was still opening is cut instead,
+    // and Wine's sockets do not always tell the server of a peer that went while it was writing to it.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return c.server.connectionCount() == 2 && c.server.isOpen(1) && c.channelOpen(); }, kWaitMs));
     c.app.channel.closeChannel();
     QVERIFY(QTest::qWaitFor([&] { return !c.server.isOpen(1); }, kWaitMs));
     c.server.refuse = true;
