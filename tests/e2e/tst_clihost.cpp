@@ -4,6 +4,7 @@
 // boards as JSON and switches a relay with its own channel.
 #include "support/TestApp.h"
 
+#include "app/CommandLineExit.h"
 #include "core/Json.h"
 
 #include <QDir>
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void statusAndSwitch();
+    void failuresExitWithTheirCodes_data();
+    void failuresExitWithTheirCodes();
 
 private:
     struct Run
@@ -105,6 +108,32 @@ void CliHostTest::statusAndSwitch()
         QCOMPARE(relay.out.trimmed(),
                  QStringLiteral("چراغ پذیرایی (11): نور مخفی (113): %1").arg(QLatin1String(state)));
     }
+}
+
+// What a script on Windows reads: the exit code, and the error document on the console.
+void CliHostTest::failuresExitWithTheirCodes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("usage") << QStringList{"switch", "11", "113", "dim", "--json"} << int(CommandExit::Usage);
+    QTest::newRow("no such board") << QStringList{"switch", "Garage", "1", "on", "--json"}
+                                   << int(CommandExit::NotFound);
+    QTest::newRow("board offline") << QStringList{"switch", "12", "121", "on", "--json"}
+                                   << int(CommandExit::BoardOffline);
+}
+
+void CliHostTest::failuresExitWithTheirCodes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    const Run r = run(arguments);
+    QVERIFY2(r.exitCode == exitCode, qPrintable(QStringLiteral("%1: %2").arg(r.exitCode).arg(r.err)));
+    const std::optional<boost::json::value> document = parseJson(r.out.trimmed());
+    QVERIFY2(document && document->is_object(), qPrintable(r.out));
+    QCOMPARE(document->at("exit").as_int64(), exitCode);
+    const std::string_view kind = commandExitKind(CommandExit(exitCode));
+    QCOMPARE(jsonStringOr(document->as_object(), "error"),
+             QString::fromLatin1(kind.data(), qsizetype(kind.size())));
 }
 
 QTEST_MAIN(CliHostTest)
