@@ -28,6 +28,7 @@
 #include "BenchClient.h"
 #include "BenchMemory.h"
 #include "BenchSeed.h"
+#include "BenchSim.h"
 
 #include <boost/json.hpp>
 #include <chrono>
@@ -44,7 +45,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <unistd.h>
-
 
 namespace {
 
@@ -129,22 +129,11 @@ int main(int argc, char *argv[])
     // Free ports, read back from the sim's first line; floods are started by lines on its input.
     QProcess sim;
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(QStringLiteral(LUMIVOKE_SIM_BINARY),
-              {QStringLiteral("--cloud-port"), QStringLiteral("0"), QStringLiteral("--device-port"),
-               QStringLiteral("0"), QStringLiteral("--cert"), QStringLiteral(LUMIVOKE_CERT_DIR "/server.pem"),
-               QStringLiteral("--key"), QStringLiteral(LUMIVOKE_CERT_DIR "/server.key"),
-               QStringLiteral("--seed"), seedFile.fileName(), QStringLiteral("--flood-stdin")});
-    QByteArray simOut;
-    while (!simOut.contains('\n') && sim.waitForReadyRead(30000))
-        simOut += sim.readAllStandardOutput();
-    const QRegularExpressionMatch started =
-        QRegularExpression(QStringLiteral(R"(lumivoke-sim: cloud https://localhost:(\d+))"))
-            .match(QString::fromUtf8(simOut));
-    if (!started.hasMatch()) {
-        std::fprintf(stderr, "the sim did not start\n");
+    const std::optional<quint16> simPort =
+        startBenchSim(sim, seedFile.fileName(), {QStringLiteral("--flood-stdin")});
+    if (!simPort)
         return 1;
-    }
-    simOut.clear();
+    QByteArray simOut;
 
     // The ends of floods, as the sim reports them on its output.
     QList<FloodEnd> ends;
@@ -163,7 +152,7 @@ int main(int argc, char *argv[])
         }
     });
 
-    BenchClient client(QStringLiteral("localhost:") + started.captured(1), dir.path());
+    BenchClient client(QStringLiteral("localhost:%1").arg(*simPort), dir.path());
     if (!client.signIn())
         return 1;
     AppContext &ctx = client.ctx;
@@ -207,7 +196,8 @@ int main(int argc, char *argv[])
         generation = store.generation();
         shownSerial = serialOf(store.list());
         shownDescriptionBytes =
-            store.list().empty() ? 0 : store.list().at(0).string(ListField::BoardDescription).value_or("").size();
+            store.list().empty() ? 0
+                                 : store.list().at(0).string(ListField::BoardDescription).value_or("").size();
         shownAt = steadyMs();
         ++shownLists;
     });

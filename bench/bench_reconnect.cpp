@@ -24,6 +24,7 @@
 
 #include "BenchSeed.h"
 #include "BenchSignIn.h"
+#include "BenchSim.h"
 
 #include <algorithm>
 #include <chrono>
@@ -310,25 +311,13 @@ int main(int argc, char *argv[])
     seedFile.close();
     QProcess sim;
     sim.setStandardErrorFile(QProcess::nullDevice());
-    sim.start(QStringLiteral(LUMIVOKE_SIM_BINARY),
-              {QStringLiteral("--cloud-port"), QStringLiteral("0"), QStringLiteral("--device-port"),
-               QStringLiteral("0"), QStringLiteral("--cert"), QStringLiteral(LUMIVOKE_CERT_DIR "/server.pem"),
-               QStringLiteral("--key"), QStringLiteral(LUMIVOKE_CERT_DIR "/server.key"),
-               QStringLiteral("--seed"), seedFile.fileName()});
-    QByteArray simOut;
-    while (!simOut.contains('\n') && sim.waitForReadyRead(30000))
-        simOut += sim.readAllStandardOutput();
-    const QRegularExpressionMatch started =
-        QRegularExpression(QStringLiteral(R"(lumivoke-sim: cloud https://localhost:(\d+))"))
-            .match(QString::fromUtf8(simOut));
-    if (!started.hasMatch()) {
-        std::fprintf(stderr, "the sim did not start\n");
+    const std::optional<quint16> simPort = startBenchSim(sim, seedFile.fileName());
+    if (!simPort)
         return 1;
-    }
     // The sim's request log is not read.
     sim.setStandardOutputFile(QProcess::nullDevice());
     QObject::connect(&sim, &QProcess::readyReadStandardOutput, [&sim] { sim.readAllStandardOutput(); });
-    Relay relay(quint16(started.captured(1).toUInt()));
+    Relay relay(*simPort);
     if (!relay.listen())
         return 1;
     const QString host = QStringLiteral("localhost:%1").arg(relay.port());

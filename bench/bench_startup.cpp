@@ -21,6 +21,7 @@
 #include "BenchMemory.h"
 #include "BenchSeed.h"
 #include "BenchSignIn.h"
+#include "BenchSim.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,11 +30,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <unistd.h>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -48,17 +49,17 @@ constexpr int kStartLimitMs = 60000;
 
 qint64 steadyNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
 struct Sample
 {
-    double ms = 0;    // from just before the fork to the frame
-    double rssMiB = 0; // resident memory at that frame
+    double ms = 0;         // from just before the fork to the frame
+    double rssMiB = 0;     // resident memory at that frame
     double settledMiB = 0; // resident memory a while later (when asked for)
 };
-
 
 struct Frame
 {
@@ -114,7 +115,8 @@ std::optional<Sample> startOnce(const QString &program, const QString &configHom
     });
     startedAt = steadyNs();
     process.start(program, {});
-    const bool ok = runUntil(kStartLimitMs, [&] { return found.has_value() || process.state() == QProcess::NotRunning; });
+    const bool ok =
+        runUntil(kStartLimitMs, [&] { return found.has_value() || process.state() == QProcess::NotRunning; });
     if (ok && found && settleMs > 0) {
         runUntil(settleMs, [] { return false; });
         found->settledMiB = residentMiB(QString::number(process.processId()));
@@ -159,8 +161,8 @@ void figure(const char *key, double value, const char *unit, const char *op = "n
 
 void row(const char *name, const Series &s, const char *unit, const QString &target = {})
 {
-    std::printf("  %-44s median %8.1f %-3s  (min %.1f, max %.1f, %zu runs)%s%s\n", name, s.med(), unit, s.min(),
-                s.max(), s.values.size(), target.isEmpty() ? "" : "  target ", qPrintable(target));
+    std::printf("  %-44s median %8.1f %-3s  (min %.1f, max %.1f, %zu runs)%s%s\n", name, s.med(), unit,
+                s.min(), s.max(), s.values.size(), target.isEmpty() ? "" : "  target ", qPrintable(target));
 }
 
 const char *verdict(bool met)
@@ -188,9 +190,7 @@ bool signIn(const QString &configHome, const QString &host)
     if (!state.isLoggedIn())
         return false;
     // The list is asked for at once instead of at the service tick.
-    if (!runUntil(kStartLimitMs, [&] {
-            return channel.socket() && channel.socket()->isOpen();
-        }))
+    if (!runUntil(kStartLimitMs, [&] { return channel.socket() && channel.socket()->isOpen(); }))
         return false;
     channel.getSwitches();
     if (!runUntil(kStartLimitMs, [&] { return channel.hasFreshList(); }))
@@ -282,25 +282,13 @@ int main(int argc, char *argv[])
         seedFile.close();
         QProcess sim;
         sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        sim.start(QStringLiteral(LUMIVOKE_SIM_BINARY),
-                  {QStringLiteral("--cloud-port"), QStringLiteral("0"), QStringLiteral("--device-port"),
-                   QStringLiteral("0"), QStringLiteral("--cert"), QStringLiteral(LUMIVOKE_CERT_DIR "/server.pem"),
-                   QStringLiteral("--key"), QStringLiteral(LUMIVOKE_CERT_DIR "/server.key"),
-                   QStringLiteral("--seed"), seedFile.fileName()});
-        QByteArray simOut;
-        while (!simOut.contains('\n') && sim.waitForReadyRead(30000))
-            simOut += sim.readAllStandardOutput();
-        const QRegularExpressionMatch started =
-            QRegularExpression(QStringLiteral(R"(lumivoke-sim: cloud https://localhost:(\d+))"))
-                .match(QString::fromUtf8(simOut));
-        if (!started.hasMatch()) {
-            std::fprintf(stderr, "the sim did not start\n");
+        const std::optional<quint16> simPort = startBenchSim(sim, seedFile.fileName());
+        if (!simPort)
             return 1;
-        }
         // The sim's request log is not read.
         sim.setStandardOutputFile(QProcess::nullDevice());
         QObject::connect(&sim, &QProcess::readyReadStandardOutput, [&sim] { sim.readAllStandardOutput(); });
-        const QString host = QStringLiteral("localhost:") + started.captured(1);
+        const QString host = QStringLiteral("localhost:%1").arg(*simPort);
         writeSettings(home, host);
         if (!signIn(home, host)) {
             std::fprintf(stderr, "sign-in against the sim failed\n");
@@ -332,7 +320,8 @@ int main(int argc, char *argv[])
                         kListMemoryTargetMiB, verdict(extra <= kListMemoryTargetMiB));
         else
             std::printf("  resident memory, client - bare (medians): %+.1f MiB\n", extra);
-        std::printf("  %d s later, client - bare (medians): %+.1f MiB\n", kSettleMs / 1000, settledExtra.med());
+        std::printf("  %d s later, client - bare (medians): %+.1f MiB\n", kSettleMs / 1000,
+                    settledExtra.med());
         const QByteArray prefix = "startup.list" + QByteArray::number(boards);
         for (double v : listMs.values)
             figure((prefix + ".first_list_frame").constData(), v, "ms", boards == 300 ? "le" : "none",

@@ -12,6 +12,7 @@
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <cstdio>
+#include <cstring>
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QLoggingCategory>
@@ -207,4 +208,21 @@ int runCommandLine(int argc, char *argv[])
         break;
     }
     return runStandalone(*parsed.request);
+}
+
+std::optional<int> answerWithoutWindow(int argc, char *argv[])
+{
+    if (isCommandLine(argc, argv))
+        return runCommandLine(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Lumivoke %s\n", LUMIVOKE_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("%s\n", helpText().toUtf8().constData());
+            return 0;
+        }
+    }
+    return std::nullopt;
 }

@@ -28,3 +28,7 @@ QString helpText();
 
 // The whole command line, from the process's arguments to its exit code.
 int runCommandLine(int argc, char *argv[]);
+
+// What the program answers before anything of the window system starts (so without a display): the
+// command line, --version and --help, with the exit code; nothing when the window program is to start.
+std::optional<int> answerWithoutWindow(int argc, char *argv[]);

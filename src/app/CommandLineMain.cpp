@@ -4,25 +4,14 @@
 #include "app/CommandLine.h"
 
 #include <cstdio>
-#include <cstring>
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 
 int main(int argc, char *argv[])
 {
-    if (isCommandLine(argc, argv))
-        return runCommandLine(argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("Lumivoke %s\n", LUMIVOKE_VERSION);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("%s\n", helpText().toUtf8().constData());
-            return 0;
-        }
-    }
+    if (const std::optional<int> answered = answerWithoutWindow(argc, argv))
+        return *answered;
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();

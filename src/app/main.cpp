@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
@@ -82,18 +81,8 @@ void reportFrames(QQuickWindow *window, PageRouter &state, Channel &channel,
 int main(int argc, char *argv[])
 {
     // Answered before anything of the window system starts, so that they work without a display.
-    if (isCommandLine(argc, argv))
-        return runCommandLine(argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("Lumivoke %s\n", LUMIVOKE_VERSION);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("%s\n", helpText().toUtf8().constData());
-            return 0;
-        }
-    }
+    if (const std::optional<int> answered = answerWithoutWindow(argc, argv))
+        return *answered;
 
     tuneAllocatorForLargeTexts();
     QGuiApplication app(argc, argv);
