@@ -458,12 +458,11 @@ void FrameTest::busyBar()
 {
     AppFrame f;
     QVERIFY(f.window);
-    QQuickItem *bar = f.item(QStringLiteral("busyBar"));
-    QVERIFY(bar);
-    QVERIFY(!bar->isVisible());
+    QVERIFY(!f.shown(QStringLiteral("busyBar")));
 
     LoadingOverlay::Busy busy = f.app.ctx.loadingOverlay().busy();
-    QTRY_VERIFY(bar->isVisible());
+    QTRY_VERIFY(f.shown(QStringLiteral("busyBar")));
+    QQuickItem *bar = f.item(QStringLiteral("busyBar"));
     // A thin bar along the whole top edge.
     QCOMPARE(bar->mapToScene(QPointF()), QPointF(0, 0));
     QCOMPARE(bar->width(), qreal(f.window->width()));
@@ -539,7 +538,7 @@ void FrameTest::languageNotSaved()
     AppFrame f;
     QVERIFY(f.window);
     QVERIFY(QDir(f.app.ctx.configDir).mkpath(QStringLiteral("settings.ini")));
-    QCOMPARE(f.item(QStringLiteral("drawerSettingsError"))->isVisible(), false);
+    QVERIFY(!f.shown(QStringLiteral("drawerSettingsError")));
 
     f.click(f.item(QStringLiteral("menuButton")));
     QObject *drawer = f.object(QStringLiteral("drawer"));

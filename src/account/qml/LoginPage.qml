@@ -14,10 +14,14 @@ FocusScope {
     implicitHeight: card.implicitHeight + 48
     focus: true
     readonly property LoginState s: Router.login
-    readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
     // The user-name field has the keyboard when the screen opens.
     Component.onCompleted: usernameField.forceActiveFocus()
+
+    // The card's shadow is drawn beside it rather than by the style, whose shadow the first frame pays for.
+    CardShadow {
+        card: card
+    }
 
     Pane {
         id: card
@@ -25,9 +29,8 @@ FocusScope {
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 420)
         padding: 20
-        Material.elevation: 4
+        Material.elevation: 0
         Material.background: "white"
-        FlatWithoutShaders { part: card.background; software: screen.softwareRendering }
 
         ColumnLayout {
             anchors.left: parent.left

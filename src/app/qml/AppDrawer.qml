@@ -34,79 +34,91 @@ Drawer {
     property bool softwareRendering: false
     FlatWithoutShaders { part: drawer.background; software: drawer.softwareRendering }
 
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 0
-        LayoutMirroring.enabled: Router.language !== "en"
-        LayoutMirroring.childrenInherit: true
+    // The content is made when the drawer first starts to open (the button, a swipe from the edge, or a
+    // setting that did not hold): the window's first frame does not show it.
+    property Item content: null
+    onAboutToShow: {
+        if (drawer.content === null)
+            drawer.content = drawerContent.createObject(drawer.contentItem) as Item
+    }
 
-        Rectangle {
-            objectName: "drawerHeader"
-            Layout.fillWidth: true
-            Layout.preferredHeight: 168
-            color: Material.color(Material.Blue)
+    Component {
+        id: drawerContent
 
-            Image {
-                objectName: "drawerLogo"
-                anchors.centerIn: parent
-                source: "qrc:/Lumivoke/logo.png"
-                sourceSize.width: 120
-                sourceSize.height: 120
-                fillMode: Image.PreserveAspectFit
-                Accessible.role: Accessible.Graphic
-                Accessible.name: Router.title
-            }
-        }
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+            LayoutMirroring.enabled: Router.language !== "en"
+            LayoutMirroring.childrenInherit: true
 
-        Repeater {
-            model: Router.drawerEntries
-            delegate: ItemDelegate {
-                required property var modelData
-                objectName: "drawerEntry_" + modelData.item
+            Rectangle {
+                objectName: "drawerHeader"
                 Layout.fillWidth: true
-                focusPolicy: Qt.StrongFocus
-                text: qsTrId(modelData.key)
-                Accessible.name: text
-                // The drawer is closed first: signing out rebuilds the entries, and this one with them.
-                onClicked: {
-                    drawer.close()
-                    Router.openDrawerItem(modelData.item)
+                Layout.preferredHeight: 168
+                color: Material.color(Material.Blue)
+
+                Image {
+                    objectName: "drawerLogo"
+                    anchors.centerIn: parent
+                    source: "qrc:/Lumivoke/logo.png"
+                    sourceSize.width: 120
+                    sourceSize.height: 120
+                    fillMode: Image.PreserveAspectFit
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: Router.title
                 }
-                KeyActivation.onActivated: clicked()
-                Accessible.onPressAction: clicked()
             }
-        }
 
-        // Why the language entry's last switch did not hold, in the language the screens kept.
-        Label {
-            objectName: "drawerSettingsError"
-            Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            visible: Router.settingsError !== ""
-            text: Router.settingsError
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: Material.color(Material.Red)
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
-        }
+            Repeater {
+                model: Router.drawerEntries
+                delegate: ItemDelegate {
+                    required property var modelData
+                    objectName: "drawerEntry_" + modelData.item
+                    Layout.fillWidth: true
+                    focusPolicy: Qt.StrongFocus
+                    text: qsTrId(modelData.key)
+                    Accessible.name: text
+                    // The drawer is closed first: signing out rebuilds the entries, and this one with them.
+                    onClicked: {
+                        drawer.close()
+                        Router.openDrawerItem(modelData.item)
+                    }
+                    KeyActivation.onActivated: clicked()
+                    Accessible.onPressAction: clicked()
+                }
+            }
 
-        // The app's name and version (the build's, which main gives the application), small, under the entries.
-        PlainLabel {
-            objectName: "drawerVersion"
-            Layout.fillWidth: true
-            Layout.margins: 16
-            visible: Qt.application.version !== ""
-            text: Router.title + " " + Qt.application.version
-            font.pixelSize: 12
-            color: Material.hintTextColor
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-        }
+            // Why the language entry's last switch did not hold, in the language the screens kept.
+            Label {
+                objectName: "drawerSettingsError"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                visible: Router.settingsError !== ""
+                text: Router.settingsError
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Material.color(Material.Red)
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
 
-        Item {
-            Layout.fillHeight: true
+            // The app's name and version (the build's, which main gives the application), small, under the entries.
+            PlainLabel {
+                objectName: "drawerVersion"
+                Layout.fillWidth: true
+                Layout.margins: 16
+                visible: Qt.application.version !== ""
+                text: Router.title + " " + Qt.application.version
+                font.pixelSize: 12
+                color: Material.hintTextColor
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
+            Item {
+                Layout.fillHeight: true
+            }
         }
     }
 }

@@ -76,13 +76,29 @@ ApplicationWindow {
                                        : Router.backRequested()
     }
 
-    MessageDialog {
-        presenter: Router.dialogs as QmlDialogPresenter
-        softwareRendering: navigator.softwareRendering
+    // The message dialog and the busy bar are made when first needed, since the window's first frame
+    // shows neither; once made they stay.
+    Loader {
+        readonly property QmlDialogPresenter presenter: Router.dialogs as QmlDialogPresenter
+        readonly property bool wanted: presenter !== null && presenter.open
+        active: wanted
+        onWantedChanged: if (wanted) active = true
+        sourceComponent: Item {
+            id: dialogHost
+            MessageDialog {
+                presenter: Router.dialogs as QmlDialogPresenter
+                softwareRendering: dialogHost.GraphicsInfo.api === GraphicsInfo.Software
+            }
+        }
     }
 
-    LoadingBar {
-        parent: Overlay.overlay
-        shown: Router.loadingOverlay.shown
+    Loader {
+        readonly property bool wanted: Router.loadingOverlay.shown
+        active: wanted
+        onWantedChanged: if (wanted) active = true
+        sourceComponent: LoadingBar {
+            parent: Overlay.overlay
+            shown: Router.loadingOverlay.shown
+        }
     }
 }
