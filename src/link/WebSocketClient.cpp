@@ -11,6 +11,7 @@ namespace {
 
 constexpr qsizetype kMaxUpgradeAnswer = 16 * 1024;
 constexpr quint64 kMaxControlPayload = 125;
+constexpr qint64 kReadBufferSize = 1024 * 1024;
 constexpr QByteArrayView kAcceptSuffix("258EAFA5-E914-47DA-95CA-C5AB0DC85B11");
 
 // Frame types.
@@ -46,6 +47,9 @@ WebSocketClient::WebSocketClient(const QSslConfiguration &ssl, quint64 maxMessag
     : QObject(parent), m_maxMessageSize(maxMessageSize), m_socket(new QSslSocket(this))
 {
     m_socket->setSslConfiguration(ssl);
+    // What the TLS socket holds decrypted and not yet read comes from this thread's heap, which keeps its
+    // high-water mark: the socket reads on from the network only as the frames are taken out.
+    m_socket->setReadBufferSize(kReadBufferSize);
     connect(m_socket, &QSslSocket::connected, this, [this] {
         if (m_url.scheme() != QLatin1String("wss"))
             onEncrypted();
