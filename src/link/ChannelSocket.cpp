@@ -10,7 +10,7 @@
 struct ChannelInbox
 {
     QMutex mutex;
-    std::deque<QByteArray> texts; // oldest first, as the UTF-8 they came in (converted when taken)
+    std::deque<QByteArray> texts; // oldest first, as the UTF-8 they came in
     bool announced = false;       // `textsWaiting` has gone out since the inbox was last found empty
 };
 
