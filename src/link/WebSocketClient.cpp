@@ -298,9 +298,6 @@ bool WebSocketClient::finishFrame()
     m_message = QByteArray();
     if (opCode != kText || m_stage != Stage::Open)
         return true; // binary messages are not read; nor is what comes after our close frame
-    // A message in fragments grew its buffer ahead of them: the slack goes before the text is kept.
-    if (message.capacity() - message.size() > message.size() / 16)
-        message.squeeze();
     if (!QByteArrayView(message).isValidUtf8())
         return !failWith(QWebSocketProtocol::CloseCodeWrongDatatype,
                          QStringLiteral("a text that is not UTF-8"));
