@@ -51,6 +51,8 @@ WebSocketClient::WebSocketClient(const QSslConfiguration &ssl, quint64 maxMessag
     // high-water mark: the socket reads on from the network only as the frames are taken out.
     m_socket->setReadBufferSize(kReadBufferSize);
     connect(m_socket, &QSslSocket::connected, this, [this] {
+        // A command is a small frame: sent at once, not held until the peer acknowledges the last one.
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (m_url.scheme() != QLatin1String("wss"))
             onEncrypted();
     });

@@ -247,8 +247,13 @@ void DeviceExchangeTest::handOverNetwork()
     QCOMPARE(rig.dialogs().mid(1), dialog.isEmpty() ? QStringList() : QStringList{dialog});
     QCOMPARE(screen->newWifiSent(), thirdStage);
     QCOMPARE(screen->newWifiMessage(), message);
-    QTest::qWait(50);
-    QCOMPARE(channel.received(QStringLiteral(R"({"command":"readserverdeviceinfo","data":""})")), askedForInfo ? 1 : 0);
+    // The request goes out through the channel's network thread: wait for it, or a moment for none.
+    const QString info = QStringLiteral(R"({"command":"readserverdeviceinfo","data":""})");
+    if (askedForInfo)
+        QTRY_COMPARE_WITH_TIMEOUT(channel.received(info), 1, 5000);
+    else
+        QTest::qWait(50);
+    QCOMPARE(channel.received(info), askedForInfo ? 1 : 0);
 }
 
 void DeviceExchangeTest::addDevice_data()
@@ -477,8 +482,13 @@ void DeviceExchangeTest::detailWifiChange()
     if (requests == 2)
         QCOMPARE(rig.targets()[1], QByteArray("/changewifi?username=Office&password=pw&token=t%2F1%2B"));
     QCOMPARE(detail->detailWifiMessage(), message);
-    QTest::qWait(50);
-    QCOMPARE(channel.received(QStringLiteral(R"({"command":"readserverdeviceinfo","data":""})")), askedForInfo ? 1 : 0);
+    // The request goes out through the channel's network thread: wait for it, or a moment for none.
+    const QString info = QStringLiteral(R"({"command":"readserverdeviceinfo","data":""})");
+    if (askedForInfo)
+        QTRY_COMPARE_WITH_TIMEOUT(channel.received(info), 1, 5000);
+    else
+        QTest::qWait(50);
+    QCOMPARE(channel.received(info), askedForInfo ? 1 : 0);
 }
 
 QTEST_MAIN(DeviceExchangeTest)
