@@ -60,15 +60,6 @@ qint64 steadyNs()
         .count();
 }
 
-template <typename Done> bool runUntil(qint64 ms, Done done)
-{
-    QElapsedTimer wait;
-    wait.start();
-    while (!done() && wait.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
-
 double median(std::vector<double> v)
 {
     if (v.empty())
@@ -207,33 +198,6 @@ private:
     QByteArray m_buffer;
 };
 
-bool signIn(const QString &configHome, const QString &host)
-{
-    const QString configDir = configHome + QStringLiteral("/Lumivoke/Lumivoke");
-    Settings settings;
-    settings.cloudHost = host;
-    settings.caCertificates = QStringLiteral(LUMIVOKE_CERT_DIR "/ca.pem");
-    AppContext ctx(settings);
-    ctx.configDir = configDir;
-    auto protector = TokenProtector::createDefault(configDir);
-    ctx.tokenProtector = protector.get();
-    DeviceListStore store;
-    Channel channel(ctx, store);
-    PageRouter state(ctx, channel, store);
-    QCoro::waitFor(state.initState());
-    signInAsBench(*state.login());
-    if (!state.isLoggedIn())
-        return false;
-    if (!runUntil(kLimitMs, [&] { return channel.socket() && channel.socket()->isOpen(); }))
-        return false;
-    channel.getSwitches();
-    if (!runUntil(kLimitMs, [&] { return channel.hasFreshList(); }))
-        return false;
-    runUntil(2000, [] { return false; }); // the list reaches the disk off the UI thread
-    channel.closeChannel();
-    return true;
-}
-
 void figure(const char *key, double value, const char *unit, const char *op, double bound)
 {
     std::printf("@figure %s %.3f %s %s %.3f\n", key, value, unit, op, bound);
@@ -328,7 +292,7 @@ int main(int argc, char *argv[])
         settings.open(QIODevice::WriteOnly);
         settings.write("[cloud]\nhost=" + host.toUtf8() + "\ncaCertificates=" LUMIVOKE_CERT_DIR "/ca.pem\n");
     }
-    if (!signIn(home, host)) {
+    if (!storeBenchLogin(home, host, kLimitMs)) {
         std::fprintf(stderr, "sign-in against the sim failed\n");
         return 1;
     }

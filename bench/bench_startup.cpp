@@ -70,15 +70,6 @@ struct Frame
     bool fresh = false;
 };
 
-template <typename Done> bool runUntil(int ms, Done done)
-{
-    QElapsedTimer wait;
-    wait.start();
-    while (!done() && wait.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
-
 // Starts `program` with XDG_CONFIG_HOME=`configHome` and waits for the first frame that `wanted` accepts;
 // with `settleMs`, also reads the resident memory that long after that frame.
 std::optional<Sample> startOnce(const QString &program, const QString &configHome,
@@ -170,37 +161,6 @@ const char *verdict(bool met)
     return met ? "holds" : "MISSED";
 }
 
-// Signs in once through the client's own code into `configHome`, as the app would, and waits until the
-// first list from the cloud has been kept.
-bool signIn(const QString &configHome, const QString &host)
-{
-    const QString configDir = configHome + QStringLiteral("/Lumivoke/Lumivoke");
-    Settings settings;
-    settings.cloudHost = host;
-    settings.caCertificates = QStringLiteral(LUMIVOKE_CERT_DIR "/ca.pem");
-    AppContext ctx(settings);
-    ctx.configDir = configDir;
-    auto protector = TokenProtector::createDefault(configDir);
-    ctx.tokenProtector = protector.get();
-    DeviceListStore store;
-    Channel channel(ctx, store);
-    PageRouter state(ctx, channel, store);
-    QCoro::waitFor(state.initState());
-    signInAsBench(*state.login());
-    if (!state.isLoggedIn())
-        return false;
-    // The list is asked for at once instead of at the service tick.
-    if (!runUntil(kStartLimitMs, [&] { return channel.socket() && channel.socket()->isOpen(); }))
-        return false;
-    channel.getSwitches();
-    if (!runUntil(kStartLimitMs, [&] { return channel.hasFreshList(); }))
-        return false;
-    // The list reaches the disk off the UI thread.
-    runUntil(2000, [] { return false; });
-    channel.closeChannel();
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -290,7 +250,7 @@ int main(int argc, char *argv[])
         QObject::connect(&sim, &QProcess::readyReadStandardOutput, [&sim] { sim.readAllStandardOutput(); });
         const QString host = QStringLiteral("localhost:%1").arg(*simPort);
         writeSettings(home, host);
-        if (!signIn(home, host)) {
+        if (!storeBenchLogin(home, host, kStartLimitMs)) {
             std::fprintf(stderr, "sign-in against the sim failed\n");
             return 1;
         }

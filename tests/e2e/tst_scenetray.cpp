@@ -4,7 +4,7 @@
 // notification daemon) is the test's own.
 #include "devices/SceneStore.h"
 #include "support/PrivateDesktop.h"
-#include "support/QuickFrame.h"
+#include "support/TrayFrame.h"
 #include "support/SimClient.h"
 
 #include <QFile>
@@ -25,6 +25,12 @@ const QString kQuit = QStringLiteral("خروج از برنامه");
 const QString kNight = QStringLiteral("شب & <b>باغ</b> _1");
 const QString kMorning = QStringLiteral("صبح");
 
+// A body as a daemon that reads markup draws it, without the marks of direction and isolates.
+QString drawn(const QString &body)
+{
+    return withoutMarks(drawnBody(body));
+}
+
 QStringList labels(const QList<MenuNode> &nodes)
 {
     QStringList out;
@@ -32,56 +38,6 @@ QStringList labels(const QList<MenuNode> &nodes)
         out << n.text();
     return out;
 }
-
-// A body as a daemon that reads markup draws it, without the marks of direction and isolates.
-QString drawn(QString body)
-{
-    body.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    body.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    body.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    for (const char16_t mark : {u'\u200E', u'\u200F', u'\u2066', u'\u2067', u'\u2068', u'\u2069'})
-        body.remove(QChar(mark));
-    return body;
-}
-
-class TrayFrame : public QuickFrame
-{
-public:
-    explicit TrayFrame(Settings settings) : QuickFrame(std::move(settings))
-    {
-        const qsizetype before = peer.items().size();
-        load();
-        engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/TrayIcon.qml")));
-        registered = QTest::qWaitFor([&] { return peer.items().size() > before; }, 10000) && peer.attach() &&
-                     QTest::qWaitFor([&] { return state().tray()->available(); }, 5000);
-    }
-
-    bool signIn()
-    {
-        if (!app.start())
-            return false;
-        state().login()->setLoginUsername(QStringLiteral("demo"));
-        state().login()->setLoginPassword(QStringLiteral("demo-test-pw"));
-        QSignalSpy login(state().login(), &LoginState::loginFinished);
-        state().login()->doLogin();
-        return ::waitFor(login) && state().isLoggedIn();
-    }
-
-    std::optional<MenuNode> menuWhen(const std::function<bool(const MenuNode &)> &ready)
-    {
-        std::optional<MenuNode> menu;
-        (void)QTest::qWaitFor(
-            [&] {
-                menu = peer.layout();
-                return menu && ready(*menu);
-            },
-            10000);
-        return menu && ready(*menu) ? menu : std::nullopt;
-    }
-
-    TrayPeer peer;
-    bool registered = false;
-};
 
 } // namespace
 

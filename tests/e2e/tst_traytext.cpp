@@ -3,7 +3,7 @@
 // them; names are shown as they are, and a sentence that mixes Persian and Latin reads in its language's
 // direction. The desktop (session bus, X server, tray, notification daemon) is the test's own.
 #include "support/PrivateDesktop.h"
-#include "support/QuickFrame.h"
+#include "support/TrayFrame.h"
 #include "support/SimClient.h"
 
 #include "SimState.h"
@@ -21,24 +21,6 @@ bool s_desktop = false;
 
 // As xfce4-notifyd, GNOME's and KDE's daemons announce: the body is read as markup.
 const QString kMarkupDaemon = QStringLiteral("body body-markup body-hyperlinks actions");
-
-// The text without its marks of direction and isolates, which draw nothing.
-QString withoutMarks(QString text)
-{
-    for (const char16_t mark : {u'\u200E', u'\u200F', u'\u2066', u'\u2067', u'\u2068', u'\u2069'})
-        text.remove(QChar(mark));
-    return text;
-}
-
-// A notification body as a daemon that reads markup draws it: the entities of the body-markup subset
-// read back ("<" may only start a tag, which none of these bodies may hold).
-QString drawnBody(QString body)
-{
-    body.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    body.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    body.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return body;
-}
 
 // Where the middle of `part` lies when `text` is laid out as a desktop lays out a line of its own (the
 // paragraph's direction from the text itself).
@@ -94,53 +76,6 @@ QImage drawLines(const QStringList &lines)
     }
     return picture;
 }
-
-// The window and the tray's icon as main loads them, registered with the desktop's tray.
-class TrayFrame : public QuickFrame
-{
-public:
-    explicit TrayFrame(Settings settings) : QuickFrame(std::move(settings))
-    {
-        const qsizetype before = peer.items().size();
-        load();
-        engine.load(QUrl(QStringLiteral("qrc:/Lumivoke/TrayIcon.qml")));
-        registered = QTest::qWaitFor([&] { return peer.items().size() > before; }, 10000) && peer.attach() &&
-                     QTest::qWaitFor([&] { return state().tray()->available(); }, 5000);
-    }
-
-    bool signIn()
-    {
-        if (!app.start())
-            return false;
-        state().login()->setLoginUsername(QStringLiteral("demo"));
-        state().login()->setLoginPassword(QStringLiteral("demo-test-pw"));
-        QSignalSpy login(state().login(), &LoginState::loginFinished);
-        state().login()->doLogin();
-        return ::waitFor(login) && state().isLoggedIn();
-    }
-
-    // The menu's board entries as a panel draws them, once there are `count` of them.
-    QList<MenuNode> boardsWhen(int count)
-    {
-        QList<MenuNode> boards;
-        (void)QTest::qWaitFor(
-            [&] {
-                boards.clear();
-                if (const std::optional<MenuNode> menu = peer.layout()) {
-                    for (const MenuNode &n : menu->shown()) {
-                        if (!n.children.isEmpty())
-                            boards << n;
-                    }
-                }
-                return boards.size() == count;
-            },
-            10000);
-        return boards;
-    }
-
-    TrayPeer peer;
-    bool registered = false;
-};
 
 } // namespace
 
