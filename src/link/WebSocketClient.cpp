@@ -343,7 +343,7 @@ bool WebSocketClient::handleControl()
     }
     // Both close frames have gone: the connection ends (a server would end it first; not all do).
     m_stage = Stage::Closing;
-    m_socket->disconnectFromHost();
+    endConnection();
     return false;
 }
 
@@ -359,7 +359,7 @@ bool WebSocketClient::failWith(QWebSocketProtocol::CloseCode code, const QString
     m_inPayload = false;
     m_messageOpCode.reset();
     m_message = QByteArray();
-    m_socket->disconnectFromHost();
+    endConnection();
     return true;
 }
 
@@ -400,6 +400,15 @@ void WebSocketClient::close(QWebSocketProtocol::CloseCode code, const QString &r
     m_closeReason = reason;
     sendClose(code, reason);
     m_stage = Stage::Closing;
+    m_socket->flush();
+}
+
+// Ends the TLS connection once what is written has gone, and hands what is left (our close frame, the TLS
+// close) to the system at once. Left to the socket's write notification, it could wait for good: on
+// Windows, a peer that has ended the connection already may never make the socket writable again.
+void WebSocketClient::endConnection()
+{
+    m_socket->disconnectFromHost();
     m_socket->flush();
 }
 

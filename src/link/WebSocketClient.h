@@ -73,6 +73,7 @@ private:
     // Fails the connection: a close frame with `code` and the end of the TCP connection.
     bool failWith(QWebSocketProtocol::CloseCode code, const QString &reason);
     void writeFrame(quint8 opCode, const char *data, qsizetype size);
+    void endConnection();
     void sendClose(QWebSocketProtocol::CloseCode code, const QString &reason);
 
     const quint64 m_maxMessageSize;

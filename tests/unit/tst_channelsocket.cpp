@@ -61,6 +61,12 @@ public:
             link = qobject_cast<QSslSocket *>(m_server.nextPendingConnection());
             connect(link, &QSslSocket::readyRead, this, &RawPeer::onReadyRead);
             connect(link, &QSslSocket::disconnected, this, [this] { ended = true; });
+            // A write that meets the client's end of the connection reports it as this error; under Wine the
+            // socket then stays connected as far as its state goes.
+            connect(link, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+                if (error == QAbstractSocket::RemoteHostClosedError)
+                    ended = true;
+            });
         });
         m_server.listen(QHostAddress::LocalHost, 0);
     }
