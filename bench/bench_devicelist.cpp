@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QVariantList>
+#include <type_traits>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -91,7 +92,8 @@ void peerShow(const QString &text, PeerList &out)
     out.model.setRows(std::move(rows));
 }
 
-// Ours: the text converted and parsed once, the summaries made beside the parse, the rows updated.
+// Ours: the text as the channel's socket hands it over (its UTF-8, never converted) parsed once, the
+// summaries made beside the parse, the rows updated.
 struct OurList
 {
     std::shared_ptr<const DeviceList> list;
@@ -103,7 +105,7 @@ struct Summaries : ListDigest
     std::vector<DeviceSummary> rows;
 };
 
-void ourShow(const QString &text, OurList &out)
+void ourShow(const QByteArray &text, OurList &out)
 {
     static const ListDigester digester = [](const DeviceList &list) {
         auto digest = std::make_shared<Summaries>();
@@ -171,10 +173,18 @@ void BM_ParseAndGroup(benchmark::State &state)
 
 // One list path, shown over and over into the same kept state, as lists arrive on the channel; the
 // counter `kept_bytes` is what stays allocated once the list is shown.
-template<typename Kept, void (*show)(const QString &, Kept &)>
+// Each side starts from what its socket hands over: ours the text's UTF-8, the first way (Qt's WebSocket)
+// a QString.
+template<typename Kept, typename Text, void (*show)(const Text &, Kept &)>
 void listPath(benchmark::State &state)
 {
-    const QString text = QString::fromStdString(makeMessage(int(state.range(0))));
+    const std::string message = makeMessage(int(state.range(0)));
+    const Text text = [&message] {
+        if constexpr (std::is_same_v<Text, QByteArray>)
+            return QByteArray::fromStdString(message);
+        else
+            return QString::fromStdString(message);
+    }();
     const double before = heapInUse();
     double kept = 0;
     {
@@ -187,17 +197,17 @@ void listPath(benchmark::State &state)
         }
     }
     state.counters["kept_bytes"] = kept;
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()) * 2);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(message.size()));
 }
 
 void BM_OurListPath(benchmark::State &state)
 {
-    listPath<OurList, ourShow>(state);
+    listPath<OurList, QByteArray, ourShow>(state);
 }
 
 void BM_PeerListPath(benchmark::State &state)
 {
-    listPath<PeerList, peerShow>(state);
+    listPath<PeerList, QString, peerShow>(state);
 }
 
 // Typing a search and taking it back, one keystroke per iteration, on a list view of the model in a
@@ -208,7 +218,7 @@ void BM_PeerListPath(benchmark::State &state)
 void BM_SearchKeystroke(benchmark::State &state)
 {
     OurList shown;
-    ourShow(QString::fromStdString(makeMessage(int(state.range(0)))), shown);
+    ourShow(QByteArray::fromStdString(makeMessage(int(state.range(0)))), shown);
 
     QQuickWindow window;
     window.resize(420, 760);

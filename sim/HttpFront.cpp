@@ -1,6 +1,7 @@
 #include "HttpFront.h"
 
 #include <QTcpSocket>
+#include <QWebSocket>
 
 namespace lumivoke::sim {
 
@@ -22,8 +23,11 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
 {
     // A WebSocket upgrade is accepted here and answered by the server's WebSocket handshake
     // (newWebSocketConnection); writing a response of our own would break it.
-    if (request.value(QByteArrayLiteral("upgrade")).compare(QByteArrayLiteral("websocket"), Qt::CaseInsensitive) == 0)
+    if (request.value(QByteArrayLiteral("upgrade")).compare(QByteArrayLiteral("websocket"), Qt::CaseInsensitive) == 0) {
+        m_upgrades.removeAll(nullptr);
+        m_upgrades.append(socket);
         return true;
+    }
     // Replies are written in several small pieces: send each at once rather than waiting for acknowledgements.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (m_fault.mode != ReplyFault::Mode::Whole) {
@@ -35,6 +39,18 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
     HttpReply reply(&responder, socket, m_fault);
     m_handler(request, reply);
     return true;
+}
+
+QTcpSocket *HttpFront::takeTransport(const QWebSocket &channel)
+{
+    for (qsizetype i = 0; i < m_upgrades.size(); ++i) {
+        QTcpSocket *socket = m_upgrades.at(i);
+        if (socket && socket->peerPort() == channel.peerPort() && socket->peerAddress() == channel.peerAddress()) {
+            m_upgrades.removeAt(i);
+            return socket;
+        }
+    }
+    return nullptr;
 }
 
 void HttpFront::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)

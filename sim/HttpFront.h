@@ -5,6 +5,10 @@
 #include <QAbstractHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpSocket>
+
+class QWebSocket;
 
 #include <functional>
 
@@ -41,6 +45,10 @@ public:
     void setReplyFault(const ReplyFault &fault) { m_fault = fault; }
     const ReplyFault &replyFault() const { return m_fault; }
 
+    // The connection a WebSocket that was upgraded here runs on, once (null when it is not found). Its
+    // unsent bytes count what the WebSocket does not: over TLS, what is encrypted and not yet sent.
+    QTcpSocket *takeTransport(const QWebSocket &channel);
+
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -48,6 +56,7 @@ protected:
 private:
     Handler m_handler;
     ReplyFault m_fault;
+    QList<QPointer<QTcpSocket>> m_upgrades; // connections that asked for a WebSocket, not yet taken
 };
 
 } // namespace lumivoke::sim

@@ -11,6 +11,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QUrlQuery>
+#include <QSslSocket>
 #include <QWebSocket>
 
 #include <boost/json.hpp>
@@ -277,6 +278,16 @@ void SimServer::floodTick()
         endFlood();
 }
 
+// What a channel has not sent yet: the WebSocket's own buffer, and over TLS what is encrypted and waits for
+// the network (the WebSocket's count leaves that out, and a flood of large lists piles up there).
+qint64 SimServer::unsentBytes(QWebSocket *channel) const
+{
+    qint64 unsent = channel->bytesToWrite();
+    if (const auto *tls = qobject_cast<const QSslSocket *>(m_transports.value(channel).data()))
+        unsent += tls->encryptedBytesToWrite();
+    return unsent;
+}
+
 void SimServer::sendFloodList()
 {
     const quint64 serial = m_flood.same ? m_floodSerial : m_floodSerial + 1;
@@ -284,7 +295,7 @@ void SimServer::sendFloodList()
     bool made = false;
     for (auto it = m_channels.cbegin(); it != m_channels.cend(); ++it) {
         QWebSocket *channel = it.key();
-        if (channel->bytesToWrite() >= kFloodBacklog) {
+        if (unsentBytes(channel) >= kFloodBacklog) {
             ++m_floodReport.skipped;
             continue;
         }
@@ -418,6 +429,7 @@ void SimServer::acceptChannels()
 
         connect(channel, &QWebSocket::disconnected, this, [this, channel] {
             m_channels.remove(channel);
+            m_transports.remove(channel);
             channel->deleteLater();
         });
         if (account < 0) {
@@ -426,6 +438,7 @@ void SimServer::acceptChannels()
             continue;
         }
         m_channels.insert(channel, account);
+        m_transports.insert(channel, m_cloud->takeTransport(*channel));
         connect(channel, &QWebSocket::textMessageReceived, this,
                 [this, channel](const QString &text) { handleChannelText(channel, text); });
         qCInfo(lcSim) << "channel /ws open";

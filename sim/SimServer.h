@@ -113,6 +113,7 @@ private:
     void handleChannelText(QWebSocket *channel, const QString &text);
     void floodTick();
     void sendFloodList();
+    qint64 unsentBytes(QWebSocket *channel) const;
     void endFlood();
 
     SimOptions m_options;
@@ -123,6 +124,7 @@ private:
     QHash<QString, CloudRoute> m_routes;  // cloud endpoint -> its handler
     QSet<QString> m_listRoutes;           // endpoints that take an array body too
     QHash<QWebSocket *, int> m_channels; // open channel -> account index
+    QHash<QWebSocket *, QPointer<QTcpSocket>> m_transports; // open channel -> the connection it runs on
     quint16 m_cloudPort = 0;
     quint16 m_devicePort = 0;
     QHostAddress m_address;

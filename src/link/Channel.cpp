@@ -64,18 +64,17 @@ QUrl channelUrl(const QString &host, const QString &token)
                 QUrl::StrictMode);
 }
 
-bool isPong(const QString &text)
+bool isPong(const QByteArray &text)
 {
-    return text == QLatin1String("1") || text == QLatin1String("pong");
+    return text == "1" || text == "pong";
 }
 
-// The worker holds the only reference to the text, so its wide copy goes as soon as it has been converted.
-// After the first large list of a channel, what the transport and the conversion freed goes back to the
+// The worker holds the only reference to the text, so it goes as soon as it has been read. After the first large list of a channel, what the transport and the conversion freed goes back to the
 // system at once: the allocator would otherwise keep it for lists to come (see tuneAllocatorForLargeTexts),
 // and the first list is also the start-up's peak (9 MiB less at 3,000 boards). Only for large lists: a
 // small one frees little (2 MiB at 300 boards), and handing memory back holds the allocator's locks while
 // the window may still be building its screens.
-QFuture<std::shared_ptr<ReadText>> startRead(QString text, TextFingerprint known, bool checkRepeat,
+QFuture<std::shared_ptr<ReadText>> startRead(QByteArray text, TextFingerprint known, bool checkRepeat,
                                              ListDigester digester, bool releaseAfter)
 {
     return runInBackground([text = std::move(text), known, checkRepeat, digester, releaseAfter]() mutable {
@@ -93,7 +92,7 @@ QFuture<std::shared_ptr<ReadText>> startReadUtf8(QByteArray utf8, ListDigester d
     });
 }
 
-// A first list at least this long (UTF-16 units, about 1,700 boards) hands back what its reading freed.
+// A first list at least this long (bytes, about 1,700 boards) hands back what its reading freed.
 constexpr qsizetype kReleaseAfterFirstListSize = 2 * 1024 * 1024;
 // Quiet time after which memory freed by large texts is handed back to the system.
 constexpr int kTrimDelayMs = 1000;
@@ -205,7 +204,7 @@ void Channel::dropForBadText(const std::shared_ptr<ChannelLink> &link)
 }
 
 // The steps for one text of the channel (the "connected" mark was already set on arrival).
-QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QString text)
+QCoro::Task<> Channel::handleText(std::shared_ptr<ChannelLink> link, QByteArray text)
 {
     if (isPong(text)) {
         receivePong();
@@ -297,7 +296,7 @@ QCoro::Task<> Channel::drainTexts(std::shared_ptr<ChannelLink> link)
 {
     link->draining = true;
     while (isLive(link) && !link->failed) {
-        std::optional<QString> text = link->socket->takeText();
+        std::optional<QByteArray> text = link->socket->takeUtf8();
         if (!text)
             break;
         m_silentTicks = 0;

@@ -111,7 +111,7 @@ private:
     void openChannel(const QUrl &url);
     void onTextsWaiting(const std::shared_ptr<ChannelLink> &link);
     QCoro::Task<> drainTexts(std::shared_ptr<ChannelLink> link);
-    QCoro::Task<> handleText(std::shared_ptr<ChannelLink> link, QString text);
+    QCoro::Task<> handleText(std::shared_ptr<ChannelLink> link, QByteArray text);
     void dropForBadText(const std::shared_ptr<ChannelLink> &link);
     QCoro::Task<> onChannelFailed(std::shared_ptr<ChannelLink> link);
     void applyList(DeviceList list, std::shared_ptr<ListDigest> digest);

@@ -1,47 +1,37 @@
 #include "link/ChannelSocket.h"
 
+#include "link/WebSocketClient.h"
+
 #include <deque>
 #include <QMutex>
 #include <QThread>
-#include <QWebSocket>
 
 // What the network thread has received and the owner's thread has not yet taken.
 struct ChannelInbox
 {
     QMutex mutex;
-    std::deque<QString> texts; // oldest first
-    bool announced = false;    // `textsWaiting` has gone out since the inbox was last found empty
+    std::deque<QByteArray> texts; // oldest first, as the UTF-8 they came in
+    bool announced = false;       // `textsWaiting` has gone out since the inbox was last found empty
 };
 
-// The network thread's side: owns the QWebSocket, made on that thread when the channel opens.
+// The network thread's side: owns the WebSocket, made on that thread when the channel opens.
 class ChannelSocketWorker : public QObject
 {
     Q_OBJECT
 public:
     ChannelSocketWorker(ChannelSocket::Options options, std::shared_ptr<ChannelInbox> inbox)
         : m_options(std::move(options)), m_inbox(std::move(inbox))
-    {
-    }
+    {}
 
-    QWebSocket *socket() const { return m_socket; }
+    WebSocketClient *socket() const { return m_socket; }
 
     void open(const QUrl &url)
     {
-        m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-        if (m_options.maxMessageSize) {
-            m_socket->setMaxAllowedIncomingMessageSize(m_options.maxMessageSize);
-            m_socket->setMaxAllowedIncomingFrameSize(m_options.maxMessageSize);
-        }
-        m_socket->setSslConfiguration(m_options.ssl);
-        connect(m_socket, &QWebSocket::connected, this, &ChannelSocketWorker::opened);
-        connect(m_socket, &QWebSocket::textMessageReceived, this, &ChannelSocketWorker::receive);
-        connect(m_socket, &QWebSocket::disconnected, this, &ChannelSocketWorker::settleSoon);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-        connect(m_socket, &QWebSocket::errorOccurred, this, &ChannelSocketWorker::onError);
-#else
-        connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                &ChannelSocketWorker::onError);
-#endif
+        m_socket = new WebSocketClient(m_options.ssl, m_options.maxMessageSize, this);
+        connect(m_socket, &WebSocketClient::connected, this, &ChannelSocketWorker::opened);
+        connect(m_socket, &WebSocketClient::textReceived, this, &ChannelSocketWorker::receive);
+        connect(m_socket, &WebSocketClient::disconnected, this, &ChannelSocketWorker::settleSoon);
+        connect(m_socket, &WebSocketClient::errorOccurred, this, &ChannelSocketWorker::onError);
         m_socket->open(url);
     }
 
@@ -86,7 +76,7 @@ private:
     void settle()
     {
         const auto code = m_socket->closeCode();
-        const int status = m_error ? upgradeStatus(m_errorText) : 0;
+        const int status = m_socket->upgradeStatus();
         if (code == QWebSocketProtocol::CloseCodePolicyViolated)
             Q_EMIT refused(QStringLiteral("closed with ") + QString::number(int(code)));
         else if (status == 401 || status == 403)
@@ -97,31 +87,17 @@ private:
             Q_EMIT closed(int(code), m_socket->closeReason());
     }
 
-    // The HTTP status that answered the upgrade instead of 101, as the socket's error tells it; 0 when the
-    // error is another one.
-    static int upgradeStatus(const QString &errorText)
-    {
-        // A plain search: a static QRegularExpression matched on the network threads kept a Windows
-        // process from ending (its per-thread JIT stacks).
-        static constexpr QLatin1StringView marker("http status code: ");
-        const qsizetype at = errorText.indexOf(marker, 0, Qt::CaseInsensitive);
-        if (at < 0)
-            return 0;
-        const QStringView digits = QStringView(errorText).mid(at + marker.size(), 3);
-        bool ok = false;
-        const int status = digits.size() == 3 ? digits.toInt(&ok) : 0;
-        return ok ? status : 0;
-    }
-
-    void receive(const QString &text)
+    void receive(const QByteArray &text)
     {
         if (m_options.onArrival)
-            m_options.onArrival(text);
+            m_options.onArrival(QString::fromUtf8(text));
         QMutexLocker lock(&m_inbox->mutex);
-        std::deque<QString> &texts = m_inbox->texts;
-        // A list is replaced whole by the next one: an older list still waiting will never be read.
+        std::deque<QByteArray> &texts = m_inbox->texts;
+        // A list is replaced whole by the next one: an older list still waiting will never be read (nor
+        // converted).
         if (ChannelSocket::looksLikeDeviceList(text))
-            std::erase_if(texts, [](const QString &waiting) { return ChannelSocket::looksLikeDeviceList(waiting); });
+            std::erase_if(
+                texts, [](const QByteArray &waiting) { return ChannelSocket::looksLikeDeviceList(waiting); });
         texts.push_back(text);
         const bool announce = !m_inbox->announced;
         m_inbox->announced = true;
@@ -132,7 +108,7 @@ private:
 
     const ChannelSocket::Options m_options;
     const std::shared_ptr<ChannelInbox> m_inbox;
-    QWebSocket *m_socket = nullptr;
+    WebSocketClient *m_socket = nullptr;
     std::optional<int> m_error;
     QString m_errorText;
     bool m_settling = false;
@@ -142,13 +118,12 @@ namespace {
 
 // Runs `step` with the socket on the network thread, after every step asked for before it. Nothing runs
 // when the socket has not been made.
-template<typename Step>
-void withSocket(ChannelSocketWorker *worker, Step step)
+template <typename Step> void withSocket(ChannelSocketWorker *worker, Step step)
 {
     QMetaObject::invokeMethod(
         worker,
         [worker, step = std::move(step)] {
-            if (QWebSocket *socket = worker->socket())
+            if (WebSocketClient *socket = worker->socket())
                 step(socket);
         },
         Qt::QueuedConnection);
@@ -161,24 +136,36 @@ ChannelSocket::ChannelSocket(QThread *networkThread, const Options &options, QOb
 {
     m_worker = new ChannelSocketWorker(options, m_inbox);
     m_worker->moveToThread(networkThread);
-    connect(m_worker, &ChannelSocketWorker::opened, this, [this] {
-        m_open = true;
-        Q_EMIT opened();
-    }, Qt::QueuedConnection);
+    connect(
+        m_worker, &ChannelSocketWorker::opened, this,
+        [this] {
+            m_open = true;
+            Q_EMIT opened();
+        },
+        Qt::QueuedConnection);
     connect(m_worker, &ChannelSocketWorker::textsWaiting, this, &ChannelSocket::textsWaiting,
             Qt::QueuedConnection);
-    connect(m_worker, &ChannelSocketWorker::closed, this, [this](int code, const QString &reason) {
-        m_open = false;
-        Q_EMIT closed(code, reason);
-    }, Qt::QueuedConnection);
-    connect(m_worker, &ChannelSocketWorker::failed, this, [this](int error, const QString &description) {
-        m_open = false;
-        Q_EMIT failed(QAbstractSocket::SocketError(error), description);
-    }, Qt::QueuedConnection);
-    connect(m_worker, &ChannelSocketWorker::refused, this, [this](const QString &how) {
-        m_open = false;
-        Q_EMIT refused(how);
-    }, Qt::QueuedConnection);
+    connect(
+        m_worker, &ChannelSocketWorker::closed, this,
+        [this](int code, const QString &reason) {
+            m_open = false;
+            Q_EMIT closed(code, reason);
+        },
+        Qt::QueuedConnection);
+    connect(
+        m_worker, &ChannelSocketWorker::failed, this,
+        [this](int error, const QString &description) {
+            m_open = false;
+            Q_EMIT failed(QAbstractSocket::SocketError(error), description);
+        },
+        Qt::QueuedConnection);
+    connect(
+        m_worker, &ChannelSocketWorker::refused, this,
+        [this](const QString &how) {
+            m_open = false;
+            Q_EMIT refused(how);
+        },
+        Qt::QueuedConnection);
 }
 
 ChannelSocket::~ChannelSocket()
@@ -190,7 +177,8 @@ ChannelSocket::~ChannelSocket()
 void ChannelSocket::open(const QUrl &url)
 {
     m_url = url;
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, url] { worker->open(url); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, url] { worker->open(url); }, Qt::QueuedConnection);
 }
 
 bool ChannelSocket::send(const QString &text)
@@ -198,38 +186,37 @@ bool ChannelSocket::send(const QString &text)
     if (!m_open)
         return false;
     ++m_textsSent;
-    withSocket(m_worker, [text](QWebSocket *socket) { socket->sendTextMessage(text); });
+    withSocket(m_worker, [text](WebSocketClient *socket) { socket->sendText(text); });
     return true;
 }
 
 void ChannelSocket::close(QWebSocketProtocol::CloseCode code)
 {
     m_open = false;
-    withSocket(m_worker, [code](QWebSocket *socket) { socket->close(code); });
+    withSocket(m_worker, [code](WebSocketClient *socket) { socket->close(code); });
 }
 
 void ChannelSocket::abort()
 {
     m_open = false;
-    withSocket(m_worker, [](QWebSocket *socket) { socket->abort(); });
+    withSocket(m_worker, [](WebSocketClient *socket) { socket->abort(); });
 }
 
-std::optional<QString> ChannelSocket::takeText()
+std::optional<QByteArray> ChannelSocket::takeUtf8()
 {
     QMutexLocker lock(&m_inbox->mutex);
     if (m_inbox->texts.empty()) {
         m_inbox->announced = false;
         return std::nullopt;
     }
-    QString text = std::move(m_inbox->texts.front());
+    QByteArray text = std::move(m_inbox->texts.front());
     m_inbox->texts.pop_front();
     return text;
 }
 
-bool ChannelSocket::looksLikeDeviceList(const QString &text)
+bool ChannelSocket::looksLikeDeviceList(const QByteArray &utf8)
 {
-    static const QString head = QStringLiteral(R"({"command":"ongetswitches")");
-    return text.startsWith(head);
+    return utf8.startsWith(R"({"command":"ongetswitches")");
 }
 
 #include "ChannelSocket.moc"

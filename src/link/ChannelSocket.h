@@ -1,11 +1,12 @@
 #pragma once
 
-// One WebSocket of the channel, read and written on a network thread. Reading a large message (TLS,
-// frame assembly, the conversion to UTF-16) costs tens of milliseconds per megabyte: on the network
-// thread it never holds up the window. The owner's thread sees only whole texts, through an inbox:
-//   - `textsWaiting` says that the inbox holds texts; `takeText` takes them one at a time, oldest first;
+// One WebSocket of the channel (WebSocketClient), read and written on a network thread. Reading a large
+// message costs milliseconds per megabyte (TLS, the check of its UTF-8): on the network thread it never
+// holds up the window. The owner's thread sees only whole texts, through an inbox:
+//   - `textsWaiting` says that the inbox holds texts; `takeUtf8` takes them one at a time, oldest first;
 //   - a device list replaces any older list still waiting, so however fast lists arrive, at most one
-//     waits while the owner works on another.
+//     waits while the owner works on another. A text waits as its UTF-8 and is converted when taken, so a
+//     list replaced before it is taken costs no conversion.
 // Everything else (opening, sending, closing) is called on the owner's thread and carried out on the
 // network thread in call order.
 
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <QAbstractSocket>
+#include <QByteArray>
 #include <QObject>
 #include <QSslConfiguration>
 #include <QString>
@@ -57,16 +59,16 @@ public:
     // How many texts `send` has handed to the socket.
     quint64 textsSent() const { return m_textsSent; }
 
-    // The oldest text waiting, if any. Once the inbox is found empty, the next text to arrive is
-    // announced again by `textsWaiting`.
-    std::optional<QString> takeText();
+    // The oldest text waiting, as the UTF-8 it came in (no conversion at all), if any. Once the inbox is
+    // found empty, the next text to arrive is announced again by `textsWaiting`.
+    std::optional<QByteArray> takeUtf8();
 
     // A text that starts like a device list as the service writes it.
-    static bool looksLikeDeviceList(const QString &text);
+    static bool looksLikeDeviceList(const QByteArray &utf8);
 
 Q_SIGNALS:
     void opened();
-    // The inbox was empty (or found empty by `takeText`) and now holds a text.
+    // The inbox was empty (or found empty by `takeUtf8`) and now holds a text.
     void textsWaiting();
     // How the channel ended, told once, after the socket has settled (so a close frame that came with
     // the end of the connection counts whichever the socket reported first):

@@ -369,6 +369,44 @@ private slots:
         QCOMPARE(floodSerial(list->at("data").as_array()), report.lastSerial % 64);
     }
 
+    // A channel whose client stops reading is skipped while more than the backlog waits to be sent, however
+    // the sending is split between the WebSocket and TLS: the sim does not pile up lists it cannot send.
+    void floodSkipsAChannelThatIsBackedUp()
+    {
+        QSslSocket stalled;
+        stalled.setSslConfiguration(trustTestCa());
+        QByteArray upgrade;
+        QObject::connect(&stalled, &QSslSocket::readyRead, [&] {
+            if (!upgrade.contains("\r\n\r\n"))
+                upgrade += stalled.read(4096);
+        });
+        stalled.connectToHostEncrypted(QStringLiteral("localhost"), m_sim->cloudPort());
+        QVERIFY(QTest::qWaitFor([&] { return stalled.isEncrypted(); }, kWaitMs));
+        const QUrl url = channelUrl(login());
+        stalled.write("GET /ws?" + url.query(QUrl::FullyEncoded).toUtf8() + " HTTP/1.1\r\nHost: localhost:" +
+                      QByteArray::number(url.port()) +
+                      "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        QVERIFY(QTest::qWaitFor([&] { return upgrade.contains("\r\n\r\n"); }, kWaitMs));
+        QVERIFY(upgrade.startsWith("HTTP/1.1 101"));
+        QVERIFY(QTest::qWaitFor([&] { return m_sim->channelCount() == 1; }, kWaitMs));
+        stalled.setReadBufferSize(1); // from here on the client reads nothing more
+
+        QList<FloodReport> reports;
+        connect(m_sim.get(), &SimServer::floodEnded, this, [&](const FloodReport &r) { reports << r; });
+        Flood flood;
+        flood.rate = 20; // one list every 50 ms, each sent before the next is due
+        flood.duration = std::chrono::milliseconds(1500);
+        flood.hugeDescription = 3'000'000;
+        m_sim->startFlood(flood);
+        QVERIFY(QTest::qWaitFor([&] { return !reports.isEmpty(); }, kWaitMs));
+        const FloodReport report = reports.first();
+        // What the system's buffers take and a backlog's worth are sent; the rest of the 30 lists are not.
+        QVERIFY2(report.skipped > report.planned / 2,
+                 qPrintable(QStringLiteral("made %1, skipped %2").arg(report.made).arg(report.skipped)));
+        QCOMPARE(report.made + report.skipped + report.late, report.planned);
+    }
+
     void restartDropsEveryChannelAndComesBack_data()
     {
         QTest::addColumn<int>("downMs");
