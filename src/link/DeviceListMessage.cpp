@@ -268,7 +268,7 @@ ChannelMessage parseChannelMessage(std::string_view text)
 
 TextFingerprint TextFingerprint::of(QByteArrayView utf8)
 {
-    return {utf8.size(), qHash(utf8, size_t(0)), qHash(utf8, size_t(0x9e3779b97f4a7c15ull))};
+    return {utf8.size(), qHash(utf8, size_t(0x9e3779b97f4a7c15ull))};
 }
 
 ReadText readChannelText(QByteArray utf8, const TextFingerprint &known, bool checkRepeat,

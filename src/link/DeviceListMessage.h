@@ -26,7 +26,7 @@ ChannelMessage parseChannelMessageThroughTree(std::string_view text);
 struct TextFingerprint
 {
     qsizetype size = -1; // -1: no text
-    size_t hash1 = 0, hash2 = 0;
+    size_t hash = 0;     // one pass of Qt's hash (64 bits): a megabyte list costs a fraction of a ms
 
     static TextFingerprint of(QByteArrayView utf8);
     bool isNull() const { return size < 0; }
