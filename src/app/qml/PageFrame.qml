@@ -169,11 +169,12 @@ Page {
         }
     }
 
+    // Read only while it shows: an image's first reading loads every image format plugin.
     Image {
         objectName: "startLogo"
         anchors.centerIn: parent
         visible: !Router.restored
-        source: "qrc:/Lumivoke/logo.png"
+        source: visible ? "qrc:/Lumivoke/logo.png" : ""
         sourceSize.width: 120
         sourceSize.height: 120
         Accessible.role: Accessible.Graphic
