@@ -52,6 +52,7 @@ ApplicationWindow {
 
         // The state of the scheduler page on top, while there is one.
         property SchedulerState schedulerShown: null
+        onDepthChanged: if (depth === 1) schedulerShown = null
     }
 
     Component {
@@ -73,13 +74,13 @@ ApplicationWindow {
         objectName: "backButtonArea"
         anchors.fill: parent
         acceptedButtons: Qt.BackButton
-        onClicked: navigator.depth > 1 && navigator.schedulerShown !== null ? navigator.schedulerShown.cancel()
-                                                                         : Router.backRequested()
+        onClicked: navigator.schedulerShown !== null ? navigator.schedulerShown.cancel()
+                                                     : Router.backRequested()
     }
 
     // The message dialog and the busy bar are made when first needed, since the window's first frame
-    // shows neither; once made they stay.
-    // Both are named by their files, so that not even their types are loaded before they are needed.
+    // shows neither; once made they stay. Both are named by their files, so that not even their types are
+    // loaded before.
     Loader {
         id: dialogLoader
         readonly property QmlDialogPresenter presenter: Router.dialogs as QmlDialogPresenter
