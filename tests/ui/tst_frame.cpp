@@ -250,6 +250,7 @@ void FrameTest::firstScreenAfterRestore()
     QVERIFY(f.window);
     f.settle();
     QVERIFY(f.item(QStringLiteral("startLogo"))->isVisible());
+    QCOMPARE(f.item(QStringLiteral("startLogo"))->property("status").toInt(), 1); // Image.Ready: it is drawn
     QVERIFY(!f.item(QStringLiteral("usernameField")));
     f.save(QStringLiteral("start.png"));
 

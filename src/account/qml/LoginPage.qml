@@ -108,11 +108,13 @@ FocusScope {
 
                 AppButton {
                     objectName: "registerButton"
+                    shadowed: false
                     text: qsTrId("register")
                     onClicked: screen.s.showRegister()
                 }
                 AppButton {
                     objectName: "forgetPasswordButton"
+                    shadowed: false
                     text: qsTrId("forgetPassword")
                     onClicked: screen.s.showForgetPassword()
                 }

@@ -40,6 +40,8 @@ ApplicationWindow {
     }
 
     // The page frame, and the pages pushed over it (the scheduler page). The stack makes and owns them.
+    // The scheduler page is named by its file, so that its types are loaded when it is first pushed and
+    // not with the window.
     StackView {
         id: navigator
         objectName: "navigator"
@@ -47,6 +49,10 @@ ApplicationWindow {
         focus: true
         readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
         initialItem: homePage
+
+        // The state of the scheduler page on top, while there is one.
+        property SchedulerState schedulerShown: null
+        onDepthChanged: if (depth === 1) schedulerShown = null
     }
 
     Component {
@@ -54,15 +60,11 @@ ApplicationWindow {
         PageFrame { }
     }
 
-    Component {
-        id: schedulerScreen
-        SchedulerPage { }
-    }
-
     Connections {
         target: Router.schedule
         function onSchedulerPageRequested(page) {
-            navigator.push(schedulerScreen, { screenState: page })
+            navigator.schedulerShown = page
+            navigator.push(Qt.resolvedUrl("Scheduler/SchedulerPage.qml"), { screenState: page })
         }
     }
 
@@ -72,33 +74,52 @@ ApplicationWindow {
         objectName: "backButtonArea"
         anchors.fill: parent
         acceptedButtons: Qt.BackButton
-        onClicked: navigator.depth > 1 ? (navigator.currentItem as SchedulerPage).goBack()
-                                       : Router.backRequested()
+        onClicked: navigator.schedulerShown !== null ? navigator.schedulerShown.cancel()
+                                                     : Router.backRequested()
     }
 
     // The message dialog and the busy bar are made when first needed, since the window's first frame
-    // shows neither; once made they stay.
+    // shows neither; once made they stay. Both are named by their files, so that not even their types are
+    // loaded before.
     Loader {
+        id: dialogLoader
         readonly property QmlDialogPresenter presenter: Router.dialogs as QmlDialogPresenter
         readonly property bool wanted: presenter !== null && presenter.open
+        readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
         active: wanted
         onWantedChanged: if (wanted) active = true
-        sourceComponent: Item {
-            id: dialogHost
-            MessageDialog {
-                presenter: Router.dialogs as QmlDialogPresenter
-                softwareRendering: dialogHost.GraphicsInfo.api === GraphicsInfo.Software
-            }
+        source: "MessageDialog.qml"
+        Binding {
+            target: dialogLoader.item
+            property: "presenter"
+            value: dialogLoader.presenter
+            when: dialogLoader.item !== null
+        }
+        Binding {
+            target: dialogLoader.item
+            property: "softwareRendering"
+            value: dialogLoader.softwareRendering
+            when: dialogLoader.item !== null
         }
     }
 
     Loader {
+        id: busyLoader
         readonly property bool wanted: Router.loadingOverlay.shown
         active: wanted
         onWantedChanged: if (wanted) active = true
-        sourceComponent: LoadingBar {
-            parent: Overlay.overlay
-            shown: Router.loadingOverlay.shown
+        source: "LoadingBar.qml"
+        Binding {
+            target: busyLoader.item
+            property: "parent"
+            value: busyLoader.Overlay.overlay
+            when: busyLoader.item !== null
+        }
+        Binding {
+            target: busyLoader.item
+            property: "shown"
+            value: busyLoader.wanted
+            when: busyLoader.item !== null
         }
     }
 }

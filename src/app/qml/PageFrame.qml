@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Lumivoke.Controls
 import Lumivoke
 
@@ -71,15 +72,27 @@ Page {
                 verticalAlignment: Qt.AlignVCenter
             }
 
+            // The screen's actions. The button is named by its file: the Login screen has none, and
+            // its drawing (a shape) would load Qt Quick Shapes before the first frame.
             Repeater {
                 model: Router.appBarActions
-                delegate: AppBarButton {
+                delegate: Loader {
+                    id: action
                     required property string modelData
-                    objectName: "action_" + modelData
-                    glyph: modelData === "back" ? "back" : "plus"
-                    tip: modelData === "back" ? qsTrId("back") : qsTrId("addDevice")
-                    onClicked: modelData === "back" ? Router.goBack()
-                                                     : Router.deviceList.addDevice()
+                    readonly property bool back: modelData === "back"
+                    Component.onCompleted: setSource(Qt.resolvedUrl("Controls/AppBarButton.qml"), {
+                                                         objectName: "action_" + action.modelData,
+                                                         glyph: action.back ? "back" : "plus"
+                                                     })
+                    onLoaded: (action.item as T.AbstractButton).clicked.connect(
+                                  () => action.back ? Router.goBack() : Router.deviceList.addDevice())
+                    // The tooltip follows the language.
+                    Binding {
+                        target: action.item
+                        property: "tip"
+                        value: action.back ? qsTrId("back") : qsTrId("addDevice")
+                        when: action.item !== null
+                    }
                 }
             }
         }
@@ -156,11 +169,12 @@ Page {
         }
     }
 
+    // Read only while it shows: an image's first reading loads every image format plugin.
     Image {
         objectName: "startLogo"
         anchors.centerIn: parent
         visible: !Router.restored
-        source: "qrc:/Lumivoke/logo.png"
+        source: visible ? "qrc:/Lumivoke/logo.png" : ""
         sourceSize.width: 120
         sourceSize.height: 120
         Accessible.role: Accessible.Graphic

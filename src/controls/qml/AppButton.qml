@@ -11,7 +11,12 @@ Button {
     id: button
     Accessible.name: text
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
-    FlatWithoutShaders { part: button.background; software: button.softwareRendering }
+    FlatWithoutShaders { part: button.background; software: button.softwareRendering || !button.shadowed }
+
+    // False: a raised button keeps its face but casts no shadow. The style draws the shadow from a layer,
+    // a texture of the button's size and a shader of its own, which a window's first frame pays for; the
+    // secondary buttons beside a raised main one do without.
+    property bool shadowed: true
     focusPolicy: Qt.StrongFocus
     Accessible.onPressAction: if (enabled) clicked()
 

@@ -4,6 +4,7 @@ import QtQuick
 // Material draws a control's shadow through a shader effect, and with the software renderer (no GPU, or
 // QT_QUICK_BACKEND=software) a part drawn that way disappears altogether: app bar, card, dialog and drawer
 // backgrounds, button faces, switch knobs. There the part's layer is switched off, so it is drawn flat.
+// A part that is to cast no shadow anywhere is given `software` true as well.
 Binding {
     id: flat
 
