@@ -23,7 +23,8 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
 {
     // A WebSocket upgrade is accepted here and answered by the server's WebSocket handshake
     // (newWebSocketConnection); writing a response of our own would break it.
-    if (request.value(QByteArrayLiteral("upgrade")).compare(QByteArrayLiteral("websocket"), Qt::CaseInsensitive) == 0) {
+    if (request.value(QByteArrayLiteral("upgrade"))
+            .compare(QByteArrayLiteral("websocket"), Qt::CaseInsensitive) == 0) {
         m_upgrades.removeAll(nullptr);
         m_upgrades.append(socket);
         return true;
@@ -45,7 +46,8 @@ QTcpSocket *HttpFront::takeTransport(const QWebSocket &channel)
 {
     for (qsizetype i = 0; i < m_upgrades.size(); ++i) {
         QTcpSocket *socket = m_upgrades.at(i);
-        if (socket && socket->peerPort() == channel.peerPort() && socket->peerAddress() == channel.peerAddress()) {
+        if (socket && socket->peerPort() == channel.peerPort() &&
+            socket->peerAddress() == channel.peerAddress()) {
             m_upgrades.removeAt(i);
             return socket;
         }

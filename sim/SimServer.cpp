@@ -10,8 +10,8 @@
 #include <QLoggingCategory>
 #include <QSslCertificate>
 #include <QSslKey>
-#include <QUrlQuery>
 #include <QSslSocket>
+#include <QUrlQuery>
 #include <QWebSocket>
 
 #include <boost/json.hpp>

@@ -69,11 +69,12 @@ bool isPong(const QByteArray &text)
     return text == "1" || text == "pong";
 }
 
-// The worker holds the only reference to the text, so it goes as soon as it has been read. After the first large list of a channel, what the transport and the conversion freed goes back to the
-// system at once: the allocator would otherwise keep it for lists to come (see tuneAllocatorForLargeTexts),
-// and the first list is also the start-up's peak (9 MiB less at 3,000 boards). Only for large lists: a
-// small one frees little (2 MiB at 300 boards), and handing memory back holds the allocator's locks while
-// the window may still be building its screens.
+// The worker holds the only reference to the text, so it goes as soon as it has been read. After the first
+// large list of a channel, what the transport and the conversion freed goes back to the system at once: the
+// allocator would otherwise keep it for lists to come (see tuneAllocatorForLargeTexts), and the first list is
+// also the start-up's peak (9 MiB less at 3,000 boards). Only for large lists: a small one frees little (2
+// MiB at 300 boards), and handing memory back holds the allocator's locks while the window may still be
+// building its screens.
 QFuture<std::shared_ptr<ReadText>> startRead(QByteArray text, TextFingerprint known, bool checkRepeat,
                                              ListDigester digester, bool releaseAfter)
 {

@@ -383,8 +383,8 @@ private slots:
         stalled.connectToHostEncrypted(QStringLiteral("localhost"), m_sim->cloudPort());
         QVERIFY(QTest::qWaitFor([&] { return stalled.isEncrypted(); }, kWaitMs));
         const QUrl url = channelUrl(login());
-        stalled.write("GET /ws?" + url.query(QUrl::FullyEncoded).toUtf8() + " HTTP/1.1\r\nHost: localhost:" +
-                      QByteArray::number(url.port()) +
+        stalled.write("GET /ws?" + url.query(QUrl::FullyEncoded).toUtf8() +
+                      " HTTP/1.1\r\nHost: localhost:" + QByteArray::number(url.port()) +
                       "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
         QVERIFY(QTest::qWaitFor([&] { return upgrade.contains("\r\n\r\n"); }, kWaitMs));
