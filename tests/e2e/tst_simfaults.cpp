@@ -300,7 +300,8 @@ private slots:
         QTest::addColumn<qint64>("huge"); // bytes of the first board's description; 0: as it is
         QTest::newRow("different lists") << false << qint64(0);
         QTest::newRow("the same list") << true << qint64(0);
-        QTest::newRow("huge description") << false << qint64(200000);
+        // Lists of about 150 KB: the whole flood stays under the backlog at which a channel is skipped.
+        QTest::newRow("huge description") << false << qint64(50000);
     }
 
     // Every channel gets every list the report counts; each list is whole, and differs from the one
@@ -330,6 +331,7 @@ private slots:
         const FloodReport report = reports.first();
         QVERIFY(report.made > 0);
         QVERIFY(report.made <= report.planned);
+        QCOMPARE(report.skipped, 0);
         QVERIFY(QTest::qWaitFor([&] { return first.texts.size() + second.texts.size() >= report.sent; },
                                 kWaitMs));
         QCOMPARE(first.texts.size() + second.texts.size(), report.sent);
