@@ -403,8 +403,9 @@ private slots:
         m_sim->startFlood(flood);
         QVERIFY(QTest::qWaitFor([&] { return !reports.isEmpty(); }, kWaitMs));
         const FloodReport report = reports.first();
-        // What the system's buffers take and a backlog's worth are sent; the rest of the 30 lists are not.
-        QVERIFY2(report.skipped > report.planned / 2,
+        // Lists of about 9 MB: what the system's buffers take and a backlog's worth are sent (two here), the
+        // rest of the 30 are skipped (or late, on a slow machine), never queued in the sim.
+        QVERIFY2(report.made <= 3 && report.skipped > 0,
                  qPrintable(QStringLiteral("made %1, skipped %2").arg(report.made).arg(report.skipped)));
         QCOMPARE(report.made + report.skipped + report.late, report.planned);
     }
