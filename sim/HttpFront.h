@@ -8,9 +8,9 @@
 #include <QPointer>
 #include <QTcpSocket>
 
-class QWebSocket;
-
 #include <functional>
+
+class QWebSocket;
 
 namespace lumivoke::sim {
 
