@@ -4,6 +4,8 @@
 // `boards` online and offline boards of three relays each, and the unbound local board.
 #include <boost/json.hpp>
 #include <QByteArray>
+#include <QFile>
+#include <QString>
 #include <string>
 
 inline QByteArray makeSeed(int boards)
@@ -54,4 +56,11 @@ inline QByteArray makeSeed(int boards)
     seed["accounts"] = boost::json::array{std::move(account)};
     seed["localBoard"] = std::move(localBoard);
     return QByteArray::fromStdString(boost::json::serialize(seed));
+}
+
+// Writes the seed of `boards` boards to `path`; false when it cannot.
+inline bool writeSeed(const QString &path, int boards)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(makeSeed(boards)) >= 0;
 }

@@ -121,16 +121,15 @@ int main(int argc, char *argv[])
     }
 
     QTemporaryDir dir;
-    QFile seedFile(dir.filePath(QStringLiteral("seed.json")));
-    if (!seedFile.open(QIODevice::WriteOnly) || seedFile.write(makeSeed(boards)) < 0)
+    const QString seedPath = dir.filePath(QStringLiteral("seed.json"));
+    if (!writeSeed(seedPath, boards))
         return 1;
-    seedFile.close();
 
     // Free ports, read back from the sim's first line; floods are started by lines on its input.
     QProcess sim;
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const std::optional<quint16> simPort =
-        startBenchSim(sim, seedFile.fileName(), {QStringLiteral("--flood-stdin")});
+        startBenchSim(sim, seedPath, {QStringLiteral("--flood-stdin")});
     if (!simPort)
         return 1;
     QByteArray simOut;

@@ -22,6 +22,7 @@
 
 #include "BenchClient.h"
 #include "BenchSeed.h"
+#include "BenchStats.h"
 
 #include <boost/json.hpp>
 #include <QCoroTask>
@@ -46,15 +47,6 @@
 
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 void figure(const QByteArray &key, double value, const char *unit, const char *op = "none", double bound = 0)
 {
@@ -93,10 +85,9 @@ int main(int argc, char *argv[])
     const qint64 stallTargetMs = boards > 3000 ? 50 : 16;
 
     QTemporaryDir dir;
-    QFile seedFile(dir.filePath(QStringLiteral("seed.json")));
-    if (!seedFile.open(QIODevice::WriteOnly) || seedFile.write(makeSeed(boards)) < 0)
+    const QString seedPath = dir.filePath(QStringLiteral("seed.json"));
+    if (!writeSeed(seedPath, boards))
         return 1;
-    seedFile.close();
 
     QProcess sim;
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -104,7 +95,7 @@ int main(int argc, char *argv[])
               {QStringLiteral("--cloud-port"), QStringLiteral("18443"), QStringLiteral("--device-port"),
                QStringLiteral("18081"), QStringLiteral("--cert"), QStringLiteral(LUMIVOKE_CERT_DIR "/server.pem"),
                QStringLiteral("--key"), QStringLiteral(LUMIVOKE_CERT_DIR "/server.key"), QStringLiteral("--seed"),
-               seedFile.fileName()});
+               seedPath});
     QByteArray simOut;
     while (!simOut.contains("lumivoke-sim: cloud") && sim.waitForReadyRead(30000))
         simOut += sim.readAllStandardOutput();

@@ -25,6 +25,7 @@
 #include "BenchSeed.h"
 #include "BenchSignIn.h"
 #include "BenchSim.h"
+#include "BenchStats.h"
 
 #include <algorithm>
 #include <chrono>
@@ -52,22 +53,6 @@ constexpr int kLimitMs = 60000;
 constexpr qint64 kThrottleNs = 31'000'000'000;
 constexpr uint kDisconnected = 20;
 constexpr uint kConnectedGlobal = 70;
-
-qint64 steadyNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // Passes bytes between the client and the sim's cloud port, one pair of sockets per connection, TLS and
 // all; it can drop every connection, or keep them open and pass nothing more on them.
@@ -269,13 +254,12 @@ int main(int argc, char *argv[])
     }
 
     QTemporaryDir dir;
-    QFile seedFile(dir.filePath(QStringLiteral("seed.json")));
-    if (!seedFile.open(QIODevice::WriteOnly) || seedFile.write(makeSeed(boards)) < 0)
+    const QString seedPath = dir.filePath(QStringLiteral("seed.json"));
+    if (!writeSeed(seedPath, boards))
         return 1;
-    seedFile.close();
     QProcess sim;
     sim.setStandardErrorFile(QProcess::nullDevice());
-    const std::optional<quint16> simPort = startBenchSim(sim, seedFile.fileName());
+    const std::optional<quint16> simPort = startBenchSim(sim, seedPath);
     if (!simPort)
         return 1;
     // The sim's request log is not read.

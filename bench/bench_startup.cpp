@@ -22,6 +22,7 @@
 #include "BenchSeed.h"
 #include "BenchSignIn.h"
 #include "BenchSim.h"
+#include "BenchStats.h"
 
 #include <algorithm>
 #include <chrono>
@@ -46,13 +47,6 @@ constexpr double kListMemoryTargetMiB = 40;
 constexpr double kFirstListFrameTargetMs = 1000;
 constexpr int kSettleMs = 3000; // after the list frame, for the memory once the first list has been handled
 constexpr int kStartLimitMs = 60000;
-
-qint64 steadyNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 struct Sample
 {
@@ -125,15 +119,6 @@ void writeSettings(const QString &configHome, const QString &host)
     QFile file(configHome + QStringLiteral("/Lumivoke/Lumivoke/settings.ini"));
     file.open(QIODevice::WriteOnly);
     file.write("[cloud]\nhost=" + host.toUtf8() + "\ncaCertificates=" LUMIVOKE_CERT_DIR "/ca.pem\n");
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 struct Series
@@ -236,13 +221,12 @@ int main(int argc, char *argv[])
 
     for (int boards : boardCounts) {
         const QString home = dir.filePath(QStringLiteral("boards-%1").arg(boards));
-        QFile seedFile(dir.filePath(QStringLiteral("seed-%1.json").arg(boards)));
-        if (!seedFile.open(QIODevice::WriteOnly) || seedFile.write(makeSeed(boards)) < 0)
+        const QString seedPath = dir.filePath(QStringLiteral("seed-%1.json").arg(boards));
+        if (!writeSeed(seedPath, boards))
             return 1;
-        seedFile.close();
         QProcess sim;
         sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const std::optional<quint16> simPort = startBenchSim(sim, seedFile.fileName());
+        const std::optional<quint16> simPort = startBenchSim(sim, seedPath);
         if (!simPort)
             return 1;
         // The sim's request log is not read.
