@@ -74,11 +74,16 @@ inline QList<QObject *> findAll(QQuickWindow *window, const std::function<bool(Q
     return found;
 }
 
-// Types Latin text into whatever has the keyboard.
+// Types text into whatever has the keyboard, one key per character (Persian letters included).
 inline void typeText(QWindow *window, const QString &text)
 {
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
+    for (const QChar c : text) {
+        const int key = c.isLetterOrNumber() && c.unicode() < 0x80 ? c.toUpper().unicode() : c.unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(window, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(window, &release);
+    }
 }
 
 // The name a screen reader announces for the item.

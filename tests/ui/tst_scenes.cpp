@@ -42,17 +42,6 @@ boost::json::array hallAndYard()
     return a;
 }
 
-void typeInto(QWindow *window, const QString &text)
-{
-    for (const QChar c : text) {
-        const int key = c.isLetterOrNumber() && c.unicode() < 0x80 ? c.toUpper().unicode() : c.unicode();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(window, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(window, &release);
-    }
-}
-
 // The scenes screen of a signed-in account with the hall and the yard, the channel shown as up.
 class ScenesFrame : public AppFrame
 {
@@ -157,7 +146,7 @@ void ScenesScreenTest::keyboardAlone()
     QVERIFY(f.scenes().editing());
     QCOMPARE(f.focused(), u"sceneNameField"_qs);
     QCOMPARE(accessibleName(f.item(u"sceneNameField"_qs)), f.text(u"sceneNameLabel"_qs));
-    typeInto(f.window, name);
+    typeText(f.window, name);
 
     // The picker: the hall's lamp taken in, switched on for the scene.
     QCOMPARE(f.pickRows(), (QStringList{"11", "12", "21"}));
@@ -226,7 +215,7 @@ void ScenesScreenTest::editorSaysWhatIsMissing()
     f.scenes().newScene();
     f.settle();
     f.item(u"sceneNameField"_qs)->forceActiveFocus();
-    typeInto(f.window, name);
+    typeText(f.window, name);
     if (choose)
         QVERIFY(pressAccessibly(f.inPickRow(21, u"chooseRelay"_qs)));
     QCOMPARE(f.scenes().chosenCount(), choose ? 1 : 0);
@@ -265,7 +254,7 @@ void ScenesScreenTest::pickerFilterAndCurrentStates()
     QVERIFY(filter);
     QCOMPARE(accessibleName(filter), u"جستجوی دستگاه یا رله"_qs);
     filter->forceActiveFocus();
-    typeInto(f.window, u"پنکه هال"_qs);
+    typeText(f.window, u"پنکه هال"_qs);
     QCOMPARE(f.pickRows(), QStringList{"12"});
     QCOMPARE(f.text(u"sceneChosenCount"_qs),
              u"0 رله انتخاب شده؛ 1 از 2003 رله نمایش داده می‌شود"_qs);
@@ -277,7 +266,7 @@ void ScenesScreenTest::pickerFilterAndCurrentStates()
     // Another filter, Persian digits for Latin ones: the fan stays chosen out of sight.
     for (int i = 0; i < 8; ++i)
         QTest::keyClick(f.window, Qt::Key_Backspace);
-    typeInto(f.window, u"برد ۲۰۹۹"_qs);
+    typeText(f.window, u"برد ۲۰۹۹"_qs);
     QCOMPARE(f.pickRows(), QStringList{"20991"});
     QVERIFY(pressAccessibly(f.inPickRow(20991, u"chooseRelay"_qs)));
     QVERIFY(pressAccessibly(f.inPickRow(20991, u"relayTargetOn"_qs))); // on for the scene
@@ -287,7 +276,7 @@ void ScenesScreenTest::pickerFilterAndCurrentStates()
     QVERIFY(pressAccessibly(f.item(u"takeCurrentStates"_qs)));
     QVERIFY(!f.inPickRow(20991, u"relayTargetOn"_qs)->property("checked").toBool());
     f.item(u"sceneNameField"_qs)->forceActiveFocus();
-    typeInto(f.window, u"همه"_qs);
+    typeText(f.window, u"همه"_qs);
     QVERIFY(pressAccessibly(f.item(u"saveScene"_qs)));
     QVERIFY(!f.scenes().editing());
     const std::vector<Scene> saved = f.saved();
@@ -316,7 +305,7 @@ void ScenesScreenTest::renameAndDelete()
              isolated(u"انبار"_qs) + u": دیگر در حساب نیست"_qs);
     f.item(u"sceneNameField"_qs)->forceActiveFocus();
     QTest::keyClick(f.window, Qt::Key_End);
-    typeInto(f.window, u" و حیاط"_qs);
+    typeText(f.window, u" و حیاط"_qs);
     QVERIFY(pressAccessibly(f.item(u"saveScene"_qs)));
     std::vector<Scene> saved = f.saved();
     QCOMPARE(saved.size(), size_t(2));

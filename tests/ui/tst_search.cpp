@@ -37,18 +37,6 @@ boost::json::array fourBoards()
     return a;
 }
 
-// Types text into the window's focused item, one key per character (Persian letters included).
-void typeInto(QWindow *window, const QString &text)
-{
-    for (const QChar c : text) {
-        const int key = c.isLetterOrNumber() && c.unicode() < 0x80 ? c.toUpper().unicode() : c.unicode();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(window, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(window, &release);
-    }
-}
-
 QStringList shownBoards(AppFrame &f)
 {
     (void)f.window->grabWindow(); // lays the list out
@@ -122,7 +110,7 @@ void SearchScreenTest::typing()
         QTest::keyClick(f.window, Qt::Key_Tab);
     QVERIFY(field->hasActiveFocus());
 
-    typeInto(f.window, typed);
+    typeText(f.window, typed);
     QCOMPARE(field->property("text").toString(), typed);
     QCOMPARE(shownBoards(f), boards);
     QVERIFY(f.shown(QStringLiteral("searchLine")));
@@ -147,7 +135,7 @@ void SearchScreenTest::shortcutAndEscape()
     QTest::keyClick(f.window, Qt::Key_F, Qt::ControlModifier);
     QVERIFY(field->hasActiveFocus());
 
-    typeInto(f.window, u"پمپ"_qs);
+    typeText(f.window, u"پمپ"_qs);
     QCOMPARE(shownBoards(f), QStringList{"2"});
     // Escape empties the field and shows every board again, on the same screen.
     QTest::keyClick(f.window, Qt::Key_Escape);
@@ -158,7 +146,7 @@ void SearchScreenTest::shortcutAndEscape()
     QVERIFY(field->hasActiveFocus());
 
     // A search left typed is gone at the next visit.
-    typeInto(f.window, u"پمپ"_qs);
+    typeText(f.window, u"پمپ"_qs);
     QCOMPARE(shownBoards(f), QStringList{"2"});
     f.show(Screen::NewDevice);
     f.show(Screen::DeviceList);
@@ -186,7 +174,7 @@ void SearchScreenTest::newListWhileSearching()
     QQuickItem *field = f.item(QStringLiteral("searchField"));
     QVERIFY(field);
     field->forceActiveFocus();
-    typeInto(f.window, u"چراغ"_qs);
+    typeText(f.window, u"چراغ"_qs);
     QCOMPARE(f.text(QStringLiteral("searchLine")), u"100 از 300 دستگاه"_qs);
 
     // Scrolled down to the lamps around board 150, with the keyboard on board 150's row.

@@ -88,6 +88,18 @@ struct Rig
 
 const QByteArray kLoginTarget = "/login?username=admin&password=adm%20in%26pw";
 
+// How often the channel's peer was asked for the board's information. The request goes out through the
+// channel's network thread: waits for one when one is expected, or a moment when none is.
+int boardInfoRequests(const ScriptedWsServer &channel, bool expected)
+{
+    const QString info = QStringLiteral(R"({"command":"readserverdeviceinfo","data":""})");
+    if (expected)
+        QTest::qWaitFor([&] { return channel.received(info) >= 1; }, 5000);
+    else
+        QTest::qWait(50);
+    return channel.received(info);
+}
+
 } // namespace
 
 class DeviceExchangeTest : public QObject
@@ -247,13 +259,7 @@ void DeviceExchangeTest::handOverNetwork()
     QCOMPARE(rig.dialogs().mid(1), dialog.isEmpty() ? QStringList() : QStringList{dialog});
     QCOMPARE(screen->newWifiSent(), thirdStage);
     QCOMPARE(screen->newWifiMessage(), message);
-    // The request goes out through the channel's network thread: wait for it, or a moment for none.
-    const QString info = QStringLiteral(R"({"command":"readserverdeviceinfo","data":""})");
-    if (askedForInfo)
-        QTRY_COMPARE_WITH_TIMEOUT(channel.received(info), 1, 5000);
-    else
-        QTest::qWait(50);
-    QCOMPARE(channel.received(info), askedForInfo ? 1 : 0);
+    QCOMPARE(boardInfoRequests(channel, askedForInfo), askedForInfo ? 1 : 0);
 }
 
 void DeviceExchangeTest::addDevice_data()
@@ -482,13 +488,7 @@ void DeviceExchangeTest::detailWifiChange()
     if (requests == 2)
         QCOMPARE(rig.targets()[1], QByteArray("/changewifi?username=Office&password=pw&token=t%2F1%2B"));
     QCOMPARE(detail->detailWifiMessage(), message);
-    // The request goes out through the channel's network thread: wait for it, or a moment for none.
-    const QString info = QStringLiteral(R"({"command":"readserverdeviceinfo","data":""})");
-    if (askedForInfo)
-        QTRY_COMPARE_WITH_TIMEOUT(channel.received(info), 1, 5000);
-    else
-        QTest::qWait(50);
-    QCOMPARE(channel.received(info), askedForInfo ? 1 : 0);
+    QCOMPARE(boardInfoRequests(channel, askedForInfo), askedForInfo ? 1 : 0);
 }
 
 QTEST_MAIN(DeviceExchangeTest)
